@@ -1,0 +1,188 @@
+// Move-only owners for the Windows handles the program uses, so every handle is closed once.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <utility>
+
+namespace velmora {
+
+// One owner template per handle kind; Traits gives the empty value and the close call.
+template <typename Traits>
+class UniqueHandleOf {
+public:
+    using Handle = typename Traits::Handle;
+
+    UniqueHandleOf() = default;
+    explicit UniqueHandleOf(Handle h) : handle_(h) {}
+    UniqueHandleOf(const UniqueHandleOf&) = delete;
+    UniqueHandleOf& operator=(const UniqueHandleOf&) = delete;
+    UniqueHandleOf(UniqueHandleOf&& other) noexcept : handle_(other.Release()) {}
+    UniqueHandleOf& operator=(UniqueHandleOf&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+    ~UniqueHandleOf() { Reset(); }
+
+    Handle Get() const { return handle_; }
+    explicit operator bool() const { return handle_ != Traits::Empty(); }
+    Handle Release() { return std::exchange(handle_, Traits::Empty()); }
+    void Reset(Handle h = Traits::Empty()) {
+        if (handle_ != Traits::Empty()) Traits::Close(handle_);
+        handle_ = h;
+    }
+
+private:
+    Handle handle_ = Traits::Empty();
+};
+
+struct FileHandleTraits {  // CreateFileW: empty is INVALID_HANDLE_VALUE
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::CloseHandle(h); }
+};
+struct KernelHandleTraits {  // processes, events: empty is null
+    using Handle = HANDLE;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::CloseHandle(h); }
+};
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::FindClose(h); }
+};
+struct GdiObjectTraits {
+    using Handle = HGDIOBJ;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::DeleteObject(h); }
+};
+struct MemoryDcTraits {  // CreateCompatibleDC
+    using Handle = HDC;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::DeleteDC(h); }
+};
+struct ModuleTraits {
+    using Handle = HMODULE;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::FreeLibrary(h); }
+};
+struct IconTraits {
+    using Handle = HICON;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::DestroyIcon(h); }
+};
+struct HookTraits {
+    using Handle = HHOOK;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::UnhookWindowsHookEx(h); }
+};
+
+using UniqueFile = UniqueHandleOf<FileHandleTraits>;
+using UniqueHandle = UniqueHandleOf<KernelHandleTraits>;
+using UniqueFind = UniqueHandleOf<FindHandleTraits>;
+using UniqueGdiObject = UniqueHandleOf<GdiObjectTraits>;
+using UniqueMemoryDc = UniqueHandleOf<MemoryDcTraits>;
+using UniqueModule = UniqueHandleOf<ModuleTraits>;
+using UniqueIcon = UniqueHandleOf<IconTraits>;
+using UniqueHook = UniqueHandleOf<HookTraits>;
+
+// GetDC/ReleaseDC pair.
+class UniqueWindowDc {
+public:
+    explicit UniqueWindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
+    UniqueWindowDc(const UniqueWindowDc&) = delete;
+    UniqueWindowDc& operator=(const UniqueWindowDc&) = delete;
+    ~UniqueWindowDc() {
+        if (dc_) ::ReleaseDC(window_, dc_);
+    }
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// BeginPaint/EndPaint pair.
+class UniquePaintDc {
+public:
+    explicit UniquePaintDc(HWND window) : window_(window) { dc_ = ::BeginPaint(window, &paint_); }
+    UniquePaintDc(const UniquePaintDc&) = delete;
+    UniquePaintDc& operator=(const UniquePaintDc&) = delete;
+    ~UniquePaintDc() { ::EndPaint(window_, &paint_); }
+    HDC Get() const { return dc_; }
+    const RECT& UpdateArea() const { return paint_.rcPaint; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_ = nullptr;
+};
+
+// SelectObject that puts the previous object back.
+class ScopedSelectObject {
+public:
+    ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
+    ScopedSelectObject(const ScopedSelectObject&) = delete;
+    ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+    ~ScopedSelectObject() {
+        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+// Owns one reference of a COM interface.
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            ptr_ = std::exchange(other.ptr_, nullptr);
+        }
+        return *this;
+    }
+    ~ComPtr() { Reset(); }
+
+    T* Get() const { return ptr_; }
+    T* operator->() const { return ptr_; }
+    explicit operator bool() const { return ptr_ != nullptr; }
+    // For CoCreateInstance / QueryInterface out-parameters.
+    T** Put() {
+        Reset();
+        return &ptr_;
+    }
+    void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+    void Reset() {
+        if (ptr_) std::exchange(ptr_, nullptr)->Release();
+    }
+
+private:
+    T* ptr_ = nullptr;
+};
+
+// Runs a one-off cleanup when the scope ends.
+template <typename F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() {
+        if (armed_) f_();
+    }
+    void Dismiss() { armed_ = false; }
+
+private:
+    F f_;
+    bool armed_ = true;
+};
+
+}  // namespace velmora

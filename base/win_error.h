@@ -1,0 +1,38 @@
+// A Windows failure as a value: the path it concerns and the GetLastError code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+struct WinFailure {
+    std::wstring path;  // the file or folder the failing call was about; may be empty
+    DWORD code = 0;     // GetLastError() at the call, or an ERROR_* the program chose
+};
+
+// Success, or the failure that stopped an operation.
+class [[nodiscard]] Status {
+public:
+    static Status Ok() { return Status(); }
+    static Status Failed(std::wstring path, DWORD code) { return Status(WinFailure{std::move(path), code}); }
+    // Captures GetLastError() right after a failed call.
+    static Status LastError(std::wstring path) { return Failed(std::move(path), ::GetLastError()); }
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const WinFailure& failure() const { return failure_; }
+
+private:
+    Status() = default;
+    explicit Status(WinFailure f) : failed_(true), failure_(std::move(f)) {}
+    bool failed_ = false;
+    WinFailure failure_;
+};
+
+// The system's text for an error code, without the trailing line break; "错误 N" when there is none.
+std::wstring WindowsErrorText(DWORD code);
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+// Writes a whole file so that the target is either its old self or the new bytes, never half.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+#include "base/win_error.h"
+
+namespace velmora {
+
+using ByteBlock = std::span<const std::byte>;
+
+// Writes the blocks in order (empty blocks are skipped) into a temporary file in the target's
+// folder, flushes it and moves it over the target in one step. The target's folder must exist.
+// A read-only target is refused (ERROR_ACCESS_DENIED), as is one held open without sharing;
+// on any failure the temporary file is removed and the old target is untouched.
+Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks);
+
+}  // namespace velmora

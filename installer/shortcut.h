@@ -1,0 +1,29 @@
+// The user's desktop folder and the shell shortcut the install puts there.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/win_error.h"
+
+namespace velmora {
+
+// The current user's desktop folder with a trailing backslash, or "" when the shell has none.
+std::wstring DesktopDirectory();
+
+// The link path with ".lnk" appended when its last part (after the last backslash) has no ".".
+std::wstring ShortcutFileName(std::wstring_view linkPath);
+
+struct ShortcutSettings {
+    std::wstring target;
+    std::optional<std::wstring> description;
+    std::optional<std::wstring> arguments;
+    std::optional<std::wstring> workingDirectory;
+};
+
+// Saves a shell link (IShellLinkW + IPersistFile) with show command SW_SHOW. COM must be
+// initialised on the thread.
+Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings);
+
+}  // namespace velmora

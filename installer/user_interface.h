@@ -1,0 +1,34 @@
+// What the probe and the procedures need from the window and the user, so they can run
+// in-process under a fake in tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // Puts the control skin in force on the thread (first step of the probe).
+    virtual void ApplySkin() = 0;
+    // A task-modal box without owner; `icon` is MB_ICONINFORMATION or MB_ICONERROR. Returns when closed.
+    virtual void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) = 0;
+    // A Yes/No question in the same kind of box; true for Yes.
+    virtual bool AskYesNo(std::wstring_view text, std::wstring_view caption) = 0;
+    // WaitProcessingMessages for the given time.
+    virtual void Pause(int milliseconds) = 0;
+    // A status line and share done (0..100) while a procedure runs; Idle() takes it away.
+    virtual void ShowProgress(std::wstring_view status, int percent) = 0;
+    virtual void Idle() = 0;
+    // The main window: show it, or ask it to close (it is destroyed by the message loop).
+    virtual void ShowWindow() = 0;
+    virtual void RequestClose() = 0;
+    // The desktop folder for the shortcut, with its trailing backslash, or "".
+    virtual std::wstring DesktopDirectory() = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+// The pause of the install and uninstall procedures, which keeps the window's messages flowing.
+#pragma once
+
+#include <windows.h>
+
+namespace velmora {
+
+// True once at least `milliseconds` have passed since `start`, by tick counts that may wrap:
+// the difference is taken unsigned, so a pause across the 49.7-day wrap ends on time.
+constexpr bool PauseIsOver(DWORD start, DWORD now, DWORD milliseconds) {
+    return static_cast<DWORD>(now - start) > milliseconds;
+}
+
+// Dispatches one message the way the main loop does (dialog keys first, so Tab and Esc work).
+void DispatchThreadMessage(MSG& message);
+
+// Returns at once for 0 or less; otherwise dispatches the thread's messages until just over
+// `milliseconds` have passed. A quit message is left in the queue for the main loop.
+void WaitProcessingMessages(int milliseconds);
+
+}  // namespace velmora

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine to build and test the installer: apt packages, the i386
+# architecture for 32-bit Wine, Debian's sources of zlib and libjpeg-turbo, and static
+# cross-builds of both into build/deps. Every step is skipped when its result is there,
+# so a second run takes a second or two.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+deps="$top/build/deps"
+prefix="$deps/i686"
+stamp="$deps/.apt-done"
+log() { printf '[setup] %s\n' "$*" >&2; }
+
+packages=(mingw-w64 gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake ninja-build
+          nasm dpkg-dev googletest wine wine32:i386 wine64 fonts-wine xvfb xauth fonts-wqy-microhei
+          locales python3 libjpeg-turbo-progs util-linux)
+
+sudo_apt() { DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+
+# --- apt: the deb-src entry is derived from the configured deb entries, so it names the same mirrors.
+add_deb_src() {
+  if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
+    return
+  fi
+  log "adding deb-src entries mirroring the configured deb entries"
+  local out=/etc/apt/sources.list.d/velmora-deb-src.sources
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    awk 'BEGIN{RS=""; ORS="\n\n"} /Types:[^\n]*deb/ && /bookworm/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+      /etc/apt/sources.list.d/debian.sources >"$out"
+  else
+    grep -E '^deb .*bookworm' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${out%.sources}.list"
+    rm -f "$out"
+  fi
+}
+
+install_packages() {
+  local missing=()
+  dpkg --print-foreign-architectures | grep -qx i386 || { log "adding the i386 architecture"; dpkg --add-architecture i386; rm -f "$stamp"; }
+  add_deb_src
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ] || [ ! -f "$stamp" ]; then
+    log "installing: ${missing[*]:-(none missing, refreshing lists)}"
+    sudo_apt update -qq
+    [ ${#missing[@]} -gt 0 ] && sudo_apt install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    mkdir -p "$deps"; touch "$stamp"
+  fi
+  if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || true; fi
+  if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || true; fi
+}
+
+# --- Debian source packages, unpacked with Debian's patches applied.
+fetch_source() { # name -> prints the unpacked folder
+  local name=$1 dir
+  mkdir -p "$deps/src"
+  dir=$(find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$name-[0-9]*" | head -n1)
+  if [ -z "$dir" ]; then
+    # Newest version first; a mirror may list a security update whose source it does not carry.
+    local v
+    for v in $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -u |
+               while read -r a; do echo "$a"; done | sort -r -V); do
+      if ( cd "$deps/src" && apt-get source --download-only -qq "$name=$v" >/dev/null 2>&1 ); then
+        log "source of $name: version $v"
+        break
+      fi
+    done
+    ( cd "$deps/src" && dpkg-source -x --no-check "$(ls -t ${name}_*.dsc | head -n1)" >/dev/null )
+    dir=$(find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$name-[0-9]*" | head -n1)
+  fi
+  [ -n "$dir" ] || { echo "setup: could not get the Debian source of $name" >&2; exit 1; }
+  echo "$dir"
+}
+
+build_zlib() {
+  [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libminizip.a" ] && return
+  local src; src=$(fetch_source zlib)
+  log "building zlib and minizip from $(basename "$src")"
+  local b="$deps/build-zlib"; rm -rf "$b"; cp -a "$src" "$b"
+  # The dfsg source has no win32 makefile: compile the library sources directly.
+  local zo=()
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+           trees uncompr zutil; do
+    i686-w64-mingw32-gcc-posix -O2 -D_LARGEFILE64_SOURCE=1 -c "$b/$f.c" -o "$b/$f.o"
+    zo+=("$b/$f.o")
+  done
+  mkdir -p "$prefix/lib" "$prefix/include/minizip"
+  i686-w64-mingw32-ar rcs "$prefix/lib/libz.a" "${zo[@]}"
+  cp "$b/zlib.h" "$b/zconf.h" "$prefix/include/"
+  local mz="$b/contrib/minizip" o=()
+  for f in ioapi unzip iowin32; do
+    i686-w64-mingw32-gcc-posix -O2 -DUNICODE -D_UNICODE -I"$b" -c "$mz/$f.c" -o "$mz/$f.o"
+    o+=("$mz/$f.o")
+  done
+  i686-w64-mingw32-ar rcs "$prefix/lib/libminizip.a" "${o[@]}"
+  cp "$mz/ioapi.h" "$mz/unzip.h" "$mz/iowin32.h" "$prefix/include/minizip/"
+}
+
+build_jpeg() {
+  [ -f "$prefix/lib/libjpeg.a" ] && return
+  local src; src=$(fetch_source libjpeg-turbo)
+  log "building libjpeg-turbo from $(basename "$src")"
+  local b="$deps/build-jpeg"; rm -rf "$b"
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+  cmake --build "$b" --target jpeg-static >/dev/null
+  mkdir -p "$prefix/include"
+  cp "$b/libjpeg.a" "$prefix/lib/libjpeg.a"
+  cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$b/jconfig.h" "$prefix/include/"
+}
+
+# --- the unprivileged user that runs Wine in the tests (root ignores read-only files under Wine).
+add_test_user() {
+  id velmora-test >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin velmora-test
+}
+
+install_packages
+build_zlib
+build_jpeg
+add_test_user
+log "ready: dependencies in $prefix"

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Sourced by the run and test scripts: a 32-bit Wine prefix inside the build folder, an Xvfb
+# display and a persistent wineserver. As root, Wine runs as the unprivileged user velmora-test,
+# since root ignores read-only files and access rights under Wine.
+#   velmora_wine_vars BUILD_DIR    exports the variables only
+#   velmora_wine_start BUILD_DIR   prepares and starts everything, exports the variables
+#   velmora_wine_stop              ends the wineserver and Xvfb it started
+#   velmora_wine CMD...            runs a command (wine, wineserver, ...) in that environment
+
+velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un; fi; }
+
+velmora_wine() {
+  local env=(env HOME="$VELMORA_WINE_HOME" WINEPREFIX="$WINEPREFIX" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}"
+             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
+             LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --reuid=velmora-test --regid=velmora-test --init-groups --reset-env "${env[@]}" "$@"
+  else
+    "${env[@]}" "$@"
+  fi
+}
+
+# The variables for a build folder: its prefix, home and display number (one per folder, so
+# parallel build folders do not share a display).
+velmora_wine_vars() {
+  local build; build=$(cd "$1" && pwd)
+  export VELMORA_BUILD_DIR="$build"
+  export VELMORA_WINE_ROOT="$build/wine"
+  export WINEPREFIX="$VELMORA_WINE_ROOT/prefix"
+  export VELMORA_WINE_HOME="$VELMORA_WINE_ROOT/home"
+  export VELMORA_DISPLAY_NUMBER=$(( 100 + $(printf '%s' "$build" | cksum | cut -d' ' -f1) % 800 ))
+  export DISPLAY=":$VELMORA_DISPLAY_NUMBER"
+}
+
+velmora_wine_start() {
+  velmora_wine_vars "$1"
+  local build=$VELMORA_BUILD_DIR
+  local user; user=$(velmora_wine_user)
+  mkdir -p "$VELMORA_WINE_ROOT/home/Desktop" "$build/artifacts"
+  [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT" "$VELMORA_WINE_ROOT/home" "$VELMORA_WINE_ROOT/home/Desktop" \
+    "$build/artifacts"
+
+  if [ ! -S "/tmp/.X11-unix/X$VELMORA_DISPLAY_NUMBER" ]; then
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
+    export VELMORA_XVFB_PID=$!
+    for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$VELMORA_DISPLAY_NUMBER" ] && break; sleep 0.1; done
+  fi
+
+  if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
+    echo "[wine] creating the 32-bit prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    velmora_wine wineboot -i >/dev/null 2>&1
+    velmora_wine wineserver -w
+    # Real folders instead of the links into the home folder, so tests never write outside the build.
+    local profile="$WINEPREFIX/drive_c/users/$user"
+    for d in Desktop Documents Downloads Music Pictures Videos Templates; do
+      if [ -L "$profile/$d" ]; then rm -f "$profile/$d"; mkdir -p "$profile/$d"; fi
+    done
+    cat >"$VELMORA_WINE_ROOT/settings.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+"Decorated"="Y"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"Default"="1024x768"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts]
+"Path"="Z:\\usr\\share\\wine\\fonts"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"SimSun"="WenQuanYi Micro Hei"
+"NSimSun"="WenQuanYi Micro Hei"
+"Microsoft YaHei"="WenQuanYi Micro Hei"
+"Tahoma"="WenQuanYi Micro Hei"
+"MS Shell Dlg"="WenQuanYi Micro Hei"
+"MS Shell Dlg 2"="WenQuanYi Micro Hei"
+"MS UI Gothic"="WenQuanYi Micro Hei"
+"MS Gothic"="WenQuanYi Micro Hei"
+"Segoe UI"="WenQuanYi Micro Hei"
+REG
+    [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT/settings.reg"
+    velmora_wine wine regedit "$VELMORA_WINE_ROOT/settings.reg" >/dev/null 2>&1
+    velmora_wine wineserver -w
+    touch "$WINEPREFIX/.velmora-ready"
+  fi
+  # A persistent server: otherwise every test waits for the last one's server to go away.
+  velmora_wine wineserver -p >/dev/null 2>&1
+  # Start Wine's own services now, with no terminal or pipe attached: started by the first test,
+  # they would keep CTest's output pipe open and CTest would wait for them.
+  velmora_wine wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+velmora_wine_stop() {
+  [ -n "${WINEPREFIX:-}" ] && velmora_wine wineserver -k >/dev/null 2>&1
+  [ -n "${VELMORA_XVFB_PID:-}" ] && kill "$VELMORA_XVFB_PID" 2>/dev/null
+  return 0
+}

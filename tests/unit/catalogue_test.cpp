@@ -1,0 +1,57 @@
+// The catalogue hands out each entry as the bytes of its input file, from inside the image.
+#include "payload/catalogue.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+std::vector<std::byte> ReadWholeFile(const std::wstring& path) {
+    std::vector<std::byte> bytes;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return bytes;
+    std::byte chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    fclose(f);
+    return bytes;
+}
+
+// The payload folder is a Unix path; under Wine it is reached through the Z: drive.
+std::wstring InputPath(PayloadId id) {
+    std::wstring path = L"Z:" VELMORA_PAYLOAD_DIR L"/";
+    path += PayloadCatalogue::InputName(id);
+    return path;
+}
+
+TEST(PayloadCatalogue, EveryEntryIsItsInputFileInsideTheImage) {
+    HMODULE image = ::GetModuleHandleW(nullptr);
+    const auto* base = reinterpret_cast<const std::byte*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    const std::byte* end = base + nt->OptionalHeader.SizeOfImage;
+    for (PayloadId id : kAllPayloadIds) {
+        SCOPED_TRACE(testing::Message() << "entry " << static_cast<int>(id));
+        const PayloadEntry entry = PayloadCatalogue::Get(id);
+        const std::vector<std::byte> input = ReadWholeFile(InputPath(id));
+        ASSERT_FALSE(input.empty());
+        ASSERT_EQ(entry.bytes.size(), input.size());
+        EXPECT_TRUE(std::equal(entry.bytes.begin(), entry.bytes.end(), input.begin()));
+        EXPECT_GE(entry.bytes.data(), base);
+        EXPECT_LE(entry.bytes.data() + entry.bytes.size(), end);
+    }
+}
+
+TEST(PayloadCatalogue, SettingsEntryIsTheSingleLetterP) {
+    const PayloadEntry settings = PayloadCatalogue::Get(PayloadId::SupportSettings);
+    ASSERT_EQ(settings.bytes.size(), 1u);
+    EXPECT_EQ(settings.bytes[0], std::byte{'P'});
+}
+
+}  // namespace
+}  // namespace velmora
