@@ -88,6 +88,15 @@ REG
     velmora_wine wineserver -w
     touch "$WINEPREFIX/.velmora-ready"
   fi
+  # Drive R: is a plain folder, for running the installer at the root of a drive; drive S: is a
+  # small RAM disk (root only), for writes that run out of room part way.
+  mkdir -p "$VELMORA_WINE_ROOT/drive-r" "$VELMORA_WINE_ROOT/drive-s"
+  if [ "$(id -u)" = 0 ] && ! mountpoint -q "$VELMORA_WINE_ROOT/drive-s"; then
+    mount -t tmpfs -o size=4m,mode=0755 velmora-small "$VELMORA_WINE_ROOT/drive-s" 2>/dev/null || true
+  fi
+  [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT/drive-r" "$VELMORA_WINE_ROOT/drive-s"
+  ln -sfn "$VELMORA_WINE_ROOT/drive-r" "$WINEPREFIX/dosdevices/r:"
+  ln -sfn "$VELMORA_WINE_ROOT/drive-s" "$WINEPREFIX/dosdevices/s:"
   # A persistent server: otherwise every test waits for the last one's server to go away.
   velmora_wine wineserver -p >/dev/null 2>&1
   # Start Wine's own services now, with no terminal or pipe attached: started by the first test,
@@ -97,6 +106,7 @@ REG
 
 velmora_wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && velmora_wine wineserver -k >/dev/null 2>&1
+  [ -n "${VELMORA_WINE_ROOT:-}" ] && mountpoint -q "$VELMORA_WINE_ROOT/drive-s" && umount "$VELMORA_WINE_ROOT/drive-s"
   [ -n "${VELMORA_XVFB_PID:-}" ] && kill "$VELMORA_XVFB_PID" 2>/dev/null
   return 0
 }

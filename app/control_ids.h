@@ -1,0 +1,7 @@
+// Control ids and the window class of the main window; the GUI tests find the window by them.
+#pragma once
+
+#define VELMORA_WINDOW_CLASS L"VelmoraPatchWindow"
+#define IDC_BUTTON1_UNINSTALL 1001  // 按钮1 "卸载汉化"
+#define IDC_BUTTON2_FORUM 1002      // 按钮2 "访问汉化组贴吧"
+#define IDC_BUTTON3_INSTALL 1003    // 按钮3 "安装汉化"

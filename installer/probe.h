@@ -1,0 +1,15 @@
+// The check, once at start-up, that the installer stands in the game folder.
+#pragma once
+
+#include <string>
+
+#include "installer/found_names.h"
+#include "installer/user_interface.h"
+
+namespace velmora {
+
+// Applies the skin, looks for Scene.pck in the run directory and either shows the notice and
+// the window, or explains where to run the installer and asks the window to close.
+void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
+
+}  // namespace velmora
