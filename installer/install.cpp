@@ -1,8 +1,70 @@
-// InstallTranslation: being written; the window can call it meanwhile.
+// InstallTranslation: checks the game folder, then writes the translation step by step.
 #include "installer/install.h"
+
+#include "installer/procedure_steps.h"
+#include "installer/procedure_texts.h"
+#include "installer/shortcut.h"
 
 namespace velmora {
 
-void InstallTranslation(const std::wstring&, UserInterface&) {}
+namespace {
+
+constexpr int kInstallSteps = 11;
+
+ChangePlan InstallPlan(const ProcedureSteps& steps) {
+    ChangePlan plan = steps.PlanWithPictures();
+    plan.deleted = {steps.Path(relative_name::kRegistration)};
+    plan.replaced = {steps.Path(relative_name::kInstallArchive),  steps.Path(relative_name::kLauncher),
+                     steps.Path(relative_name::kScene),           steps.Path(relative_name::kSupportLibrary),
+                     steps.Path(relative_name::kConfig),          steps.Path(relative_name::kSupportSettings)};
+    for (PayloadId id : {PayloadId::TranslatedExecutable, PayloadId::TranslatedScene, PayloadId::SupportLibrary,
+                         PayloadId::TranslatedConfig, PayloadId::SupportSettings, PayloadId::PictureArchive})
+        plan.bytesNeeded += PayloadCatalogue::Get(id).bytes.size();
+    return plan;
+}
+
+void SaveDesktopShortcut(const ProcedureSteps& steps, UserInterface& ui) {
+    const std::wstring launcher = steps.Path(relative_name::kLauncher);
+    const std::wstring link = ui.DesktopDirectory() + L"Velmora";
+    const Status saved = CreateShortcut(
+        link, {.target = launcher, .description = L"Quillet汉化组", .workingDirectory = steps.Path(relative_name::kRoot)});
+    if (!saved) {
+        ui.ShowMessage(text::ShortcutFailedMessage(ShortcutFileName(link), saved.failure().code, launcher),
+                       text::kShortcutFailedCaption, MB_ICONERROR);
+    }
+}
+
+}  // namespace
+
+void InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
+    ProcedureSteps steps(runDirectory, ui, kInstallSteps);
+    if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption)) return steps.Done();
+
+    const std::wstring archive = steps.Path(relative_name::kInstallArchive);
+    steps.Delete(steps.Path(relative_name::kRegistration));
+    steps.Write(PayloadId::PictureArchive, relative_name::kInstallArchive);
+    steps.Pause(2000);
+    steps.Write(PayloadId::TranslatedExecutable, relative_name::kLauncher);
+    steps.Write(PayloadId::TranslatedScene, relative_name::kScene);
+    steps.Write(PayloadId::SupportLibrary, relative_name::kSupportLibrary);
+    steps.Write(PayloadId::TranslatedConfig, relative_name::kConfig);
+    steps.UnpackPictures(relative_name::kInstallArchive);
+    steps.Write(PayloadId::SupportSettings, relative_name::kSupportSettings);
+    steps.CheckWrittenFiles();
+    steps.Done();
+
+    if (steps.failed()) {
+        ::DeleteFileW(archive.c_str());  // the temporary copy is of no use to anybody now
+        const WinFailure& f = steps.failure();
+        ui.ShowMessage(steps.failedCheck()
+                           ? text::FileTakenMessage(f.path, f.code == ERROR_FILE_NOT_FOUND)
+                           : text::InstallStoppedMessage(f.path, f.code, steps.changedGameFiles()),
+                       text::kInstallFailedCaption, MB_ICONERROR);
+        return;
+    }
+    ui.ShowMessage(text::kInstallDone, text::kInstallDoneCaption, MB_ICONINFORMATION);
+    ::DeleteFileW(archive.c_str());
+    SaveDesktopShortcut(steps, ui);
+}
 
 }  // namespace velmora

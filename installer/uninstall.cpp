@@ -1,8 +1,66 @@
-// UninstallTranslation: being written; the window can call it meanwhile.
+// UninstallTranslation: takes the translation out and puts the game's own files back.
 #include "installer/uninstall.h"
+
+#include "installer/find_file.h"
+#include "installer/procedure_steps.h"
+#include "installer/procedure_texts.h"
 
 namespace velmora {
 
-void UninstallTranslation(const std::wstring&, UserInterface&, FoundNames&) {}
+namespace {
+
+constexpr int kUninstallSteps = 12;
+
+ChangePlan UninstallPlan(const ProcedureSteps& steps, const FoundNames& found) {
+    ChangePlan plan = steps.PlanWithPictures();
+    plan.deleted = {steps.Path(relative_name::kInstallArchive), steps.Path(relative_name::kSupportLibrary),
+                    steps.Path((L"\\" + found.executable).c_str())};
+    if (!found.xp3.empty()) plan.deleted.push_back(steps.Path((L"\\" + found.xp3).c_str()));
+    plan.replaced = {steps.Path(relative_name::kScene), steps.Path(relative_name::kConfig),
+                     steps.Path(relative_name::kUninstallArchive)};
+    for (PayloadId id : {PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive})
+        plan.bytesNeeded += PayloadCatalogue::Get(id).bytes.size();
+    return plan;
+}
+
+}  // namespace
+
+void UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
+    ProcedureSteps steps(runDirectory, ui, kUninstallSteps);
+    found.executable = FindFileName(steps.Path(relative_name::kLauncher));
+    found.xp3 = FindFileName(steps.Path(relative_name::kXp3Patch));
+    if (found.executable.empty()) {
+        ui.ShowMessage(text::kNotInstalled, text::kNotInstalledCaption, MB_ICONINFORMATION);
+        return;
+    }
+    if (!steps.CheckBeforeChanging(UninstallPlan(steps, found), text::kUninstallFailedCaption)) return steps.Done();
+
+    // The game's own scene archive and configuration replace the translated ones in one move
+    // each, and the launcher goes only once they are back, so a run that stops half way can
+    // simply be made again.
+    steps.Delete(steps.Path(relative_name::kInstallArchive));
+    steps.Delete(steps.Path(relative_name::kSupportLibrary));
+    steps.Write(PayloadId::StockScene, relative_name::kScene);
+    steps.Write(PayloadId::StockConfig, relative_name::kConfig);
+    steps.Delete(steps.Path((L"\\" + found.executable).c_str()));
+    if (!found.xp3.empty()) steps.Delete(steps.Path((L"\\" + found.xp3).c_str()));
+    steps.Write(PayloadId::PictureArchive, relative_name::kUninstallArchive);
+    steps.Pause(1000);
+    steps.UnpackPictures(relative_name::kUninstallArchive);
+    steps.Pause(5000);
+    steps.Delete(steps.Path(relative_name::kUninstallArchive));
+    steps.CheckWrittenFiles();
+    steps.Done();
+
+    if (steps.failed()) {
+        ::DeleteFileW(steps.Path(relative_name::kUninstallArchive).c_str());
+        const WinFailure& f = steps.failure();
+        ui.ShowMessage(steps.failedCheck() ? text::FileTakenMessage(f.path, f.code == ERROR_FILE_NOT_FOUND)
+                                           : text::UninstallStoppedMessage(f.path, f.code),
+                       text::kUninstallFailedCaption, MB_ICONERROR);
+        return;
+    }
+    ui.ShowMessage(text::kUninstallDone, text::kUninstallDoneCaption, MB_ICONINFORMATION);
+}
 
 }  // namespace velmora

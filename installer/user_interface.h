@@ -29,6 +29,8 @@ public:
     virtual void RequestClose() = 0;
     // The desktop folder for the shortcut, with its trailing backslash, or "".
     virtual std::wstring DesktopDirectory() = 0;
+    // Starts the installer once more with administrator rights ("runas"); true when it started.
+    virtual bool RestartAsAdministrator();
 };
 
 }  // namespace velmora

@@ -11,27 +11,31 @@ void DispatchThreadMessage(MSG& message) {
     ::DispatchMessageW(&message);
 }
 
-namespace {
-// Takes the next message other than WM_QUIT, which stays queued for the main loop.
-bool PeekNonQuitMessage(MSG& message) {
-    return ::PeekMessageW(&message, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
-           ::PeekMessageW(&message, nullptr, WM_QUIT + 1, 0xFFFFFFFF, PM_REMOVE);
-}
-}  // namespace
-
 void WaitProcessingMessages(int milliseconds) {
     if (milliseconds <= 0) return;
     const DWORD wait = static_cast<DWORD>(milliseconds);
     const DWORD start = ::GetTickCount();
+    // A quit message that arrives meanwhile is held back and queued again at the end, for the
+    // main loop. (Peeking around it does not work: Wine hands it out through any filter.)
+    bool quit = false;
+    WPARAM quitCode = 0;
     for (;;) {
         MSG message;
-        while (PeekNonQuitMessage(message)) DispatchThreadMessage(message);
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = message.wParam;
+                continue;
+            }
+            DispatchThreadMessage(message);
+        }
         const DWORD now = ::GetTickCount();
-        if (PauseIsOver(start, now, wait)) return;
+        if (PauseIsOver(start, now, wait)) break;
         // Sleep until a message arrives or the pause is over, instead of spinning.
         const DWORD left = wait - static_cast<DWORD>(now - start) + 1;
         ::MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+    if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
 }
 
 }  // namespace velmora

@@ -11,7 +11,7 @@ velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un
 
 velmora_wine() {
   local env=(env HOME="$VELMORA_WINE_HOME" WINEPREFIX="$WINEPREFIX" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}"
-             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
+             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
              LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
   if [ "$(id -u)" = 0 ]; then
     setpriv --reuid=velmora-test --regid=velmora-test --init-groups --reset-env "${env[@]}" "$@"
@@ -88,15 +88,21 @@ REG
     velmora_wine wineserver -w
     touch "$WINEPREFIX/.velmora-ready"
   fi
-  # Drive R: is a plain folder, for running the installer at the root of a drive; drive S: is a
+  # Drives R: (GUI tests) and Q: (in-process tests) are plain folders, for running the installer
+  # at the root of a drive; drive S: is a
   # small RAM disk (root only), for writes that run out of room part way.
-  mkdir -p "$VELMORA_WINE_ROOT/drive-r" "$VELMORA_WINE_ROOT/drive-s"
-  if [ "$(id -u)" = 0 ] && ! mountpoint -q "$VELMORA_WINE_ROOT/drive-s"; then
-    mount -t tmpfs -o size=4m,mode=0755 velmora-small "$VELMORA_WINE_ROOT/drive-s" 2>/dev/null || true
+  # Drive T: is a larger RAM disk that a test fills itself, so a write runs out of room after
+  # the install's own check.
+  mkdir -p "$VELMORA_WINE_ROOT/drive-q" "$VELMORA_WINE_ROOT/drive-r" "$VELMORA_WINE_ROOT/drive-s" "$VELMORA_WINE_ROOT/drive-t"
+  if [ "$(id -u)" = 0 ]; then
+    mountpoint -q "$VELMORA_WINE_ROOT/drive-s" ||
+      mount -t tmpfs -o size=4m,mode=0755 velmora-small "$VELMORA_WINE_ROOT/drive-s" 2>/dev/null || true
+    mountpoint -q "$VELMORA_WINE_ROOT/drive-t" ||
+      mount -t tmpfs -o size=24m,mode=0755 velmora-fill "$VELMORA_WINE_ROOT/drive-t" 2>/dev/null || true
+    chown "$user:" "$VELMORA_WINE_ROOT"/drive-[qrst]
   fi
-  [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT/drive-r" "$VELMORA_WINE_ROOT/drive-s"
-  ln -sfn "$VELMORA_WINE_ROOT/drive-r" "$WINEPREFIX/dosdevices/r:"
-  ln -sfn "$VELMORA_WINE_ROOT/drive-s" "$WINEPREFIX/dosdevices/s:"
+  local d
+  for d in q r s t; do ln -sfn "$VELMORA_WINE_ROOT/drive-$d" "$WINEPREFIX/dosdevices/$d:"; done
   # A persistent server: otherwise every test waits for the last one's server to go away.
   velmora_wine wineserver -p >/dev/null 2>&1
   # Start Wine's own services now, with no terminal or pipe attached: started by the first test,
@@ -106,7 +112,10 @@ REG
 
 velmora_wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && velmora_wine wineserver -k >/dev/null 2>&1
-  [ -n "${VELMORA_WINE_ROOT:-}" ] && mountpoint -q "$VELMORA_WINE_ROOT/drive-s" && umount "$VELMORA_WINE_ROOT/drive-s"
+  local d
+  for d in s t; do
+    [ -n "${VELMORA_WINE_ROOT:-}" ] && mountpoint -q "$VELMORA_WINE_ROOT/drive-$d" && umount "$VELMORA_WINE_ROOT/drive-$d"
+  done
   [ -n "${VELMORA_XVFB_PID:-}" ] && kill "$VELMORA_XVFB_PID" 2>/dev/null
   return 0
 }

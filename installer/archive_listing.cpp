@@ -1,0 +1,57 @@
+// Reads a ZIP archive's end record and central directory from memory.
+#include "installer/archive_listing.h"
+
+#include "installer/unpack.h"
+
+namespace velmora {
+
+namespace {
+
+uint32_t Read16(std::span<const std::byte> b, size_t at) {
+    return std::to_integer<uint32_t>(b[at]) | std::to_integer<uint32_t>(b[at + 1]) << 8;
+}
+uint32_t Read32(std::span<const std::byte> b, size_t at) { return Read16(b, at) | Read16(b, at + 2) << 16; }
+
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr size_t kEndSize = 22;
+constexpr size_t kCentralSize = 46;
+
+}  // namespace
+
+std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive) {
+    if (archive.size() < kEndSize) return std::nullopt;
+    // The end record is the last 22 bytes plus a comment of up to 64 KiB: search backwards.
+    size_t end = archive.size() - kEndSize;
+    const size_t lowest = archive.size() > kEndSize + 0xFFFF ? archive.size() - kEndSize - 0xFFFF : 0;
+    while (Read32(archive, end) != kEndSignature) {
+        if (end == lowest) return std::nullopt;
+        --end;
+    }
+    const uint32_t count = Read16(archive, end + 10);
+    const uint32_t directorySize = Read32(archive, end + 12);
+    size_t at = Read32(archive, end + 16);
+    if (at > end || directorySize > end - at) return std::nullopt;
+
+    std::vector<ArchiveMember> members;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (end - at < kCentralSize || Read32(archive, at) != kCentralSignature) return std::nullopt;
+        const uint32_t flags = Read16(archive, at + 8);
+        const size_t nameLength = Read16(archive, at + 28);
+        const size_t skip = kCentralSize + nameLength + Read16(archive, at + 30) + Read16(archive, at + 32);
+        if (end - at < skip) return std::nullopt;
+        ArchiveMember member;
+        member.crc32 = Read32(archive, at + 16);
+        member.uncompressedSize = Read32(archive, at + 24);
+        const auto* name = reinterpret_cast<const char*>(archive.data() + at + kCentralSize);
+        member.name = DecodeEntryName(std::string_view(name, nameLength), (flags & 0x0800) != 0);
+        for (wchar_t& c : member.name)
+            if (c == L'/') c = L'\\';
+        member.isDirectory = (!member.name.empty() && member.name.back() == L'\\') || (Read32(archive, at + 38) & 0x10);
+        members.push_back(std::move(member));
+        at += skip;
+    }
+    return members;
+}
+
+}  // namespace velmora

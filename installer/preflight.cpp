@@ -1,0 +1,111 @@
+// CheckChangePlan: proves each change can be made before the first one is.
+#include "installer/preflight.h"
+
+#include <restartmanager.h>
+
+#include "base/owners.h"
+#include "installer/run_directory.h"
+
+namespace velmora {
+
+namespace {
+
+bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
+
+// The nearest folder on the path that exists: a missing g00 is created inside the game folder.
+std::wstring ExistingFolder(std::wstring folder) {
+    while (!folder.empty()) {
+        const DWORD a = ::GetFileAttributesW(folder.c_str());
+        if (Exists(a) && (a & FILE_ATTRIBUTE_DIRECTORY)) return folder;
+        folder = DirectoryOfPath(folder);
+    }
+    return folder;
+}
+
+// A folder accepts a new file: create one that vanishes when closed.
+PreflightResult CheckFolder(const std::wstring& wanted) {
+    std::wstring folder = ExistingFolder(wanted);
+    if (folder.empty()) folder = wanted;
+    std::wstring probe = folder;
+    if (probe.back() != L'\\') probe += L'\\';
+    probe += L"velmora-check-" + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+    UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file) return {};
+    const DWORD code = ::GetLastError();
+    return {code == ERROR_ACCESS_DENIED ? Obstacle::FolderDenied : Obstacle::FolderFailed, folder, code};
+}
+
+// A file that exists can be opened for writing by us alone right now: nobody else has it open.
+PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (!Exists(attributes)) return {};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::NotAFile, path, ERROR_DIRECTORY};
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !mayBeReadOnly) return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
+    // A read-only picture cannot be opened for writing; opening it for reading without sharing
+    // tells just as well whether another program has it open.
+    const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : GENERIC_WRITE;
+    UniqueFile file(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return {};
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+        return {Obstacle::InUse, path, code, ProgramHoldingFile(path)};
+    }
+    return {code == ERROR_ACCESS_DENIED ? Obstacle::ReadOnly : Obstacle::InUse, path, code};
+}
+
+PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW(ExistingFolder(folder).c_str(), &available, nullptr, nullptr)) return {};
+    if (available.QuadPart >= needed) return {};
+    PreflightResult r{Obstacle::DiskFull, folder, ERROR_DISK_FULL};
+    r.needed = needed;
+    r.available = available.QuadPart;
+    return r;
+}
+
+}  // namespace
+
+PreflightResult CheckChangePlan(const ChangePlan& plan) {
+    for (const auto& folder : plan.folders)
+        if (auto r = CheckFolder(folder); !r.ok()) return r;
+    for (const auto& path : plan.deleted)
+        if (auto r = CheckFile(path, false); !r.ok()) return r;
+    for (const auto& path : plan.replaced)
+        if (auto r = CheckFile(path, false); !r.ok()) return r;
+    for (const auto& path : plan.pictures)
+        if (auto r = CheckFile(path, true); !r.ok()) return r;
+    if (!plan.folders.empty())
+        if (auto r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r.ok()) return r;
+    return {};
+}
+
+std::wstring ProgramHoldingFile(const std::wstring& path) {
+    // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.
+    UniqueModule library(::LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!library) return {};
+    using StartSession = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
+    using EndSession = DWORD(WINAPI*)(DWORD);
+    using RegisterResources = DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_PROCESS*, UINT, LPCWSTR*);
+    using GetList = DWORD(WINAPI*)(DWORD, UINT*, UINT*, RM_PROCESS_INFO*, DWORD*);
+    auto start = reinterpret_cast<StartSession>(::GetProcAddress(library.Get(), "RmStartSession"));
+    auto end = reinterpret_cast<EndSession>(::GetProcAddress(library.Get(), "RmEndSession"));
+    auto add = reinterpret_cast<RegisterResources>(::GetProcAddress(library.Get(), "RmRegisterResources"));
+    auto list = reinterpret_cast<GetList>(::GetProcAddress(library.Get(), "RmGetList"));
+    if (!start || !end || !add || !list) return {};
+
+    DWORD session = 0;
+    WCHAR key[CCH_RM_SESSION_KEY + 1]{};
+    if (start(&session, 0, key) != ERROR_SUCCESS) return {};
+    ScopeExit close([&] { end(session); });
+    LPCWSTR files[] = {path.c_str()};
+    if (add(session, 1, files, 0, nullptr, 0, nullptr) != ERROR_SUCCESS) return {};
+    RM_PROCESS_INFO info[4]{};
+    UINT needed = 0, count = 4;
+    DWORD reasons = 0;
+    const DWORD result = list(session, &needed, &count, info, &reasons);
+    if ((result != ERROR_SUCCESS && result != ERROR_MORE_DATA) || count == 0) return {};
+    return info[0].strAppName[0] ? std::wstring(info[0].strAppName) : std::wstring();
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+// The check made before a procedure changes anything: every file it will write, replace or
+// delete can be changed now, and the disk has room. A failed check leaves the folder as it was.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct ChangePlan {
+    std::vector<std::wstring> folders;    // must accept a new file (created when missing: then the parent)
+    std::vector<std::wstring> replaced;   // replaced whole: must not be read-only, a folder or in use
+    std::vector<std::wstring> pictures;   // replaced whatever their attributes: must not be a folder or in use
+    std::vector<std::wstring> deleted;    // must not be read-only or in use (absent is fine)
+    uint64_t bytesNeeded = 0;             // room the writes need on the folders' disk, temporary copies included
+};
+
+enum class Obstacle {
+    None,
+    FolderDenied,  // the user may not create files in the folder (a game under Program Files)
+    FolderFailed,  // the folder does not accept a new file for another reason
+    DiskFull,
+    ReadOnly,
+    NotAFile,      // a folder stands where a file must be written
+    InUse,         // another program holds the file open
+};
+
+struct PreflightResult {
+    Obstacle obstacle = Obstacle::None;
+    std::wstring path;
+    DWORD code = 0;
+    std::wstring holder;  // the program holding the file, when Windows can name it
+    uint64_t needed = 0;
+    uint64_t available = 0;
+    bool ok() const { return obstacle == Obstacle::None; }
+};
+
+PreflightResult CheckChangePlan(const ChangePlan& plan);
+
+// The name of the program that has a file open, by the Restart Manager; "" when unknown.
+std::wstring ProgramHoldingFile(const std::wstring& path);
+
+}  // namespace velmora

@@ -1,0 +1,65 @@
+// A UserInterface that records what a procedure says and lets a test act at each point.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "installer/user_interface.h"
+
+namespace velmora::testing {
+
+struct ShownMessage {
+    std::wstring text;
+    std::wstring caption;
+    UINT icon;
+};
+
+class FakeUi : public UserInterface {
+public:
+    void ApplySkin() override { events.push_back(L"skin"); }
+    void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override {
+        messages.push_back({std::wstring(text), std::wstring(caption), icon});
+        events.push_back(L"message:" + std::wstring(caption));
+        if (onMessage) onMessage(messages.back());
+    }
+    bool AskYesNo(std::wstring_view text, std::wstring_view caption) override {
+        questions.push_back({std::wstring(text), std::wstring(caption), MB_YESNO});
+        events.push_back(L"ask:" + std::wstring(caption));
+        return answerYes;
+    }
+    void Pause(int milliseconds) override {
+        pauses.push_back(milliseconds);
+        events.push_back(L"pause:" + std::to_wstring(milliseconds));
+        if (onPause) onPause(milliseconds);
+    }
+    void ShowProgress(std::wstring_view status, int percent) override {
+        statuses.emplace_back(status);
+        percents.push_back(percent);
+        if (onProgress) onProgress(std::wstring(status));
+    }
+    void Idle() override { events.push_back(L"idle"); }
+    void ShowWindow() override { events.push_back(L"show"); }
+    void RequestClose() override { events.push_back(L"close"); }
+    std::wstring DesktopDirectory() override { return desktop; }
+    bool RestartAsAdministrator() override {
+        events.push_back(L"restart");
+        return restartStarts;
+    }
+
+    std::wstring desktop;
+    bool answerYes = false;
+    bool restartStarts = true;
+    std::function<void(const ShownMessage&)> onMessage;
+    std::function<void(int)> onPause;
+    std::function<void(const std::wstring&)> onProgress;
+
+    std::vector<std::wstring> events;
+    std::vector<ShownMessage> messages;
+    std::vector<ShownMessage> questions;
+    std::vector<int> pauses;
+    std::vector<std::wstring> statuses;
+    std::vector<int> percents;
+};
+
+}  // namespace velmora::testing

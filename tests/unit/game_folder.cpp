@@ -1,0 +1,122 @@
+// Test helpers for real files in temporary folders under Wine.
+#include "game_folder.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include "base/owners.h"
+
+namespace velmora::testing {
+
+std::vector<std::byte> ReadBytes(const std::wstring& path) {
+    std::vector<std::byte> bytes;
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return bytes;
+    LARGE_INTEGER size{};
+    ::GetFileSizeEx(file.Get(), &size);
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size()))
+        ADD_FAILURE() << "could not read the file back";
+    return bytes;
+}
+
+void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes) {
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file) << "cannot create the fixture file, error " << ::GetLastError();
+    DWORD written = 0;
+    if (!bytes.empty()) ASSERT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+    WriteBytes(path, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+bool FileExists(const std::wstring& path) {
+    const DWORD a = ::GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::wstring& path) {
+    const DWORD a = ::GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
+
+uint32_t Crc32(std::span<const std::byte> bytes) {
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found{};
+    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
+    if (search) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(child);
+            else
+                ::DeleteFileW(child.c_str());
+        } while (::FindNextFileW(search.Get(), &found));
+    }
+    search.Reset();
+    ::RemoveDirectoryW(path.c_str());
+}
+
+std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix) {
+    std::wstring base = parent;
+    if (base.empty()) {
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+        base.assign(temp, n);
+    }
+    if (!base.empty() && base.back() == L'\\') base.pop_back();
+    static unsigned counter = 0;
+    for (;;) {
+        std::wstring path = base + L"\\" + prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++counter);
+        if (::CreateDirectoryW(path.c_str(), nullptr)) return path;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+            ADD_FAILURE() << "cannot create a temporary folder, error " << ::GetLastError();
+            return path;
+        }
+    }
+}
+
+namespace {
+void SnapshotInto(const std::wstring& folder, const std::wstring& prefix, std::map<std::wstring, FileState>& out) {
+    WIN32_FIND_DATAW found{};
+    UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring child = folder + L"\\" + name;
+        const bool directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        out[prefix + name] = {found.dwFileAttributes, directory ? std::vector<std::byte>() : ReadBytes(child)};
+        if (directory) SnapshotInto(child, prefix + name + L"\\", out);
+    } while (::FindNextFileW(search.Get(), &found));
+}
+}  // namespace
+
+std::map<std::wstring, FileState> Snapshot(const std::wstring& folder) {
+    std::map<std::wstring, FileState> out;
+    SnapshotInto(folder, L"", out);
+    return out;
+}
+
+GameFolder::GameFolder(const std::wstring& parent, const std::wstring& prefix)
+    : path_(UniqueTempFolder(parent, prefix)) {}
+
+GameFolder::~GameFolder() { RemoveTree(path_); }
+
+}  // namespace velmora::testing

@@ -1,0 +1,48 @@
+// Temporary game folders for in-process tests: make files, read them back, and take a
+// snapshot of a whole folder to prove that nothing in it changed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+
+std::vector<std::byte> ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes);
+void WriteText(const std::wstring& path, const std::string& text);
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+DWORD Attributes(const std::wstring& path);
+uint32_t Crc32(std::span<const std::byte> bytes);
+void RemoveTree(const std::wstring& path);
+std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix);
+
+// Every file and folder below a folder: relative name → attributes and bytes.
+struct FileState {
+    DWORD attributes;
+    std::vector<std::byte> bytes;
+    bool operator==(const FileState&) const = default;
+};
+std::map<std::wstring, FileState> Snapshot(const std::wstring& folder);
+
+// A fresh folder under the temp folder (or under `parent`), removed again at the end.
+class GameFolder {
+public:
+    explicit GameFolder(const std::wstring& parent = L"", const std::wstring& prefix = L"game");
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+
+private:
+    std::wstring path_;
+};
+
+}  // namespace velmora::testing

@@ -1,0 +1,162 @@
+// The uninstall procedure run in-process against real temporary game folders.
+#include "installer/uninstall.h"
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include "base/owners.h"
+#include "fake_ui.h"
+#include "game_folder.h"
+#include "installer/archive_listing.h"
+#include "installer/install.h"
+#include "payload/catalogue.h"
+
+namespace velmora::testing {
+namespace {
+
+std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
+std::vector<std::byte> Entry(PayloadId id) { return Bytes(PayloadCatalogue::Get(id).bytes); }
+std::vector<std::byte> Text(std::string_view t) { return Bytes(std::as_bytes(std::span(t.data(), t.size()))); }
+
+class UninstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::CoInitialize(nullptr);
+        installUi.desktop = desktop.path() + L"\\";
+        WriteText(game / L"Scene.pck", "an older scene archive");
+        WriteText(game / L"Gameexe.dat", "an older configuration");
+    }
+    void TearDown() override { ::CoUninitialize(); }
+
+    void Install() {
+        InstallTranslation(game.path(), installUi);
+        ASSERT_EQ(installUi.messages.size(), 1u);
+        ASSERT_EQ(installUi.messages[0].caption, L"成功啦");
+    }
+
+    void ExpectOnlyMessage(const wchar_t* text, const wchar_t* caption, UINT icon) {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, text);
+        EXPECT_EQ(ui.messages[0].caption, caption);
+        EXPECT_EQ(ui.messages[0].icon, icon);
+    }
+
+    void ExpectUninstalled() {
+        ExpectOnlyMessage(L"《Velmora》汉化卸载成功，感谢使用！", L"成功", MB_ICONINFORMATION);
+        EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::StockScene));
+        EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), Entry(PayloadId::StockConfig));
+        for (const wchar_t* gone : {L"mirelo_chs.exe", L"patch.xp3", L"data.bin", L"data2.bin", L"SiglusUniversalPatch.dll"})
+            EXPECT_FALSE(FileExists(game / gone)) << "still there: " << std::string(gone, gone + wcslen(gone));
+        const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
+        ASSERT_TRUE(pictures.has_value());
+        for (const ArchiveMember& m : *pictures) {
+            const auto bytes = ReadBytes(game / (L"g00\\" + m.name));
+            EXPECT_EQ(bytes.size(), m.uncompressedSize);
+            EXPECT_EQ(Crc32(bytes), m.crc32);
+        }
+        EXPECT_EQ(ui.pauses, (std::vector<int>{1000, 5000}));
+    }
+
+    GameFolder game;
+    GameFolder desktop{L"", L"desktop"};
+    FakeUi installUi;
+    FakeUi ui;
+};
+
+// Folders without an installed translation: only the box, and nothing changes.
+struct NotInstalledCase {
+    const char* name;
+    std::function<void(const GameFolder&)> prepare;
+};
+
+class UninstallNotInstalled : public UninstallTest, public ::testing::WithParamInterface<NotInstalledCase> {};
+
+TEST_P(UninstallNotInstalled, SaysSoAndChangesNothing) {
+    WriteText(game / L"patch.xp3", "xp3");
+    WriteText(game / L"data.bin", "left over");
+    WriteBytes(game / L"Scene.pck", Entry(PayloadId::TranslatedScene));
+    GetParam().prepare(game);
+    const auto before = Snapshot(game.path());
+    FoundNames found;
+    UninstallTranslation(game.path(), ui, found);
+    ExpectOnlyMessage(L"您还没有安装汉化", L"错误", MB_ICONINFORMATION);
+    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_TRUE(ui.pauses.empty());
+    EXPECT_EQ(found.executable, L"");
+    EXPECT_EQ(found.xp3, L"patch.xp3");
+}
+
+const NotInstalledCase kNotInstalled[] = {
+    {"NoLauncher", [](const GameFolder&) {}},
+    {"FolderNamedLikeTheLauncher", [](const GameFolder& g) { ::CreateDirectoryW((g / L"mirelo_chs.exe").c_str(), nullptr); }},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, UninstallNotInstalled, ::testing::ValuesIn(kNotInstalled),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UninstallTest, AfterInstallPutsTheGamesOwnFilesBackAndLeavesTheRest) {
+    ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
+    WriteText(game / L"g00\\foreign.g00", "foreign");
+    Install();
+    WriteText(game / L"reg.ini", "[reg]");
+    WriteText(game / L"patch.xp3", "xp3");
+    FoundNames found;
+    UninstallTranslation(game.path(), ui, found);
+    ExpectUninstalled();
+    EXPECT_EQ(found.executable, L"mirelo_chs.exe");
+    EXPECT_EQ(found.xp3, L"patch.xp3");
+    EXPECT_EQ(ReadBytes(game / L"SiglusEnginePatch.ini"), Text("P"));
+    EXPECT_EQ(ReadBytes(game / L"reg.ini"), Text("[reg]"));
+    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), Text("foreign"));
+    EXPECT_TRUE(FileExists(installUi.desktop + L"Velmora.lnk"));
+}
+
+TEST_F(UninstallTest, LauncherInAnotherCaseWithoutXp3AndWithoutPictureFolder) {
+    WriteBytes(game / L"MIRELO_CHS.EXE", Entry(PayloadId::TranslatedExecutable));
+    FoundNames found;
+    UninstallTranslation(game.path(), ui, found);
+    ExpectUninstalled();
+    EXPECT_EQ(found.executable, L"MIRELO_CHS.EXE");
+    EXPECT_EQ(found.xp3, L"");
+    EXPECT_TRUE(FolderExists(game / L"g00"));
+}
+
+TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
+    Install();
+    UniqueFile running(::CreateFileW((game / L"mirelo_chs.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(running);
+    const auto before = Snapshot(game.path());
+    FoundNames found;
+    UninstallTranslation(game.path(), ui, found);
+    running.Reset();
+    EXPECT_EQ(Snapshot(game.path()), before);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
+    EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_NE(ui.messages[0].text.find(game / L"mirelo_chs.exe"), std::wstring::npos);
+}
+
+TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
+    Install();
+    UniqueFile taken;
+    ui.onProgress = [&](const std::wstring& status) {
+        if (status == L"正在写入 Scene.pck…" && !taken)
+            taken.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    };
+    FoundNames found;
+    UninstallTranslation(game.path(), ui, found);
+    ASSERT_TRUE(taken);
+    taken.Reset();
+    EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::TranslatedScene)) << "the old archive, whole";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
+    EXPECT_NE(ui.messages[0].text.find(game / L"Scene.pck"), std::wstring::npos);
+    EXPECT_TRUE(FileExists(game / L"mirelo_chs.exe")) << "kept, so the uninstall can be run again";
+
+    ui = FakeUi();
+    UninstallTranslation(game.path(), ui, found);
+    ExpectUninstalled();
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,46 @@
+// The pause: its end by tick counts across the wrap, and what it leaves in the queue.
+#include "installer/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+TEST(PauseIsOver, CountsTheElapsedTimeAcrossTheTickWrap) {
+    struct Case {
+        DWORD start, now, wait;
+        bool over;
+    };
+    const Case cases[] = {
+        {1000, 1000, 2000, false},
+        {1000, 3000, 2000, false},  // just over the time is needed
+        {1000, 3001, 2000, true},
+        {0xFFFFFF00u, 0xFFFFFFF0u, 2000, false},  // 240 ms in, start + wait has wrapped
+        {0xFFFFFF00u, 0x00000100u, 2000, false},  // the count has wrapped, 512 ms in
+        {0xFFFFFF00u, 0x000006D0u, 2000, false},  // 2000 ms in
+        {0xFFFFFF00u, 0x000006D1u, 2000, true},   // 2001 ms in
+    };
+    for (const Case& c : cases) EXPECT_EQ(PauseIsOver(c.start, c.now, c.wait), c.over) << c.start << " " << c.now;
+}
+
+TEST(WaitProcessingMessages, DispatchesMessagesAndLeavesTheQuitMessageQueued) {
+    ::PostThreadMessageW(::GetCurrentThreadId(), WM_APP + 7, 0, 0);
+    ::PostQuitMessage(3);
+    const DWORD start = ::GetTickCount();
+    WaitProcessingMessages(150);
+    EXPECT_GE(::GetTickCount() - start, 150u);
+    MSG m;
+    EXPECT_FALSE(::PeekMessageW(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE)) << "the message was dispatched";
+    ASSERT_TRUE(::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 3u);
+}
+
+TEST(WaitProcessingMessages, ReturnsAtOnceForNoTime) {
+    ::PostThreadMessageW(::GetCurrentThreadId(), WM_APP + 8, 0, 0);
+    for (int ms : {0, -5}) WaitProcessingMessages(ms);
+    MSG m;
+    EXPECT_TRUE(::PeekMessageW(&m, nullptr, WM_APP + 8, WM_APP + 8, PM_REMOVE)) << "nothing was dispatched";
+}
+
+}  // namespace
+}  // namespace velmora
