@@ -1,4 +1,83 @@
-// Entry point: placeholder until the window lands.
+// Entry point: start-up, the main window's event wiring to the procedures, the message loop.
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <ole2.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include <string>
+
+#include "app/control_skin.h"
+#include "app/forum.h"
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "installer/found_names.h"
+#include "installer/install.h"
+#include "installer/probe.h"
+#include "installer/run_directory.h"
+#include "installer/uninstall.h"
+#include "installer/wait.h"
+
+namespace {
+
+// The probe and the three procedures, run against the installer's own folder.
+class InstallerActions final : public velmora::WindowActions {
+   public:
+    explicit InstallerActions(std::wstring runDirectory) : runDirectory_(std::move(runDirectory)) {}
+
+    void Created(velmora::UserInterface& ui) override {
+        velmora::ProbeGameDirectory(runDirectory_, ui, found_);
+    }
+    void InstallClicked(velmora::UserInterface& ui) override {
+        velmora::InstallTranslation(runDirectory_, ui);
+    }
+    void UninstallClicked(velmora::UserInterface& ui) override {
+        velmora::UninstallTranslation(runDirectory_, ui, found_);
+    }
+    void ForumClicked() override { velmora::OpenForumPage(); }
+
+   private:
+    const std::wstring runDirectory_;
+    velmora::FoundNames found_;  // what the probe and the uninstall found, kept until exit
+};
+
+// An installer is started from a download folder, where a planted DLL of a system name could
+// otherwise be loaded in place of the real one: from here on, DLLs come from system32 only.
+// Looked up at run time, since Windows 7 has it only with KB2533623.
+void LoadDllsFromSystemFolderOnly() {
+    using SetDefaultDllDirectoriesProc = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    const auto setDefault = kernel ? reinterpret_cast<SetDefaultDllDirectoriesProc>(
+                                         ::GetProcAddress(kernel, "SetDefaultDllDirectories"))
+                                   : nullptr;
+    if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    LoadDllsFromSystemFolderOnly();
+    // The desktop shortcut of the install is made with COM on this thread.
+    const HRESULT ole = ::OleInitialize(nullptr);
+
+    // The folder of the program file, not the one it was started from; the uninstall relies on
+    // it being the current directory for the whole run.
+    const std::wstring runDirectory = velmora::RunDirectory();
+    if (!runDirectory.empty()) ::SetCurrentDirectoryW(velmora::CurrentDirectoryPath(runDirectory).c_str());
+
+    {
+        InstallerActions actions(runDirectory);
+        velmora::MainWindow window(actions);
+        // Centred on the whole primary screen, not its work area.
+        const velmora::WindowPosition at =
+            velmora::CentredWindowPosition(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+        // Create raises the created event, so the probe has run (and has either shown the
+        // window or asked it to close) by the time the loop starts.
+        if (window.Create(instance, at.left, at.top)) {
+            MSG message;
+            while (::GetMessageW(&message, nullptr, 0, 0) > 0) velmora::DispatchThreadMessage(message);
+        }
+    }
+
+    velmora::ApplyControlSkin(0);
+    if (SUCCEEDED(ole)) ::OleUninitialize();
+    return 0;
+}

@@ -1,6 +1,8 @@
 // Error text from FormatMessageW, in one place.
 #include "base/win_error.h"
 
+#include "base/decimal.h"
+
 namespace velmora {
 
 std::wstring WindowsErrorText(DWORD code) {
@@ -12,7 +14,7 @@ std::wstring WindowsErrorText(DWORD code) {
     if (buffer) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
-    if (text.empty()) text = L"错误 " + std::to_wstring(code);
+    if (text.empty()) text = L"错误 " + DecimalText(code);
     return text;
 }
 

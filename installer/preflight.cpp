@@ -3,6 +3,7 @@
 
 #include <restartmanager.h>
 
+#include "base/decimal.h"
 #include "base/owners.h"
 #include "installer/run_directory.h"
 
@@ -28,7 +29,7 @@ PreflightResult CheckFolder(const std::wstring& wanted) {
     if (folder.empty()) folder = wanted;
     std::wstring probe = folder;
     if (probe.back() != L'\\') probe += L'\\';
-    probe += L"velmora-check-" + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+    probe += L"velmora-check-" + DecimalText(::GetCurrentProcessId()) + L".tmp";
     UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (file) return {};

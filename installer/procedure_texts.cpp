@@ -1,6 +1,7 @@
 // The install's and uninstall's failure messages, built from the file and the Windows reason.
 #include "installer/procedure_texts.h"
 
+#include "base/decimal.h"
 #include "base/win_error.h"
 
 namespace velmora::text {
@@ -8,7 +9,7 @@ namespace velmora::text {
 namespace {
 constexpr wchar_t kNothingChanged[] = L"游戏目录中的文件都没有改动。";
 
-std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
+std::wstring Megabytes(uint64_t bytes) { return DecimalText((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
 }  // namespace
 
 std::wstring PreflightMessage(const PreflightResult& p) {
@@ -68,7 +69,7 @@ std::wstring FileTakenMessage(const std::wstring& path, bool vanished) {
 std::wstring WritingStatus(const std::wstring& fileName) { return L"正在写入 " + fileName + L"…"; }
 
 std::wstring UnpackingStatus(int done, int total) {
-    return L"正在解压图片 " + std::to_wstring(done) + L"/" + std::to_wstring(total) + L"…";
+    return L"正在解压图片 " + DecimalText(done) + L"/" + DecimalText(total) + L"…";
 }
 
 }  // namespace velmora::text

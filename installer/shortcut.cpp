@@ -1,1 +1,62 @@
-// shortcut: being written.
+// The desktop folder from the shell, and the shell link saved there (IShellLinkW + IPersistFile).
+#include "installer/shortcut.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include "base/owners.h"
+
+namespace velmora {
+
+namespace {
+
+// The Win32 code inside an HRESULT of FACILITY_WIN32, otherwise the HRESULT itself, so that
+// WindowsErrorText can say something about either.
+DWORD HresultCode(HRESULT hr) {
+    return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
+}
+
+}  // namespace
+
+std::wstring DesktopDirectory() {
+    wchar_t buffer[MAX_PATH] = {};
+    if (!::SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_DESKTOPDIRECTORY, FALSE)) return std::wstring();
+    std::wstring desktop = buffer;
+    if (!desktop.empty() && desktop.back() != L'\\') desktop += L'\\';
+    return desktop;
+}
+
+std::wstring ShortcutFileName(std::wstring_view linkPath) {
+    const size_t lastSeparator = linkPath.rfind(L'\\');
+    const std::wstring_view lastPart =
+        lastSeparator == std::wstring_view::npos ? linkPath : linkPath.substr(lastSeparator + 1);
+    std::wstring name(linkPath);
+    if (lastPart.find(L'.') == std::wstring_view::npos) name += L".lnk";
+    return name;
+}
+
+Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings) {
+    const std::wstring fileName = ShortcutFileName(linkPath);
+    if (fileName.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
+
+    ComPtr<IShellLinkW> link;
+    HRESULT hr =
+        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid());
+    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+    ComPtr<IPersistFile> file;
+    hr = link->QueryInterface(IID_IPersistFile, file.PutVoid());
+    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+
+    hr = link->SetPath(settings.target.c_str());
+    if (SUCCEEDED(hr)) hr = link->SetShowCmd(SW_SHOW);
+    if (SUCCEEDED(hr) && settings.description) hr = link->SetDescription(settings.description->c_str());
+    if (SUCCEEDED(hr) && settings.arguments) hr = link->SetArguments(settings.arguments->c_str());
+    if (SUCCEEDED(hr) && settings.workingDirectory)
+        hr = link->SetWorkingDirectory(settings.workingDirectory->c_str());
+    if (SUCCEEDED(hr)) hr = file->Save(fileName.c_str(), TRUE);
+    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+    return Status::Ok();
+}
+
+}  // namespace velmora

@@ -22,8 +22,10 @@ struct ShortcutSettings {
     std::optional<std::wstring> workingDirectory;
 };
 
-// Saves a shell link (IShellLinkW + IPersistFile) with show command SW_SHOW. COM must be
-// initialised on the thread.
+// Saves a shell link (IShellLinkW + IPersistFile) under ShortcutFileName(linkPath) with show
+// command SW_SHOW; description, arguments and working directory are set only when given. COM
+// must be initialised on the thread. A failure names that file, with the Win32 code inside the
+// HRESULT (or the HRESULT itself when it is not a Win32 one).
 Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings);
 
 }  // namespace velmora

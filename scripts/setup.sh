@@ -72,8 +72,13 @@ fetch_source() { # name -> prints the unpacked folder
   echo "$dir"
 }
 
+# C libraries for a small program: sections the linker can drop, and no unwind tables (C code
+# throws nothing).
+c_flags="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables"
+
 build_zlib() {
-  [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libminizip.a" ] && return
+  [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libminizip.a" ] &&
+    [ "$(cat "$prefix/.zlib-options" 2>/dev/null)" = "$c_flags" ] && return
   local src; src=$(fetch_source zlib)
   log "building zlib and minizip from $(basename "$src")"
   local b="$deps/build-zlib"; rm -rf "$b"; cp -a "$src" "$b"
@@ -81,7 +86,7 @@ build_zlib() {
   local zo=()
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
            trees uncompr zutil; do
-    i686-w64-mingw32-gcc-posix -O2 -D_LARGEFILE64_SOURCE=1 -c "$b/$f.c" -o "$b/$f.o"
+    i686-w64-mingw32-gcc-posix $c_flags -D_LARGEFILE64_SOURCE=1 -c "$b/$f.c" -o "$b/$f.o"
     zo+=("$b/$f.o")
   done
   mkdir -p "$prefix/lib" "$prefix/include/minizip"
@@ -89,25 +94,31 @@ build_zlib() {
   cp "$b/zlib.h" "$b/zconf.h" "$prefix/include/"
   local mz="$b/contrib/minizip" o=()
   for f in ioapi unzip iowin32; do
-    i686-w64-mingw32-gcc-posix -O2 -DUNICODE -D_UNICODE -I"$b" -c "$mz/$f.c" -o "$mz/$f.o"
+    i686-w64-mingw32-gcc-posix $c_flags -DUNICODE -D_UNICODE -I"$b" -c "$mz/$f.c" -o "$mz/$f.o"
     o+=("$mz/$f.o")
   done
   i686-w64-mingw32-ar rcs "$prefix/lib/libminizip.a" "${o[@]}"
   cp "$mz/ioapi.h" "$mz/unzip.h" "$mz/iowin32.h" "$prefix/include/minizip/"
+  echo "$c_flags" >"$prefix/.zlib-options"
 }
 
+# The decoder runs once per window, on one picture: the SIMD code would cost about 180 KB of
+# program size for a few milliseconds, so it is left out.
+jpeg_options="-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF"
+
 build_jpeg() {
-  [ -f "$prefix/lib/libjpeg.a" ] && return
+  [ -f "$prefix/lib/libjpeg.a" ] && [ "$(cat "$prefix/.jpeg-options" 2>/dev/null)" = "$jpeg_options $c_flags" ] && return
   local src; src=$(fetch_source libjpeg-turbo)
   log "building libjpeg-turbo from $(basename "$src")"
   local b="$deps/build-jpeg"; rm -rf "$b"
   cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS_MINSIZEREL="$c_flags -DNDEBUG" $jpeg_options \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
   cmake --build "$b" --target jpeg-static >/dev/null
   mkdir -p "$prefix/include"
   cp "$b/libjpeg.a" "$prefix/lib/libjpeg.a"
   cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$b/jconfig.h" "$prefix/include/"
+  echo "$jpeg_options $c_flags" >"$prefix/.jpeg-options"
 }
 
 # --- the unprivileged user that runs Wine in the tests (root ignores read-only files under Wine).

@@ -39,7 +39,7 @@ def main():
             bad = z.testzip()
             if bad is not None:
                 raise zipfile.BadZipFile(f"entry {bad} is damaged")
-    except (zipfile.BadZipFile, OSError, EOFError) as e:
+    except (zipfile.BadZipFile, zlib.error, OSError, EOFError) as e:
         print(f"payload input is not a readable ZIP archive: {archive} ({e})", file=sys.stderr)
         return 1
     print(f"  payload total {total} bytes; " +

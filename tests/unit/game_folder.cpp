@@ -54,6 +54,11 @@ uint32_t Crc32(std::span<const std::byte> bytes) {
 }
 
 void RemoveTree(const std::wstring& path) {
+    EmptyFolder(path);
+    ::RemoveDirectoryW(path.c_str());
+}
+
+void EmptyFolder(const std::wstring& path) {
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
     if (search) {
@@ -68,8 +73,6 @@ void RemoveTree(const std::wstring& path) {
                 ::DeleteFileW(child.c_str());
         } while (::FindNextFileW(search.Get(), &found));
     }
-    search.Reset();
-    ::RemoveDirectoryW(path.c_str());
 }
 
 std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix) {

@@ -20,6 +20,7 @@ bool FolderExists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
 uint32_t Crc32(std::span<const std::byte> bytes);
 void RemoveTree(const std::wstring& path);
+void EmptyFolder(const std::wstring& path);  // the folder itself stays (a drive's root, say)
 std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix);
 
 // Every file and folder below a folder: relative name → attributes and bytes.

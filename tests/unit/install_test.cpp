@@ -257,11 +257,11 @@ TEST_F(InstallTest, AlteredLauncherIsReportedInsteadOfSuccess) {
 TEST_F(InstallTest, AtTheRootOfADrive) {
     // Q: is a plain folder of the test environment, mapped as a drive.
     if (!FolderExists(L"Q:\\")) GTEST_SKIP() << "no drive Q:";
-    RemoveTree(L"Q:");  // empties the drive; its root stays
+    EmptyFolder(L"Q:");
     WriteText(L"Q:\\Scene.pck", "scene");
     InstallTranslation(L"Q:", ui);
     ExpectInstalled(L"Q:");
-    RemoveTree(L"Q:");
+    EmptyFolder(L"Q:");
 }
 
 TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -29,17 +32,20 @@ TEST(WaitProcessingMessages, DispatchesMessagesAndLeavesTheQuitMessageQueued) {
     const DWORD start = ::GetTickCount();
     WaitProcessingMessages(150);
     EXPECT_GE(::GetTickCount() - start, 150u);
+    // What is left in the queue: the quit message alone. (Wine hands the quit message out
+    // through any filter, so the queue is read whole.)
+    std::vector<std::pair<UINT, WPARAM>> left;
     MSG m;
-    EXPECT_FALSE(::PeekMessageW(&m, nullptr, WM_APP + 7, WM_APP + 7, PM_REMOVE)) << "the message was dispatched";
-    ASSERT_TRUE(::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(m.wParam, 3u);
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) left.emplace_back(m.message, m.wParam);
+    EXPECT_EQ(left, (std::vector<std::pair<UINT, WPARAM>>{{WM_QUIT, 3}}));
 }
 
 TEST(WaitProcessingMessages, ReturnsAtOnceForNoTime) {
     ::PostThreadMessageW(::GetCurrentThreadId(), WM_APP + 8, 0, 0);
     for (int ms : {0, -5}) WaitProcessingMessages(ms);
     MSG m;
-    EXPECT_TRUE(::PeekMessageW(&m, nullptr, WM_APP + 8, WM_APP + 8, PM_REMOVE)) << "nothing was dispatched";
+    ASSERT_TRUE(::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "nothing was dispatched";
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 8));
 }
 
 }  // namespace

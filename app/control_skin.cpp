@@ -1,0 +1,336 @@
+// ApplyControlSkin: a CBT hook and window-procedure subclassing that let the installer paint
+// every push button of the thread itself.
+#include "app/control_skin.h"
+
+#include <string_view>
+
+#include "base/owners.h"
+
+namespace velmora {
+
+// ---------------------------------------------------------------------------------------------
+// Schemes and gradients
+
+namespace {
+
+constexpr SkinColours kBlue = {
+    RGB(112, 138, 170), RGB(236, 244, 252), RGB(198, 220, 244), RGB(222, 236, 252),
+    RGB(170, 202, 238), RGB(168, 196, 230), RGB(204, 224, 246), RGB(24, 44, 76),
+    RGB(176, 176, 176), RGB(240, 240, 240), RGB(160, 160, 160),
+};
+constexpr SkinColours kOliveGreen = {
+    RGB(118, 138, 78),  RGB(246, 249, 234), RGB(214, 226, 180), RGB(236, 243, 212),
+    RGB(192, 210, 144), RGB(180, 200, 128), RGB(216, 229, 182), RGB(46, 58, 22),
+    RGB(176, 176, 176), RGB(240, 240, 240), RGB(160, 160, 160),
+};
+constexpr SkinColours kSilver = {
+    RGB(128, 130, 140), RGB(252, 252, 253), RGB(216, 217, 224), RGB(242, 243, 247),
+    RGB(198, 200, 212), RGB(188, 190, 202), RGB(226, 227, 234), RGB(36, 38, 46),
+    RGB(176, 176, 176), RGB(240, 240, 240), RGB(160, 160, 160),
+};
+
+using GradientFillProc = BOOL(CALLBACK*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
+
+// msimg32 is not a KnownDLL, so a plain import or LoadLibrary could pick up a planted copy from
+// the download folder; it is loaded from the system folder only, once, and kept until exit.
+GradientFillProc GradientFillFromSystem() {
+    static UniqueModule library(::LoadLibraryExW(L"msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    static const GradientFillProc proc =
+        library ? reinterpret_cast<GradientFillProc>(::GetProcAddress(library.Get(), "GradientFill"))
+                : nullptr;
+    return proc;
+}
+
+COLORREF Mix(COLORREF a, COLORREF b) {
+    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2,
+               (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
+    // ETO_OPAQUE paints the rectangle in the background colour without needing a brush.
+    const COLORREF previous = ::SetBkColor(dc, colour);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+    ::SetBkColor(dc, previous);
+}
+
+void FrameSolid(HDC dc, const RECT& area, COLORREF colour) {
+    FillSolid(dc, {area.left, area.top, area.right, area.top + 1}, colour);
+    FillSolid(dc, {area.left, area.bottom - 1, area.right, area.bottom}, colour);
+    FillSolid(dc, {area.left, area.top, area.left + 1, area.bottom}, colour);
+    FillSolid(dc, {area.right - 1, area.top, area.right, area.bottom}, colour);
+}
+
+}  // namespace
+
+const SkinColours* SkinScheme(int scheme) {
+    switch (scheme) {
+        case 1: return &kBlue;
+        case 2: return &kOliveGreen;
+        case 3: return &kSilver;
+        default: return nullptr;
+    }
+}
+
+void FillVerticalGradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom) {
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    if (GradientFillProc gradientFill = GradientFillFromSystem()) {
+        TRIVERTEX corners[2] = {
+            {area.left, area.top, static_cast<COLOR16>(GetRValue(top) << 8),
+             static_cast<COLOR16>(GetGValue(top) << 8), static_cast<COLOR16>(GetBValue(top) << 8), 0},
+            {area.right, area.bottom, static_cast<COLOR16>(GetRValue(bottom) << 8),
+             static_cast<COLOR16>(GetGValue(bottom) << 8), static_cast<COLOR16>(GetBValue(bottom) << 8), 0},
+        };
+        GRADIENT_RECT span = {0, 1};
+        if (gradientFill(dc, corners, 2, &span, 1, GRADIENT_FILL_RECT_V)) return;
+    }
+    FillSolid(dc, area, Mix(top, bottom));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Skinned push buttons
+
+namespace {
+
+// Window properties on each subclassed button: the procedure it had before, and whether the
+// mouse is over it (old-style buttons keep no hot state of their own).
+constexpr wchar_t kOldProcProperty[] = L"Velmora.Skin.OldProc";
+constexpr wchar_t kHotProperty[] = L"Velmora.Skin.Hot";
+// BST_HOT: the hot state that version 6 buttons report in BM_GETSTATE (not in MinGW's headers).
+constexpr LRESULT kButtonHotState = 0x0200;
+
+// The skin in force: everything runs on the one user-interface thread, so plain statics do.
+const SkinColours* g_colours = nullptr;
+UniqueHook g_hook;
+
+bool IsPushButtonType(LONG_PTR style) {
+    const LONG_PTR type = style & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool IsButtonClass(HWND window) {
+    wchar_t name[64] = {};
+    if (!::GetClassNameW(window, name, 64)) return false;
+    // A side-by-side versioned class may report itself as "<version>!Button".
+    std::wstring_view view(name);
+    if (const size_t bang = view.rfind(L'!'); bang != std::wstring_view::npos) view.remove_prefix(bang + 1);
+    return ::CompareStringOrdinal(view.data(), static_cast<int>(view.size()), L"Button", -1, TRUE) ==
+           CSTR_EQUAL;
+}
+
+WNDPROC OldProc(HWND button) { return reinterpret_cast<WNDPROC>(::GetPropW(button, kOldProcProperty)); }
+
+void PaintButton(HWND button, HDC target, const SkinColours& colours) {
+    RECT client;
+    ::GetClientRect(button, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    if (width <= 0 || height <= 0) return;
+
+    // Drawn off-screen and copied in one go, so state changes do not flicker.
+    UniqueMemoryDc memory(::CreateCompatibleDC(target));
+    UniqueGdiObject canvas(::CreateCompatibleBitmap(target, width, height));
+    if (!memory || !canvas) return;
+    ScopedSelectObject selectCanvas(memory.Get(), canvas.Get());
+    HDC dc = memory.Get();
+
+    const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
+    const LRESULT state = ::SendMessageW(button, BM_GETSTATE, 0, 0);
+    const bool enabled = ::IsWindowEnabled(button);
+    const bool pressed = enabled && (state & BST_PUSHED);
+    const bool hot = enabled && (::GetPropW(button, kHotProperty) || (state & kButtonHotState));
+    const bool focused = ::GetFocus() == button;
+    const LRESULT cues = ::SendMessageW(button, WM_QUERYUISTATE, 0, 0);
+
+    // Face and outline.
+    RECT face = {1, 1, width - 1, height - 1};
+    if (!enabled) {
+        FillSolid(dc, client, colours.disabledFace);
+        FrameSolid(dc, client, colours.disabledOutline);
+    } else {
+        if (pressed) {
+            FillVerticalGradient(dc, face, colours.pressedTop, colours.pressedBottom);
+        } else if (hot) {
+            FillVerticalGradient(dc, face, colours.hotTop, colours.hotBottom);
+        } else {
+            FillVerticalGradient(dc, face, colours.faceTop, colours.faceBottom);
+        }
+        FrameSolid(dc, client, colours.outline);
+        // The default button of a box gets a second, inner outline, as the system look does.
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) FrameSolid(dc, face, colours.outline);
+    }
+
+    // Caption, centred, in the button's own font; a pressed button's text moves by a pixel.
+    wchar_t caption[256] = {};
+    const int length = ::GetWindowTextW(button, caption, 256);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0));
+    ScopedSelectObject selectFont(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, enabled ? colours.text : colours.disabledText);
+    RECT textArea = {4, 2, width - 4, height - 2};
+    if (pressed) ::OffsetRect(&textArea, 1, 1);
+    UINT format = DT_CENTER | ((cues & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
+    if (style & BS_MULTILINE) {
+        // DrawText does not centre wrapped text vertically: measure it and place it by hand.
+        RECT measured = textArea;
+        ::DrawTextW(dc, caption, length, &measured, format | DT_WORDBREAK | DT_CALCRECT);
+        const int textHeight = measured.bottom - measured.top;
+        const int top = textArea.top + ((textArea.bottom - textArea.top) - textHeight) / 2;
+        RECT placed = {textArea.left, top, textArea.right, top + textHeight};
+        ::DrawTextW(dc, caption, length, &placed, format | DT_WORDBREAK);
+    } else {
+        ::DrawTextW(dc, caption, length, &textArea, format | DT_SINGLELINE | DT_VCENTER);
+    }
+
+    if (focused && enabled && !(cues & UISF_HIDEFOCUS)) {
+        RECT focus = {3, 3, width - 3, height - 3};
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        ::SetBkColor(dc, RGB(255, 255, 255));
+        ::DrawFocusRect(dc, &focus);
+    }
+
+    ::BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+}
+
+void RepaintNow(HWND button) {
+    if (::IsWindow(button) && ::IsWindowVisible(button))
+        ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOERASE);
+}
+
+// The replacement procedure of every skinned button. It stays correct when the skin is taken
+// off while another subclass sits on top of it: then it only passes messages on.
+LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC oldProc = OldProc(button);
+    if (!oldProc) return ::DefWindowProcW(button, message, wParam, lParam);
+    const SkinColours* colours = g_colours;
+    const bool skinned = colours && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
+    if (!skinned) {
+        if (message == WM_NCDESTROY) {
+            ::RemovePropW(button, kOldProcProperty);
+            ::RemovePropW(button, kHotProperty);
+        }
+        return ::CallWindowProcW(oldProc, button, message, wParam, lParam);
+    }
+
+    switch (message) {
+        case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = ::BeginPaint(button, &paint);
+            if (dc) PaintButton(button, dc, *colours);
+            ::EndPaint(button, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT: PaintButton(button, reinterpret_cast<HDC>(wParam), *colours); return 0;
+        case WM_MOUSEMOVE:
+            if (!::GetPropW(button, kHotProperty)) {
+                ::SetPropW(button, kHotProperty, reinterpret_cast<HANDLE>(1));
+                TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, button, 0};
+                ::TrackMouseEvent(&track);
+                ::InvalidateRect(button, nullptr, FALSE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            ::RemovePropW(button, kHotProperty);
+            ::InvalidateRect(button, nullptr, FALSE);
+            break;
+        case WM_NCDESTROY: {
+            ::RemovePropW(button, kOldProcProperty);
+            ::RemovePropW(button, kHotProperty);
+            return ::CallWindowProcW(oldProc, button, message, wParam, lParam);
+        }
+        // The system button draws itself straight to the screen on these, outside WM_PAINT:
+        // let it, then paint over it at once.
+        case BM_SETSTATE:
+        case BM_SETCHECK:
+        case BM_SETSTYLE:
+        case WM_SETTEXT:
+        case WM_ENABLE:
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_UPDATEUISTATE:
+        case WM_SETFONT: {
+            const LRESULT result = ::CallWindowProcW(oldProc, button, message, wParam, lParam);
+            RepaintNow(button);
+            return result;
+        }
+        default: break;
+    }
+    return ::CallWindowProcW(oldProc, button, message, wParam, lParam);
+}
+
+void Subclass(HWND button) {
+    if (OldProc(button)) return;  // already ours
+    const auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(button, GWLP_WNDPROC));
+    if (!previous || !::SetPropW(button, kOldProcProperty, reinterpret_cast<HANDLE>(previous))) return;
+    ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SkinnedButtonProc));
+}
+
+void Unsubclass(HWND button) {
+    const WNDPROC previous = OldProc(button);
+    if (!previous) return;
+    // Only when nobody subclassed on top of the skin; otherwise the skin's procedure stays in
+    // the chain and passes everything on.
+    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(button, GWLP_WNDPROC)) == SkinnedButtonProc) {
+        ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        ::RemovePropW(button, kOldProcProperty);
+        ::RemovePropW(button, kHotProperty);
+    }
+    ::InvalidateRect(button, nullptr, TRUE);
+}
+
+// HCBT_CREATEWND comes before the window's first message, so a button subclassed here is drawn
+// by the skin from its very first paint.
+LRESULT CALLBACK SkinHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+        // The class may be given as an atom (dialog templates), so it is asked of the window.
+        if (create && create->lpcs && IsPushButtonType(create->lpcs->style) && IsButtonClass(window))
+            Subclass(window);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+using ButtonAction = void (*)(HWND);
+
+BOOL CALLBACK VisitChild(HWND window, LPARAM action) {
+    if (IsButtonClass(window) &&
+        (OldProc(window) || IsPushButtonType(::GetWindowLongPtrW(window, GWL_STYLE))))
+        reinterpret_cast<ButtonAction>(action)(window);
+    return TRUE;
+}
+
+BOOL CALLBACK VisitTopLevel(HWND window, LPARAM action) {
+    VisitChild(window, action);
+    ::EnumChildWindows(window, VisitChild, action);
+    return TRUE;
+}
+
+// Every push button of this thread: the top-level windows and all their descendants.
+void ForEachButtonOfThread(ButtonAction action) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), VisitTopLevel, reinterpret_cast<LPARAM>(action));
+}
+
+void RemoveSkin() {
+    g_hook.Reset();
+    g_colours = nullptr;
+    ForEachButtonOfThread(Unsubclass);
+}
+
+}  // namespace
+
+bool ApplyControlSkin(int scheme) {
+    RemoveSkin();
+    const SkinColours* colours = SkinScheme(scheme);
+    if (!colours) return false;
+    g_hook.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
+    if (!g_hook) return false;
+    g_colours = colours;
+    ForEachButtonOfThread([](HWND button) {
+        Subclass(button);
+        ::InvalidateRect(button, nullptr, FALSE);
+    });
+    return true;
+}
+
+}  // namespace velmora

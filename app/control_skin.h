@@ -1,0 +1,30 @@
+// The installer's own look for push buttons, in force for the whole user-interface thread.
+#pragma once
+
+#include <windows.h>
+
+namespace velmora {
+
+// The colours of one skin scheme.
+struct SkinColours {
+    COLORREF outline;
+    COLORREF faceTop, faceBottom;        // normal face, a vertical gradient
+    COLORREF hotTop, hotBottom;          // under the mouse
+    COLORREF pressedTop, pressedBottom;  // held down
+    COLORREF text;
+    COLORREF disabledOutline, disabledFace, disabledText;
+};
+
+// Scheme 1 blue, 2 olive green, 3 silver; null for any other number.
+const SkinColours* SkinScheme(int scheme);
+
+// For 1, 2 or 3: takes off any skin in force, then draws every push button of this thread in
+// that scheme, the ones that exist now and the ones created later (message box buttons
+// included). Any other number only takes the skin off. True when a skin is in force afterwards.
+bool ApplyControlSkin(int scheme);
+
+// A top-to-bottom gradient over `area`, with GradientFill when msimg32 can be loaded from the
+// system folder, and a solid fill of the middle colour when not.
+void FillVerticalGradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom);
+
+}  // namespace velmora

@@ -1,0 +1,334 @@
+// MainWindow: a scratch-program window whose events run the probe and the procedures.
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include "app/control_ids.h"
+#include "app/control_skin.h"
+#include "app/picture_placement.h"
+#include "app/start_up.h"
+#include "payload/resource_ids.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"《Velmora》汉化0.99补丁安装与卸载器 ByZevrel";
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kButtonStyle =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER;
+
+// Posted by the close request; handled by destroying the window.
+constexpr UINT kCloseRequestMessage = WM_APP + 1;
+
+struct ButtonSpec {
+    int id;
+    const wchar_t* caption;
+    int left;
+    int top;
+};
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 30;
+// Made in this order because Tab follows the order of creation: 按钮1, 按钮2, 按钮3 and round.
+// On the screen install is at the top, uninstall in the middle, the forum at the bottom.
+constexpr ButtonSpec kButtons[] = {
+    {IDC_BUTTON1_UNINSTALL, L"卸载汉化", 672, 315},
+    {IDC_BUTTON2_FORUM, L"访问汉化组贴吧", 672, 384},
+    {IDC_BUTTON3_INSTALL, L"安装汉化", 672, 247},
+};
+
+// The progress strip along the bottom edge: a line of status text above a slim bar. The
+// lowest button ends at 414 in a client area 444 high, so the strip never runs under one.
+constexpr int kStatusLineHeight = 18;
+constexpr int kProgressBarHeight = 6;
+constexpr int kProgressStripHeight = kStatusLineHeight + kProgressBarHeight;
+
+}  // namespace
+
+MainWindow::MainWindow(WindowActions& actions) : actions_(actions) {}
+
+MainWindow::~MainWindow() {
+    if (window_) ::DestroyWindow(window_);
+    // The class holds the icons: it goes first, then the icon owners free them.
+    if (classRegistered_) ::UnregisterClassW(VELMORA_WINDOW_CLASS, instance_);
+}
+
+bool MainWindow::Create(HINSTANCE instance, int left, int top) {
+    instance_ = instance;
+    bigIcon_.Reset(
+        static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON,
+                                        ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0)));
+    smallIcon_.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELMORA), IMAGE_ICON,
+                                                     ::GetSystemMetrics(SM_CXSMICON),
+                                                     ::GetSystemMetrics(SM_CYSMICON), 0)));
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = bigIcon_.Get();
+    windowClass.hIconSm = smallIcon_.Get();
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;  // the paint covers the whole client area
+    windowClass.lpszClassName = VELMORA_WINDOW_CLASS;
+    if (!::RegisterClassExW(&windowClass)) return false;
+    classRegistered_ = true;
+
+    if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, kTitle, kWindowStyle, left, top, kMainWindowWidth,
+                           kMainWindowHeight, nullptr, nullptr, instance, this))
+        return false;
+
+    // The created event runs here, right after CreateWindowExW has returned, rather than inside
+    // WM_CREATE: the buttons exist and the window is still hidden either way, but the probe's
+    // message boxes then run their modal loops with the window fully built, not half way
+    // through its creation.
+    actions_.Created(ui_);
+    return true;
+}
+
+void MainWindow::Show() {
+    if (window_) ::ShowWindow(window_, SW_SHOWNORMAL);
+}
+
+void MainWindow::RequestClose() {
+    if (!window_) return;
+    closeRequested_ = true;
+    ::PostMessageW(window_, kCloseRequestMessage, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MainWindow* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE: return CreateButtons() ? 0 : -1;
+        case WM_ERASEBKGND: return 1;  // no erase: the paint draws every pixel once
+        case WM_PAINT: {
+            UniquePaintDc paint(window_);
+            if (paint.Get()) PaintContent(paint.Get(), paint.UpdateArea());
+            return 0;
+        }
+        case WM_PRINTCLIENT: {
+            RECT client;
+            ::GetClientRect(window_, &client);
+            PaintContent(reinterpret_cast<HDC>(wParam), client);
+            return 0;
+        }
+        case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
+        case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+        case WM_CLOSE:  // close box, Alt+F4 and the system menu's Close
+            Close();
+            return 0;
+        case kCloseRequestMessage:
+            if (closeRequested_) Close();
+            return 0;
+        case WM_DESTROY: ::PostQuitMessage(0); return 0;
+        case WM_NCDESTROY:
+            ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+            window_ = nullptr;
+            rememberedFocus_ = nullptr;
+            return 0;
+        default: return ::DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+bool MainWindow::CreateButtons() {
+    HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    for (const ButtonSpec& spec : kButtons) {
+        HWND button = ::CreateWindowExW(
+            0, L"BUTTON", spec.caption, kButtonStyle, spec.left, spec.top, kButtonWidth, kButtonHeight,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
+        if (!button) return false;
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    return true;
+}
+
+void MainWindow::OnCommand(int id, int notification) {
+    // Esc comes from the dialog keys as IDCANCEL and closes like the close box. Enter comes as
+    // IDOK, since no button is the default one, and does nothing.
+    if (id == IDCANCEL) {
+        Close();
+        return;
+    }
+    if (notification != BN_CLICKED) return;
+    if (id != IDC_BUTTON1_UNINSTALL && id != IDC_BUTTON2_FORUM && id != IDC_BUTTON3_INSTALL) return;
+    // A press while a procedure is under way (it arrives during the procedure's pauses) is
+    // dropped: procedures do not nest.
+    if (busy_) return;
+    busy_ = true;
+    switch (id) {
+        case IDC_BUTTON3_INSTALL: actions_.InstallClicked(ui_); break;
+        case IDC_BUTTON1_UNINSTALL: actions_.UninstallClicked(ui_); break;
+        case IDC_BUTTON2_FORUM: actions_.ForumClicked(); break;
+    }
+    busy_ = false;
+    HideProgress();
+    if (closeWhenIdle_) Close();
+}
+
+// Every way of closing ends here. During a procedure the close is only noted and carried out
+// once the procedure has returned, so its remaining steps never meet a destroyed window.
+void MainWindow::Close() {
+    if (busy_) {
+        closeWhenIdle_ = true;
+        return;
+    }
+    if (window_) ::DestroyWindow(window_);
+}
+
+void MainWindow::OnActivate(bool active) {
+    if (!active) {
+        // Still ours at this point: the focus moves away only after WM_ACTIVATE.
+        HWND focus = ::GetFocus();
+        rememberedFocus_ = IsOurButton(focus) ? focus : nullptr;
+        return;
+    }
+    HWND target = rememberedFocus_ ? rememberedFocus_ : ::GetDlgItem(window_, IDC_BUTTON1_UNINSTALL);
+    if (target) ::SetFocus(target);
+}
+
+bool MainWindow::IsOurButton(HWND window) const {
+    if (!window || !window_ || ::GetParent(window) != window_) return false;
+    const int id = ::GetDlgCtrlID(window);
+    return id == IDC_BUTTON1_UNINSTALL || id == IDC_BUTTON2_FORUM || id == IDC_BUTTON3_INSTALL;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void MainWindow::PaintContent(HDC dc, const RECT& area) {
+    RECT client;
+    ::GetClientRect(window_, &client);
+    const int saved = ::SaveDC(dc);
+    if (progressShown_) {
+        const RECT strip = ProgressStripRect();
+        RECT overlap;
+        if (::IntersectRect(&overlap, &strip, &area)) PaintProgressStrip(dc, strip);
+        ::ExcludeClipRect(dc, strip.left, strip.top, strip.right, strip.bottom);
+    }
+    PaintPicture(dc, area, client);
+    ::RestoreDC(dc, saved);
+}
+
+void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
+    RECT clip;
+    if (::GetClipBox(dc, &clip) == NULLREGION) return;  // only the strip needed painting
+    if (const DecodedPicture* picture = picture_.Get()) {
+        const PictureRect place = PlacePicture(client.right, client.bottom, picture->width, picture->height);
+        const RECT target = {place.x, place.y, place.x + place.width, place.y + place.height};
+        bool drawn = true;
+        RECT overlap;
+        if (::IntersectRect(&overlap, &target, &area)) {
+            drawn = false;
+            UniqueMemoryDc source(::CreateCompatibleDC(dc));
+            if (source) {
+                ScopedSelectObject selectPicture(source.Get(), picture->bitmap.Get());
+                // Half-tone shrinking looks right but needs a true-colour display; on 16 bits or
+                // fewer it dithers badly, and plain colour-on-colour is better there.
+                if (::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES) > 16) {
+                    ::SetStretchBltMode(dc, HALFTONE);
+                    ::SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE requires it after the mode change
+                } else {
+                    ::SetStretchBltMode(dc, COLORONCOLOR);
+                }
+                drawn = ::StretchBlt(dc, target.left, target.top, place.width, place.height, source.Get(), 0,
+                                     0, picture->width, picture->height, SRCCOPY);
+            }
+        }
+        // What the picture covers is not filled again; a failed draw is filled instead.
+        if (drawn) ::ExcludeClipRect(dc, target.left, target.top, target.right, target.bottom);
+    }
+    ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+RECT MainWindow::ProgressStripRect() const {
+    RECT client{};
+    if (window_) ::GetClientRect(window_, &client);
+    return {client.left, client.bottom - kProgressStripHeight, client.right, client.bottom};
+}
+
+void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
+    const int width = strip.right - strip.left;
+    const int height = strip.bottom - strip.top;
+    if (width <= 0 || height <= 0) return;
+    const SkinColours& colours = *SkinScheme(1);
+
+    // Off-screen first: the strip is repainted for every step and must not flicker.
+    UniqueMemoryDc memory(::CreateCompatibleDC(target));
+    UniqueGdiObject canvas(::CreateCompatibleBitmap(target, width, height));
+    if (!memory || !canvas) return;
+    ScopedSelectObject selectCanvas(memory.Get(), canvas.Get());
+    HDC dc = memory.Get();
+
+    const RECT line = {0, 0, width, kStatusLineHeight};
+    FillVerticalGradient(dc, line, colours.faceTop, colours.faceBottom);
+    const RECT edge = {0, 0, width, 1};
+    FillVerticalGradient(dc, edge, colours.outline, colours.outline);
+
+    ScopedSelectObject selectFont(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, colours.text);
+    RECT text = {8, 1, width - 8, kStatusLineHeight};
+    ::DrawTextW(dc, progressStatus_.c_str(), static_cast<int>(progressStatus_.size()), &text,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+
+    const RECT bar = {0, kStatusLineHeight, width, height};
+    FillVerticalGradient(dc, bar, colours.outline, colours.outline);
+    const RECT inside = {1, kStatusLineHeight + 1, width - 1, height - 1};
+    FillVerticalGradient(dc, inside, RGB(255, 255, 255), RGB(255, 255, 255));
+    const int done = (inside.right - inside.left) * progressPercent_ / 100;
+    const RECT filled = {inside.left, inside.top, inside.left + done, inside.bottom};
+    FillVerticalGradient(dc, filled, colours.hotBottom, colours.pressedTop);
+
+    ::BitBlt(target, strip.left, strip.top, width, height, dc, 0, 0, SRCCOPY);
+}
+
+void MainWindow::ShowProgress(std::wstring_view status, int percent) {
+    progressShown_ = true;
+    progressStatus_.assign(status);
+    progressPercent_ = std::clamp(percent, 0, 100);
+    RepaintProgressStrip();
+}
+
+void MainWindow::HideProgress() {
+    if (!progressShown_) return;
+    progressShown_ = false;
+    progressStatus_.clear();
+    progressPercent_ = 0;
+    RepaintProgressStrip();
+}
+
+// The procedure holds the thread between its steps, so the strip is painted here and now.
+// Only paint messages are taken from the queue: input must wait for the procedure's pauses.
+void MainWindow::RepaintProgressStrip() {
+    if (!window_) return;
+    const RECT strip = ProgressStripRect();
+    ::InvalidateRect(window_, &strip, FALSE);
+    ::UpdateWindow(window_);
+    MSG message;
+    // Bounded, in case some window of the thread keeps its update region.
+    for (int i = 0; i < 16 && ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+        // PeekMessage hands out a pending WM_QUIT whatever the filter: it goes back for the loop.
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        ::DispatchMessageW(&message);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,91 @@
+// MainWindow: the installer's one window, its three buttons, painting, keys and event wiring.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "app/background_picture.h"
+#include "app/window_user_interface.h"
+#include "base/owners.h"
+#include "installer/user_interface.h"
+
+namespace velmora {
+
+// What the window's events do. The window itself knows nothing about files; start-up plugs
+// in the probe and the procedures, tests plug in fakes.
+class WindowActions {
+   public:
+    virtual ~WindowActions() = default;
+    // The created event: the window and its buttons exist, the window is hidden.
+    virtual void Created(UserInterface& ui) = 0;
+    virtual void InstallClicked(UserInterface& ui) = 0;    // 按钮3
+    virtual void UninstallClicked(UserInterface& ui) = 0;  // 按钮1
+    virtual void ForumClicked() = 0;                       // 按钮2
+};
+
+class MainWindow {
+   public:
+    explicit MainWindow(WindowActions& actions);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Registers the class, builds the window hidden with its top-left corner at (left, top)
+    // and its buttons shown inside it, then raises the created event. False when the window
+    // could not be made; the created event has not run then.
+    bool Create(HINSTANCE instance, int left, int top);
+
+    // Null once the window has been destroyed.
+    HWND Handle() const { return window_; }
+    UserInterface& Ui() { return ui_; }
+
+    // Shows the window activated, where and as large as it was built.
+    void Show();
+    // Marks the window for closing and posts itself a message; the window is destroyed when
+    // that message is handled, without any close query.
+    void RequestClose();
+    // The status strip along the bottom edge while a procedure runs, repainted at once.
+    void ShowProgress(std::wstring_view status, int percent);
+    void HideProgress();
+
+   private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool CreateButtons();
+    void OnCommand(int id, int notification);
+    void Close();
+    void OnActivate(bool active);
+    bool IsOurButton(HWND window) const;
+
+    void PaintContent(HDC dc, const RECT& area);
+    void PaintPicture(HDC dc, const RECT& area, const RECT& client);
+    void PaintProgressStrip(HDC dc, const RECT& strip);
+    RECT ProgressStripRect() const;
+    void RepaintProgressStrip();
+
+    WindowActions& actions_;
+    WindowUserInterface ui_{*this};
+    HINSTANCE instance_ = nullptr;
+    HWND window_ = nullptr;
+    bool classRegistered_ = false;
+    UniqueIcon bigIcon_;
+    UniqueIcon smallIcon_;
+    BackgroundPicture picture_;
+
+    // Re-entry guard: an install or uninstall dispatches messages during its pauses, so button
+    // presses and closes can arrive while it is still under way.
+    bool busy_ = false;
+    bool closeWhenIdle_ = false;
+    bool closeRequested_ = false;
+
+    HWND rememberedFocus_ = nullptr;
+
+    bool progressShown_ = false;
+    std::wstring progressStatus_;
+    int progressPercent_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,28 @@
+// The real UserInterface: message boxes, the pause and the progress strip of the main window.
+#pragma once
+
+#include "installer/user_interface.h"
+
+namespace velmora {
+
+class MainWindow;
+
+class WindowUserInterface final : public UserInterface {
+   public:
+    explicit WindowUserInterface(MainWindow& window) : window_(window) {}
+
+    void ApplySkin() override;
+    void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
+    bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
+    void Pause(int milliseconds) override;
+    void ShowProgress(std::wstring_view status, int percent) override;
+    void Idle() override;
+    void ShowWindow() override;
+    void RequestClose() override;
+    std::wstring DesktopDirectory() override;
+
+   private:
+    MainWindow& window_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+// A new file written beside its target and moved over it in one step, or removed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "base/owners.h"
+#include "base/win_error.h"
+
+namespace velmora {
+
+// Owns a temporary file in the target's folder, open for writing without sharing. Commit()
+// flushes it and moves it over the target; on every other way out (a failed step, an early
+// return, the owner going away) the temporary file is closed and deleted. Every failure names
+// the target, since the temporary name means nothing to the user once it is gone.
+class TemporaryFile {
+   public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&&) = delete;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    ~TemporaryFile() { Discard(); }
+
+    // Creates a new, empty file with a unique name ("vlm" + hex + ".tmp") in the folder of
+    // targetPath, with the given attributes. The folder must exist: it is not created here.
+    Status Create(const std::wstring& targetPath, DWORD attributes);
+
+    HANDLE Handle() const { return file_.Get(); }
+    const std::wstring& Path() const { return path_; }
+
+    // Writes every byte. A short write goes on with the rest; a write that makes no progress
+    // fails, and so does one the system refuses (a full disk: ERROR_DISK_FULL).
+    Status Write(std::span<const std::byte> bytes);
+
+    // Flushes and closes the file, then moves it over the target (replacing an existing file,
+    // written through to the disk). Afterwards the owner holds nothing.
+    Status Commit();
+
+    // Closes and deletes the temporary file now; nothing happens when there is none.
+    void Discard();
+
+   private:
+    UniqueFile file_;
+    std::wstring path_;  // the temporary file; empty when none exists
+    std::wstring target_;
+};
+
+// The part of a path up to and including its last separator ("C:\a\" of "C:\a\b.txt", "C:" of
+// "C:b.txt"), or "" for a bare name.
+std::wstring FolderPrefix(const std::wstring& path);
+
+}  // namespace velmora

@@ -1,0 +1,111 @@
+// A scratch game folder for one test: a copy of the installer and the files a case needs, removed afterwards.
+#include "tests/gui/game_folder.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/owners.h"
+#include "tests/gui/driver.h"
+
+namespace velmora::gui {
+
+namespace {
+
+// Removes a file or a whole folder tree; read-only entries are made writable first.
+void RemoveTree(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::DeleteFileW(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAW found;
+    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
+    if (search) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
+        } while (::FindNextFileW(search.Get(), &found));
+    }
+    search.Reset();
+    ::RemoveDirectoryW(path.c_str());
+}
+
+void ListTree(const std::wstring& path, const std::wstring& relative, std::vector<std::string>& lines) {
+    WIN32_FIND_DATAW found;
+    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
+    if (!search) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const ULONGLONG size = (ULONGLONG{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        const ULONGLONG written =
+            (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
+        char details[96];
+        std::snprintf(details, sizeof details, " size %llu attributes %#lx written %llu", size,
+                      found.dwFileAttributes, written);
+        lines.push_back(Utf8(relative + name) + details);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListTree(path + L"\\" + name, relative + name + L"\\", lines);
+    } while (::FindNextFileW(search.Get(), &found));
+}
+
+}  // namespace
+
+GameFolder::GameFolder(std::wstring_view name) {
+    static int made = 0;
+    wchar_t temp[MAX_PATH] = L"";
+    if (!::GetTempPathW(MAX_PATH, temp)) return;
+    removeOnExit_ = std::wstring(temp) + L"velmora-gui-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(++made);
+    path_ = removeOnExit_ + L"\\" + std::wstring(name);
+    ready_ = ::CreateDirectoryW(removeOnExit_.c_str(), nullptr) && ::CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+GameFolder::GameFolder(DriveRoot root) {
+    path_ = std::wstring{root.letter, L':'};
+    ready_ = ::GetDriveTypeW((path_ + L"\\").c_str()) != DRIVE_NO_ROOT_DIR;
+}
+
+GameFolder::~GameFolder() {
+    if (!removeOnExit_.empty()) RemoveTree(removeOnExit_);
+    for (const std::wstring& name : addedNames_) RemoveTree(Join(name));
+}
+
+// A leftover of an earlier, killed run at a drive root is removed before the name is used again.
+void GameFolder::Claim(std::wstring_view name) {
+    addedNames_.emplace_back(name);
+    RemoveTree(Join(name));
+}
+
+bool GameFolder::AddFile(std::wstring_view name, std::string_view bytes) {
+    Claim(name);
+    UniqueFile file(::CreateFileW(Join(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file &&
+           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+bool GameFolder::AddDirectory(std::wstring_view name) {
+    Claim(name);
+    return ::CreateDirectoryW(Join(name).c_str(), nullptr);
+}
+
+bool GameFolder::CopyIn(const std::wstring& source, std::wstring_view name) {
+    Claim(name);
+    return ::CopyFileW(source.c_str(), Join(name).c_str(), TRUE);
+}
+
+std::vector<std::string> GameFolder::Snapshot() const {
+    std::vector<std::string> lines;
+    ListTree(path_, L"", lines);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+}  // namespace velmora::gui

@@ -1,0 +1,171 @@
+// ApplyControlSkin: which buttons it takes over, now and later, how it lets go, and what it draws.
+#include "app/control_skin.h"
+
+#include <gtest/gtest.h>
+
+#include "base/owners.h"
+
+namespace velmora {
+namespace {
+
+bool IsSkinned(HWND window) {
+    return ::GetWindowLongPtrW(window, GWLP_WNDPROC) !=
+           static_cast<LONG_PTR>(::GetClassLongPtrW(window, GCLP_WNDPROC));
+}
+
+// A hidden top-level window to hold test buttons; the skin is taken off again afterwards.
+class ControlSkinTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        host_ = ::CreateWindowExW(0, L"STATIC", L"skin host", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(host_, nullptr);
+    }
+    void TearDown() override {
+        ApplyControlSkin(0);
+        ::DestroyWindow(host_);
+    }
+    HWND AddButton(DWORD type, const wchar_t* caption = L"按钮") {
+        return ::CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | type, 0, 0, 100, 30, host_,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    }
+
+    HWND host_ = nullptr;
+};
+
+TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
+    HWND push = AddButton(BS_PUSHBUTTON);
+    HWND defaultPush = AddButton(BS_DEFPUSHBUTTON);
+    HWND check = AddButton(BS_AUTOCHECKBOX);
+    HWND group = AddButton(BS_GROUPBOX);
+    for (HWND w : {push, defaultPush, check, group}) ASSERT_FALSE(IsSkinned(w));
+
+    EXPECT_TRUE(ApplyControlSkin(1));
+    EXPECT_TRUE(IsSkinned(push));
+    EXPECT_TRUE(IsSkinned(defaultPush));
+    EXPECT_FALSE(IsSkinned(check));
+    EXPECT_FALSE(IsSkinned(group));
+
+    HWND laterPush = AddButton(BS_PUSHBUTTON | BS_MULTILINE);
+    HWND laterRadio = AddButton(BS_AUTORADIOBUTTON);
+    EXPECT_TRUE(IsSkinned(laterPush));
+    EXPECT_FALSE(IsSkinned(laterRadio));
+
+    EXPECT_FALSE(ApplyControlSkin(0));
+    for (HWND w : {push, defaultPush, laterPush}) EXPECT_FALSE(IsSkinned(w));
+    EXPECT_FALSE(IsSkinned(AddButton(BS_PUSHBUTTON))) << "no hook left behind";
+}
+
+TEST_F(ControlSkinTest, SwitchingSchemesLeavesOneSubclassThatComesOffCleanly) {
+    HWND push = AddButton(BS_PUSHBUTTON);
+    const LONG_PTR original = ::GetWindowLongPtrW(push, GWLP_WNDPROC);
+    for (int scheme : {1, 2, 3, 1}) EXPECT_TRUE(ApplyControlSkin(scheme)) << scheme;
+    for (int other : {0, 4, -1}) {
+        ApplyControlSkin(1);
+        EXPECT_FALSE(ApplyControlSkin(other)) << other;
+        EXPECT_EQ(::GetWindowLongPtrW(push, GWLP_WNDPROC), original) << other;
+    }
+}
+
+// Draws a button through WM_PRINTCLIENT into a 32-bit bitmap and reads pixels back.
+class ButtonPicture {
+   public:
+    explicit ButtonPicture(HWND button) {
+        BITMAPINFO format{};
+        format.bmiHeader = {sizeof(BITMAPINFOHEADER), 100, -30, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        bitmap_.Reset(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+        dc_.Reset(::CreateCompatibleDC(nullptr));
+        ScopedSelectObject select(dc_.Get(), bitmap_.Get());
+        ::SendMessageW(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.Get()), PRF_CLIENT);
+        ::GdiFlush();
+        bits_ = static_cast<const unsigned char*>(bits);
+    }
+    COLORREF At(int x, int y) const {
+        const unsigned char* p = bits_ + (y * 100 + x) * 4;
+        return RGB(p[2], p[1], p[0]);
+    }
+
+   private:
+    UniqueGdiObject bitmap_;
+    UniqueMemoryDc dc_;
+    const unsigned char* bits_ = nullptr;
+};
+
+int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
+
+TEST_F(ControlSkinTest, DrawsOutlineAndGradientFaceOfEachScheme) {
+    HWND push = AddButton(BS_PUSHBUTTON);
+    for (int scheme : {1, 2, 3}) {
+        SCOPED_TRACE(scheme);
+        ASSERT_TRUE(ApplyControlSkin(scheme));
+        const SkinColours& colours = *SkinScheme(scheme);
+        const ButtonPicture picture(push);
+        EXPECT_EQ(picture.At(0, 15), colours.outline);
+        EXPECT_EQ(picture.At(99, 0), colours.outline);
+        // Left of the caption: the face runs from the light top colour to the darker bottom one,
+        // which only a real gradient (msimg32 found in the system folder) gives.
+        EXPECT_GT(Brightness(picture.At(2, 2)), Brightness(picture.At(2, 27)));
+    }
+}
+
+TEST_F(ControlSkinTest, DisabledButtonIsGrey) {
+    HWND push = AddButton(BS_PUSHBUTTON);
+    ::EnableWindow(push, FALSE);
+    ASSERT_TRUE(ApplyControlSkin(1));
+    const ButtonPicture picture(push);
+    EXPECT_EQ(picture.At(0, 15), SkinScheme(1)->disabledOutline);
+    EXPECT_EQ(picture.At(2, 2), SkinScheme(1)->disabledFace);
+}
+
+// Message box buttons are made by the system from a dialog template, with the class given as
+// an atom: the box is inspected from a timer that fires inside its modal loop, then closed.
+struct BoxInspection {
+    bool found = false;
+    int buttons = 0;
+    int skinnedButtons = 0;
+};
+BoxInspection g_inspection;
+
+BOOL CALLBACK CountButton(HWND child, LPARAM box) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(child, name, 16);
+    // Only the visible ones: the system may keep unused buttons of the template hidden.
+    if (::lstrcmpiW(name, L"Button") == 0 && ::IsWindowVisible(child)) {
+        ++g_inspection.buttons;
+        if (IsSkinned(child)) ++g_inspection.skinnedButtons;
+        ::PostMessageW(reinterpret_cast<HWND>(box), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(child), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(child));
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindBox(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (::lstrcmpW(name, L"#32770") != 0 || !::IsWindowVisible(window)) return TRUE;
+    g_inspection.found = true;
+    ::EnumChildWindows(window, CountButton, reinterpret_cast<LPARAM>(window));
+    return FALSE;
+}
+
+void CALLBACK InspectBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindBox, 0);
+    if (g_inspection.found) ::KillTimer(nullptr, timer);
+}
+
+TEST_F(ControlSkinTest, MessageBoxButtonsAreSkinned) {
+    MSG stale;
+    while (::PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
+    }  // a queued quit would end the box at once
+    ASSERT_TRUE(ApplyControlSkin(1));
+    g_inspection = {};
+    ASSERT_NE(::SetTimer(nullptr, 0, 20, InspectBox), 0u);
+    ::MessageBoxW(nullptr, L"skin", L"skin test", MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(g_inspection.found);
+    EXPECT_EQ(g_inspection.buttons, 1);
+    EXPECT_EQ(g_inspection.skinnedButtons, 1);
+}
+
+}  // namespace
+}  // namespace velmora

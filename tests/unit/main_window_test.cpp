@@ -1,0 +1,253 @@
+// MainWindow in-process with fake actions: the created event, button wiring, Tab order, the
+// close paths, the re-entry guard during a procedure and the progress strip.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/control_ids.h"
+#include "app/picture_placement.h"
+#include "installer/wait.h"
+
+namespace velmora {
+namespace {
+
+class FakeActions final : public WindowActions {
+   public:
+    void Created(UserInterface& ui) override {
+        ++created;
+        if (onCreated) onCreated(ui);
+    }
+    void InstallClicked(UserInterface& ui) override {
+        ++installs;
+        if (onInstall) onInstall(ui);
+    }
+    void UninstallClicked(UserInterface&) override { ++uninstalls; }
+    void ForumClicked() override { ++forums; }
+
+    std::function<void(UserInterface&)> onCreated;
+    std::function<void(UserInterface&)> onInstall;
+    int created = 0, installs = 0, uninstalls = 0, forums = 0;
+};
+
+// Takes everything out of the thread's queue; true when a quit message with code 0 was there.
+bool DrainQueue() {
+    bool quit = false;
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) quit = message.wParam == 0;
+    }
+    return quit;
+}
+
+// Dispatches what is queued, as the message loop would, and stops at a quit message, which
+// goes back into the queue (PeekMessage hands out WM_QUIT whatever its filter says).
+void DispatchQueued() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        DispatchThreadMessage(message);
+    }
+}
+
+class MainWindowTest : public ::testing::Test {
+   protected:
+    void SetUp() override { DrainQueue(); }
+    void TearDown() override {
+        window_.reset();
+        DrainQueue();
+    }
+    HWND Create() {
+        window_ = std::make_unique<MainWindow>(actions_);
+        EXPECT_TRUE(window_->Create(::GetModuleHandleW(nullptr), 10, 10));
+        return window_->Handle();
+    }
+    HWND Button(int id) const { return ::GetDlgItem(window_->Handle(), id); }
+    void Click(int id) {
+        ::SendMessageW(window_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(Button(id)));
+    }
+
+    FakeActions actions_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, CreatedEventRunsOnceWithTheButtonsMadeAndTheWindowHidden) {
+    bool buttonsThere = false;
+    bool hidden = false;
+    actions_.onCreated = [&](UserInterface&) {
+        buttonsThere =
+            Button(IDC_BUTTON1_UNINSTALL) && Button(IDC_BUTTON2_FORUM) && Button(IDC_BUTTON3_INSTALL);
+        hidden = !::IsWindowVisible(window_->Handle());
+    };
+    Create();
+    EXPECT_EQ(actions_.created, 1);
+    EXPECT_TRUE(buttonsThere);
+    EXPECT_TRUE(hidden);
+}
+
+TEST_F(MainWindowTest, EachButtonRunsItsOwnActionAndCanBePressedAgain) {
+    Create();
+    Click(IDC_BUTTON3_INSTALL);
+    Click(IDC_BUTTON1_UNINSTALL);
+    Click(IDC_BUTTON2_FORUM);
+    Click(IDC_BUTTON3_INSTALL);
+    EXPECT_EQ(actions_.installs, 2);
+    EXPECT_EQ(actions_.uninstalls, 1);
+    EXPECT_EQ(actions_.forums, 1);
+    EXPECT_TRUE(::IsWindow(window_->Handle()));
+}
+
+TEST_F(MainWindowTest, TabCyclesUninstallForumInstall) {
+    HWND window = Create();
+    HWND uninstall = Button(IDC_BUTTON1_UNINSTALL);
+    HWND forum = Button(IDC_BUTTON2_FORUM);
+    HWND install = Button(IDC_BUTTON3_INSTALL);
+    EXPECT_EQ(::GetNextDlgTabItem(window, uninstall, FALSE), forum);
+    EXPECT_EQ(::GetNextDlgTabItem(window, forum, FALSE), install);
+    EXPECT_EQ(::GetNextDlgTabItem(window, install, FALSE), uninstall);
+    EXPECT_EQ(::GetNextDlgTabItem(window, uninstall, TRUE), install);
+}
+
+TEST_F(MainWindowTest, EveryCloseDestroysTheWindowAndEndsTheLoopButEnterDoesNot) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"close box", WM_CLOSE, 0, true},
+        {"system menu / Alt+F4", WM_SYSCOMMAND, SC_CLOSE, true},
+        {"Esc", WM_COMMAND, IDCANCEL, true},
+        {"Enter", WM_COMMAND, IDOK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = Create();
+        ::SendMessageW(window, c.message, c.wParam, 0);
+        EXPECT_EQ(!::IsWindow(window), c.closes);
+        EXPECT_EQ(DrainQueue(), c.closes) << "quit message";
+        EXPECT_EQ(actions_.installs + actions_.uninstalls + actions_.forums, 0);
+        window_.reset();
+        DrainQueue();
+    }
+}
+
+TEST_F(MainWindowTest, CloseRequestTakesEffectWhenTheLoopHandlesIt) {
+    HWND window = Create();
+    window_->Ui().RequestClose();
+    EXPECT_TRUE(::IsWindow(window)) << "the request only marks the window";
+    DispatchQueued();
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(window_->Handle(), nullptr);
+    EXPECT_TRUE(DrainQueue()) << "quit message";
+}
+
+TEST_F(MainWindowTest, DuringAProcedurePressesAreDroppedAndClosesWaitForItsEnd) {
+    HWND window = Create();
+    bool aliveAtTheEnd = false;
+    actions_.onInstall = [&](UserInterface& ui) {
+        // What the user can do while a procedure pauses: press buttons, close in every way.
+        Click(IDC_BUTTON3_INSTALL);
+        Click(IDC_BUTTON1_UNINSTALL);
+        Click(IDC_BUTTON2_FORUM);
+        ::SendMessageW(window, WM_CLOSE, 0, 0);
+        ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        ui.RequestClose();
+        DispatchQueued();
+        aliveAtTheEnd = ::IsWindow(window) && ::GetDlgItem(window, IDC_BUTTON3_INSTALL);
+    };
+    Click(IDC_BUTTON3_INSTALL);
+    EXPECT_EQ(actions_.installs, 1);
+    EXPECT_EQ(actions_.uninstalls, 0);
+    EXPECT_EQ(actions_.forums, 0);
+    EXPECT_TRUE(aliveAtTheEnd);
+    EXPECT_FALSE(::IsWindow(window)) << "the close is carried out once the procedure returned";
+    EXPECT_TRUE(DrainQueue()) << "quit message";
+}
+
+TEST_F(MainWindowTest, ProcedureWithoutACloseLeavesTheWindowOpen) {
+    HWND window = Create();
+    actions_.onInstall = [&](UserInterface&) { Click(IDC_BUTTON3_INSTALL); };
+    Click(IDC_BUTTON3_INSTALL);
+    EXPECT_EQ(actions_.installs, 1);
+    EXPECT_TRUE(::IsWindow(window));
+    EXPECT_FALSE(DrainQueue());
+}
+
+// The window's client area drawn through WM_PRINTCLIENT into a 32-bit bitmap.
+class ClientPicture {
+   public:
+    explicit ClientPicture(HWND window) {
+        ::GetClientRect(window, &client_);
+        BITMAPINFO format{};
+        format.bmiHeader = {sizeof(BITMAPINFOHEADER), client_.right, -client_.bottom, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        bitmap_.Reset(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+        UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
+        ScopedSelectObject select(dc.Get(), bitmap_.Get());
+        ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+        ::GdiFlush();
+        bits_ = static_cast<const unsigned char*>(bits);
+    }
+    COLORREF At(int x, int y) const {
+        const unsigned char* p = bits_ + (static_cast<size_t>(y) * client_.right + x) * 4;
+        return RGB(p[2], p[1], p[0]);
+    }
+    const RECT& client() const { return client_; }
+
+   private:
+    RECT client_{};
+    UniqueGdiObject bitmap_;
+    const unsigned char* bits_ = nullptr;
+};
+
+TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
+    HWND window = Create();
+    const ClientPicture before(window);
+    const int bottom = before.client().bottom - 1;
+    const COLORREF barOutline = RGB(112, 138, 170);
+    COLORREF during = 0;
+    actions_.onInstall = [&](UserInterface& ui) {
+        ui.ShowProgress(L"正在写入 Scene.pck", 50);
+        during = ClientPicture(window).At(1, bottom);
+        // No Idle(): the window takes the strip away itself when the procedure returns.
+    };
+    Click(IDC_BUTTON3_INSTALL);
+    EXPECT_EQ(during, barOutline);
+    EXPECT_NE(before.At(1, bottom), barOutline);
+    EXPECT_EQ(ClientPicture(window).At(1, bottom), before.At(1, bottom));
+}
+
+TEST_F(MainWindowTest, PictureGoesWherePlacedAndTheRestIsButtonFace) {
+    HWND window = Create();
+    const ClientPicture painted(window);
+    const RECT& client = painted.client();
+    // The client size follows the system's frame metrics (788x444 on Windows, 788x448 under
+    // Wine); either way the picture is shrunk and the leftover rows are filled.
+    const PictureRect place = PlacePicture(client.right, client.bottom, 1280, 720);
+    ASSERT_LT(place.height, client.bottom);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    int wrongOutside = 0;
+    int faceInside = 0;
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            const bool inside =
+                x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+            const bool isFace = painted.At(x, y) == face;
+            if (!inside && !isFace) ++wrongOutside;
+            if (inside && isFace) ++faceInside;
+        }
+    }
+    EXPECT_EQ(wrongOutside, 0);
+    EXPECT_LT(faceInside, place.width * place.height / 100) << "the picture was drawn, not the fill";
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,115 @@
+// The desktop folder, the shortcut's file name, and a saved shortcut read back from disk.
+#include "installer/shortcut.h"
+
+#include <gtest/gtest.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/owners.h"
+#include "game_folder.h"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::FileExists;
+using velmora::testing::GameFolder;
+using velmora::testing::ReadBytes;
+
+TEST(ShortcutFileName, LnkIsAddedWhenTheLastPartHasNoDot) {
+    const struct {
+        std::wstring_view link, expected;
+    } cases[] = {
+        {L"x\\Velmora", L"x\\Velmora.lnk"},
+        {L"C:\\users\\a.b\\Desktop\\Velmora", L"C:\\users\\a.b\\Desktop\\Velmora.lnk"},
+        {L"a.b\\Velmora", L"a.b\\Velmora.lnk"},
+        {L"Velmora", L"Velmora.lnk"},
+        {L"x\\Velmora.lnk", L"x\\Velmora.lnk"},
+        {L"x\\v.1", L"x\\v.1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortcutFileName(c.link), c.expected);
+}
+
+TEST(DesktopDirectory, IsAnExistingFolderWithTrailingBackslash) {
+    const std::wstring desktop = DesktopDirectory();
+    ASSERT_FALSE(desktop.empty());
+    EXPECT_EQ(desktop.back(), L'\\');
+    EXPECT_NE(desktop.substr(desktop.size() - 2), L"\\\\");
+    EXPECT_TRUE(velmora::testing::FolderExists(desktop));
+}
+
+class CreateShortcutTest : public ::testing::Test {
+   protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr))); }
+    void TearDown() override { ::CoUninitialize(); }
+};
+
+// What a saved link says, read back through the shell's own loader.
+struct LoadedLink {
+    std::wstring target, workingDirectory, description, arguments;
+};
+
+LoadedLink Load(const std::wstring& file) {
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> persist;
+    EXPECT_TRUE(SUCCEEDED(
+        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())));
+    if (!link) return {};
+    EXPECT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, persist.PutVoid())));
+    EXPECT_TRUE(SUCCEEDED(persist->Load(file.c_str(), STGM_READ)));
+    wchar_t text[INFOTIPSIZE] = {};
+    LoadedLink loaded;
+    if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) loaded.target = text;
+    if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) loaded.workingDirectory = text;
+    if (SUCCEEDED(link->GetDescription(text, INFOTIPSIZE))) loaded.description = text;
+    if (SUCCEEDED(link->GetArguments(text, INFOTIPSIZE))) loaded.arguments = text;
+    return loaded;
+}
+
+TEST_F(CreateShortcutTest, SavesVelmoraLnkThatPointsToTheLauncher) {
+    GameFolder user(L"", L"a.b");  // a dot in a folder on the desktop's path
+    const std::wstring desktop = user / L"Desktop\\";
+    ASSERT_TRUE(::CreateDirectoryW(desktop.c_str(), nullptr));
+    GameFolder game;
+    ShortcutSettings settings;
+    settings.target = game / L"mirelo_chs.exe";
+    settings.description = L"Quillet汉化组";
+    settings.workingDirectory = game.path() + L"\\";
+
+    const Status saved = CreateShortcut(desktop + L"Velmora", settings);
+
+    ASSERT_TRUE(saved.ok()) << "error " << saved.failure().code;
+    const std::wstring file = desktop + L"Velmora.lnk";
+    ASSERT_TRUE(FileExists(file));
+    EXPECT_EQ(velmora::testing::Snapshot(desktop).size(), 1u);
+    const LoadedLink loaded = Load(file);
+    EXPECT_EQ(loaded.target, settings.target);
+    EXPECT_EQ(loaded.workingDirectory, *settings.workingDirectory);
+    EXPECT_EQ(loaded.description, L"Quillet汉化组");
+    EXPECT_EQ(loaded.arguments, L"");
+    // Wine's loader does not restore the show command, so it is read from the header itself.
+    const std::vector<std::byte> bytes = ReadBytes(file);
+    ASSERT_GE(bytes.size(), 0x40u);
+    uint32_t showCommand = 0;
+    std::memcpy(&showCommand, bytes.data() + 0x3C, sizeof showCommand);
+    EXPECT_EQ(showCommand, static_cast<uint32_t>(SW_SHOW));
+}
+
+TEST_F(CreateShortcutTest, UnsavableLinkNamesItsFile) {
+    GameFolder user;
+    ShortcutSettings settings;
+    settings.target = user / L"mirelo_chs.exe";
+    const std::wstring link = user / L"no such folder\\Velmora";
+
+    const Status saved = CreateShortcut(link, settings);
+
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.failure().path, link + L".lnk");
+    EXPECT_NE(saved.failure().code, 0u);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,54 @@
+// Start-up arithmetic: the run directory from the program path, the current directory given to
+// Windows, and the centred window position.
+#include "app/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include "installer/run_directory.h"
+
+namespace velmora {
+namespace {
+
+TEST(DirectoryOfPath, EverythingBeforeTheLastBackslash) {
+    struct Case {
+        std::wstring_view path;
+        std::wstring_view directory;
+    };
+    const Case cases[] = {
+        {L"D:\\Games\\Velmora\\VelmoraPatch.exe", L"D:\\Games\\Velmora"},
+        {L"D:\\x.exe", L"D:"},  // a drive root leaves the bare drive
+        {L"C:\\游戏\\维尔莫拉 汉化\\补丁.exe", L"C:\\游戏\\维尔莫拉 汉化"},
+        // Characters whose double-byte ANSI forms end in the backslash byte 0x5C.
+        {L"C:\\表\\ソ\\patch.exe", L"C:\\表\\ソ"},
+        {L"\\\\server\\share\\patch.exe", L"\\\\server\\share"},
+        {L"patch.exe", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DirectoryOfPath(c.path), c.directory) << c.path.data();
+}
+
+TEST(CurrentDirectoryPath, DriveRootGetsItsBackslashBack) {
+    EXPECT_EQ(CurrentDirectoryPath(L"D:"), L"D:\\");
+    EXPECT_EQ(CurrentDirectoryPath(L"D:\\Games\\Velmora"), L"D:\\Games\\Velmora");
+    EXPECT_EQ(CurrentDirectoryPath(L"\\\\server\\share"), L"\\\\server\\share");
+}
+
+TEST(CentredWindowPosition, TruncatesTowardZeroAndIsNotClamped) {
+    struct Case {
+        int screenWidth, screenHeight;
+        WindowPosition expected;
+    };
+    const Case cases[] = {
+        {1024, 768, {115, 147}}, {640, 480, {-77, 3}},  // partly off the screen, and left there
+        {795, 474, {0, 0}},                             // 1/2 truncates
+        {793, 472, {0, 0}},                             // -1/2 truncates toward zero, not down to -1
+        {639, 471, {-77, -1}},                          // -155/2 and -2/2
+    };
+    for (const Case& c : cases) {
+        const WindowPosition at = CentredWindowPosition(c.screenWidth, c.screenHeight);
+        EXPECT_EQ(at.left, c.expected.left) << c.screenWidth << "x" << c.screenHeight;
+        EXPECT_EQ(at.top, c.expected.top) << c.screenWidth << "x" << c.screenHeight;
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,484 @@
+// UnpackArchive and its rules: the sample picture archive, one fault per small archive, and tables.
+#include "installer/unpack.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game_folder.h"
+#include "payload/catalogue.h"
+#include "zip_fixture.h"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::Attributes;
+using velmora::testing::BuildZip;
+using velmora::testing::DosDateTime;
+using velmora::testing::ExtendedTimestamp;
+using velmora::testing::FileExists;
+using velmora::testing::FolderExists;
+using velmora::testing::GameFolder;
+using velmora::testing::ReadBytes;
+using velmora::testing::Snapshot;
+using velmora::testing::WriteBytes;
+using velmora::testing::WriteText;
+using velmora::testing::ZipEntry;
+
+constexpr DWORD kNotNormal = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+uint64_t Ticks(const FILETIME& time) { return uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
+uint64_t UnixTicks(int64_t seconds) { return static_cast<uint64_t>(seconds + 11644473600) * 10000000u; }
+
+// A calendar time as a file time with no time zone involved: what "DOS time taken as UTC" means.
+uint64_t UtcTicks(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    const SYSTEMTIME time{year, month, 0, day, hour, minute, second, 0};
+    FILETIME file{};
+    EXPECT_TRUE(::SystemTimeToFileTime(&time, &file));
+    return Ticks(file);
+}
+
+struct Times {
+    uint64_t creation = 0, lastAccess = 0, lastWrite = 0;
+};
+Times TimesOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+    return {Ticks(data.ftCreationTime), Ticks(data.ftLastAccessTime), Ticks(data.ftLastWriteTime)};
+}
+
+std::string Text(const std::wstring& path) {
+    const std::vector<std::byte> bytes = ReadBytes(path);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::wstring PutArchive(const GameFolder& folder, const std::string& bytes) {
+    const std::wstring path = folder / L"data.bin";
+    WriteText(path, bytes);
+    return path;
+}
+
+ZipEntry File(std::string name, std::string data) {
+    ZipEntry e;
+    e.name = std::move(name);
+    e.data = std::move(data);
+    return e;
+}
+
+// ============================================================================================
+// Pure rules
+// ============================================================================================
+
+TEST(EntryNameRule, PlainNamesPassAndEscapesAreRefused) {
+    const struct {
+        std::wstring_view name;
+        bool safe;
+    } cases[] = {
+        {L"_MM_BASE.g00", true},
+        {L"sub\\CG_MY09_EX.g00", true},
+        {L"sub\\", true},  // a directory entry
+        {L"汉化\\图.g00", true},
+        {L"...x", true},
+        {L"", false},
+        {L"\\", false},
+        {L"\\x", false},
+        {L"\\\\server\\share\\x", false},
+        {L"C:\\x", false},
+        {L"C:x", false},
+        {L"a:b", false},  // an NTFS stream of "a"
+        {L"..", false},
+        {L"..\\x", false},
+        {L"a\\..\\..\\x", false},
+        {L"a\\..", false},
+        {L".\\x", false},
+        {L".. \\x", false},  // Windows strips the space and sees ".."
+        {L"x.", false},
+        {L"a\\\\b", false},
+        {L"a\\\\", false},
+        {L"a\tb", false},
+        {L"a*b", false},
+        {L"a?b", false},
+        {L"CON", false},
+        {L"sub\\nul.txt", false},
+        {L"com1.g00", false},
+        {L"COM10.g00", true},
+        {L"console.g00", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << "\"" << std::wstring(c.name) << "\"";
+    }
+}
+
+TEST(EntryNameRule, DecodedAsUtf8OnlyWhenFlagged) {
+    const struct {
+        std::string_view stored;
+        bool utf8;
+        std::wstring_view expected;
+    } cases[] = {
+        {"_cw_exit.g00", true, L"_cw_exit.g00"},
+        {"\xE6\xB1\x89.g00", true, L"汉.g00"},
+        {"\xE6\xB1\x89.g00", false, L"\u00B5\u2592\u00eb.g00"},  // the same bytes in code page 437
+        {"\x81\xE1", false, L"\u00FC\u00DF"},
+        {"\xC3(", true, L""},  // not UTF-8: refused later as an empty name
+        {"", true, L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeEntryName(c.stored, c.utf8), c.expected) << "\"" << std::string(c.stored) << "\"";
+    }
+}
+
+TEST(EntryTimeRule, DosDateAndTimeAreTakenAsUtc) {
+    const struct {
+        uint32_t dos;
+        uint64_t expected;  // 0: a date or time that does not exist
+    } cases[] = {
+        {DosDateTime(2017, 10, 13, 12, 11, 22), UnixTicks(1507896682)},
+        {DosDateTime(1980, 1, 1, 0, 0, 0), UnixTicks(315532800)},
+        {DosDateTime(2020, 2, 29, 23, 59, 58), UnixTicks(1583020798)},
+        {DosDateTime(2107, 12, 31, 23, 59, 58), UnixTicks(4354819198)},
+        {DosDateTime(2019, 2, 29, 0, 0, 0), 0},
+        {DosDateTime(2017, 0, 1, 0, 0, 0), 0},
+        {DosDateTime(2017, 13, 1, 0, 0, 0), 0},
+        {DosDateTime(2017, 4, 0, 0, 0, 0), 0},
+        {DosDateTime(2017, 4, 31, 0, 0, 0), 0},
+        {DosDateTime(2017, 4, 1, 24, 0, 0), 0},
+        {DosDateTime(2017, 4, 1, 0, 60, 0), 0},
+        {DosDateTime(2017, 4, 1, 0, 0, 60), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Ticks(DosDateTimeToUtcFileTime(c.dos)), c.expected) << std::hex << "DOS 0x" << c.dos;
+    }
+}
+
+TEST(EntryAttributeRule, DosByteAlwaysUnixModeOnlyForUnixMadeEntries) {
+    constexpr uint16_t kDos = 0x003F, kUnix = 0x031E;
+    const struct {
+        uint32_t external;
+        uint16_t madeBy;
+        bool directory;
+        DWORD expected;
+    } cases[] = {
+        {0x00, kDos, false, FILE_ATTRIBUTE_NORMAL},
+        {0x20, kDos, false, FILE_ATTRIBUTE_ARCHIVE},  // every entry of the picture archive
+        {0x01, kDos, false, FILE_ATTRIBUTE_READONLY},
+        {0x02, kDos, false, FILE_ATTRIBUTE_HIDDEN},
+        {0x04, kDos, false, FILE_ATTRIBUTE_SYSTEM},
+        {0x27, kDos, false,
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        {0x10, kDos, true, FILE_ATTRIBUTE_DIRECTORY},
+        {0x01240020, kDos, false, FILE_ATTRIBUTE_ARCHIVE},    // upper bits of a DOS entry are no mode
+        {0x81A40000, kUnix, false, FILE_ATTRIBUTE_NORMAL},    // 0100644
+        {0x81240000, kUnix, false, FILE_ATTRIBUTE_READONLY},  // 0100444
+        {0x81240020, kUnix, false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+        {0x00000000, kUnix, false, FILE_ATTRIBUTE_NORMAL},  // no mode given at all
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EntryAttributes(c.external, c.madeBy, c.directory), c.expected)
+            << std::hex << "external 0x" << c.external << ", made by 0x" << c.madeBy;
+    }
+}
+
+// ============================================================================================
+// The sample picture archive
+// ============================================================================================
+
+struct Picture {
+    const wchar_t* name;
+    uint32_t size;
+    WORD year, month, day, hour, minute, second;
+};
+
+// The 21 pictures in stored order; the synthetic sample archive has the release's names, sizes
+// and dates (only the bytes, and so the CRC-32 values, differ).
+constexpr Picture kPictures[] = {
+    {L"CG_MY09_EX.g00", 2025387, 2017, 10, 13, 12, 11, 22},
+    {L"CG_MY19_mess.g00", 1860586, 2017, 10, 13, 11, 48, 30},
+    {L"_CONFIG_reset.g00", 10801, 2017, 9, 18, 22, 47, 32},
+    {L"_CONFIG_sound_base.g00", 499853, 2017, 9, 18, 22, 47, 24},
+    {L"_config_sys_base.g00", 492965, 2017, 9, 18, 22, 47, 8},
+    {L"_CONFIG_SYS_window.g00", 10491, 2017, 9, 18, 22, 46, 52},
+    {L"_cw_exit.g00", 45676, 2017, 9, 18, 22, 46, 50},
+    {L"_cw_load.g00", 45636, 2017, 9, 18, 22, 46, 48},
+    {L"_cw_save.g00", 45601, 2017, 9, 18, 22, 46, 46},
+    {L"_cw_select.g00", 45667, 2017, 9, 18, 22, 46, 42},
+    {L"_cw_title.g00", 91283, 2017, 9, 18, 22, 46, 38},
+    {L"_gal_btn_cg.g00", 15189, 2017, 9, 18, 22, 46, 34},
+    {L"_gal_btn_mus.g00", 15745, 2017, 9, 18, 22, 46, 32},
+    {L"_gal_btn_scn.g00", 15656, 2017, 9, 18, 22, 46, 30},
+    {L"_gal_btn_stop.g00", 10149, 2017, 9, 18, 22, 46, 28},
+    {L"_mm_00title.g00", 87060, 2017, 9, 18, 22, 46, 24},
+    {L"_MM_BASE.g00", 1266155, 2017, 9, 19, 22, 53, 56},
+    {L"_staff_logo.g00", 57858, 2017, 9, 18, 22, 46, 20},
+    {L"_sys_btn_sound.g00", 14669, 2017, 9, 18, 22, 46, 16},
+    {L"_sys_btn_system.g00", 15314, 2017, 9, 18, 22, 46, 12},
+    {L"_mire_eyecatch.g00", 134747, 2017, 9, 19, 22, 52, 48},
+};
+
+TEST(UnpackArchive, PictureArchiveGivesItsFilesWithSizesCrcAndTimes) {
+    const std::span<const std::byte> archive = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
+    // The CRC-32 values are read from the archive's own central directory, not through minizip.
+    const auto records = velmora::testing::ReadCentralDirectory(archive);
+    ASSERT_EQ(records.size(), std::size(kPictures));
+    GameFolder game;
+    const std::wstring archivePath = game / L"data.bin";
+    WriteBytes(archivePath, archive);
+    const std::wstring target = game / L"missing\\g00";  // neither folder exists yet
+    std::vector<int> percents;
+
+    const UnpackResult result = UnpackArchive(archivePath, target, [&](int p) { percents.push_back(p); });
+
+    ASSERT_EQ(result.code, UnpackCode::Done) << "error " << result.failure.code;
+    const auto files = Snapshot(target);
+    EXPECT_EQ(files.size(), std::size(kPictures)) << "more or fewer files than pictures";
+    for (size_t i = 0; i < std::size(kPictures); ++i) {
+        const Picture& p = kPictures[i];
+        SCOPED_TRACE(p.name);
+        const auto found = files.find(p.name);
+        ASSERT_NE(found, files.end());
+        EXPECT_EQ(found->second.bytes.size(), p.size);
+        EXPECT_EQ(velmora::testing::Crc32(found->second.bytes), records[i].crc);
+        EXPECT_EQ(found->second.attributes & kNotNormal, 0u);
+        EXPECT_EQ(TimesOf(target + L"\\" + p.name).lastWrite,
+                  UtcTicks(p.year, p.month, p.day, p.hour, p.minute, p.second));
+    }
+    ASSERT_EQ(percents.size(), std::size(kPictures) + 1) << "one report per entry and one at the end";
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GT(percents.front(), 0);
+    EXPECT_EQ(percents.back(), 100);
+}
+
+// ============================================================================================
+// Small archives, one fault each
+// ============================================================================================
+
+TEST(UnpackArchive, ReplacesProtectedFilesOfTheSameNameAndLeavesOthers) {
+    GameFolder game;
+    const std::wstring g00 = game / L"g00";
+    ::CreateDirectoryW(g00.c_str(), nullptr);
+    const struct {
+        const wchar_t* name;
+        DWORD attributes;
+    } protectedFiles[] = {
+        {L"a.g00", FILE_ATTRIBUTE_READONLY},
+        {L"b.g00", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        {L"c.g00", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+    };
+    for (const auto& f : protectedFiles) {
+        WriteText(g00 + L"\\" + f.name, "old picture");
+        ::SetFileAttributesW((g00 + L"\\" + f.name).c_str(), f.attributes);
+    }
+    WriteText(g00 + L"\\mine.g00", "not from the archive");
+    ::SetFileAttributesW((g00 + L"\\mine.g00").c_str(), FILE_ATTRIBUTE_READONLY);
+    const auto foreign = Snapshot(g00).at(L"mine.g00");
+    const std::wstring archive =
+        PutArchive(game, BuildZip({File("a.g00", "new a"), File("b.g00", "new b"), File("c.g00", "new c")}));
+
+    const UnpackResult result = UnpackArchive(archive, g00);
+
+    ASSERT_EQ(result.code, UnpackCode::Done)
+        << "error " << result.failure.code << " at " << result.failure.path;
+    for (const auto& f : protectedFiles) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(Text(g00 + L"\\" + f.name), "new " + std::string(1, static_cast<char>(f.name[0])));
+        EXPECT_EQ(Attributes(g00 + L"\\" + f.name) & kNotNormal, 0u);
+    }
+    const auto after = Snapshot(g00);
+    EXPECT_EQ(after.size(), 4u) << "a temporary file was left";
+    EXPECT_EQ(after.at(L"mine.g00"), foreign);
+}
+
+TEST(UnpackArchive, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten) {
+    const char* const names[] = {"../vlm-escape.txt",     "..\\vlm-escape.txt", "C:\\vlm-escape.txt",
+                                 "C:vlm-escape.txt",      "\\vlm-escape.txt",   "/vlm-escape.txt",
+                                 "a/../../vlm-escape.txt"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        GameFolder game;
+        const std::wstring g00 = game / L"g00";
+        const std::wstring archive = PutArchive(
+            game, BuildZip({File("first.g00", "first"), File(name, "escaped"), File("last.g00", "last")}));
+
+        const UnpackResult result = UnpackArchive(archive, g00);
+
+        ASSERT_EQ(result.code, UnpackCode::Failed);
+        EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_INVALID_NAME));
+        std::wstring shown = DecodeEntryName(name, true);
+        std::replace(shown.begin(), shown.end(), L'/', L'\\');
+        EXPECT_EQ(result.failure.path, shown);
+        // Everything the unpack may have written lies in the game folder, or where the name points.
+        const auto files = Snapshot(game.path());
+        EXPECT_EQ(files.size(), 3u) << "expected only data.bin, g00 and g00\\first.g00";
+        EXPECT_TRUE(files.count(L"g00\\first.g00"));
+        wchar_t full[MAX_PATH];
+        ASSERT_GT(::GetFullPathNameW(shown.c_str(), MAX_PATH, full, nullptr), 0u);
+        EXPECT_FALSE(FileExists(full)) << "written at " << std::wstring(full);
+        ::DeleteFileW(full);
+    }
+}
+
+TEST(UnpackArchive, DamagedEntryFailsAndKeepsTheOldFile) {
+    const std::string picture(50000, 'p');
+    ZipEntry badCrc = File("pic.g00", picture);
+    badCrc.crc = 0x12345678;
+    ZipEntry badStream = File("pic.g00", picture);
+    badStream.compressed = "\xFF\xFF\xFF\xFF not deflate";
+    ZipEntry storedTooShort = File("pic.g00", picture);
+    storedTooShort.method = 0;
+    storedTooShort.uncompressedSize = static_cast<uint32_t>(picture.size() + 10);
+    ZipEntry deflatedTooShort = File("pic.g00", picture);
+    deflatedTooShort.uncompressedSize = static_cast<uint32_t>(picture.size() + 10);
+    const struct {
+        const char* label;
+        ZipEntry entry;
+        DWORD code;
+    } cases[] = {
+        {"CRC-32 does not match", badCrc, ERROR_CRC},
+        {"not a deflate stream", badStream, ERROR_INVALID_DATA},
+        {"stored data shorter than stated", storedTooShort, ERROR_INVALID_DATA},
+        {"deflate stream shorter than stated", deflatedTooShort, ERROR_INVALID_DATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameFolder game;
+        const std::wstring g00 = game / L"g00";
+        ::CreateDirectoryW(g00.c_str(), nullptr);
+        WriteText(g00 + L"\\pic.g00", "old picture");
+        ::SetFileAttributesW((g00 + L"\\pic.g00").c_str(), FILE_ATTRIBUTE_READONLY);  // stays read-only
+        const auto before = Snapshot(g00);
+        const std::wstring archive = PutArchive(game, BuildZip({c.entry}));
+
+        const UnpackResult result = UnpackArchive(archive, g00);
+
+        ASSERT_EQ(result.code, UnpackCode::Failed);
+        EXPECT_EQ(result.failure.code, c.code);
+        EXPECT_EQ(result.failure.path, L"pic.g00");
+        EXPECT_EQ(Snapshot(g00), before) << "the old file changed, or a partial or temporary file was left";
+    }
+}
+
+TEST(UnpackArchive, ArchiveThatIsNoWholeZipFails) {
+    const std::string whole = BuildZip({File("pic.g00", std::string(20000, 'p'))});
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"cut short", whole.substr(0, whole.size() / 2)},
+        {"not a ZIP archive", "MZ\x90\x00 a program, not an archive"},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameFolder game;
+        const std::wstring g00 = game / L"g00";
+        ::CreateDirectoryW(g00.c_str(), nullptr);
+        WriteText(g00 + L"\\pic.g00", "old picture");
+        const auto before = Snapshot(g00);
+        const std::wstring archive = PutArchive(game, c.bytes);
+
+        const UnpackResult result = UnpackArchive(archive, g00);
+
+        ASSERT_EQ(result.code, UnpackCode::Failed);
+        EXPECT_EQ(result.failure.path, archive);
+        EXPECT_NE(result.failure.code, 0u);
+        EXPECT_EQ(Snapshot(g00), before);
+    }
+}
+
+TEST(UnpackArchive, NoArchiveWhenItIsMissingOrAnArgumentIsEmpty) {
+    GameFolder game;
+    const std::wstring g00 = game / L"g00";
+    const std::wstring archive = PutArchive(game, BuildZip({File("pic.g00", "p")}));
+    const struct {
+        const char* label;
+        std::wstring archive, target;
+    } cases[] = {
+        {"no file at the path", game / L"data2.bin", g00},
+        {"no archive path", L"", g00},
+        {"no target folder", archive, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(UnpackArchive(c.archive, c.target).code, UnpackCode::NoArchive);
+        EXPECT_FALSE(FolderExists(g00)) << "the target folder was created";
+    }
+}
+
+TEST(UnpackArchive, StoredEntriesFoldersAndExtendedTimestamps) {
+    constexpr int32_t kWrite = 1500000000, kAccess = 1500000100, kCreation = 1400000000;
+    const uint32_t dos = DosDateTime(2017, 9, 19, 22, 52, 48);
+    ZipEntry dosFolder = File("pics/", "");
+    dosFolder.method = 0;
+    dosFolder.externalAttributes = 0x10;
+    ZipEntry unixFolder = File("unixdir", "");  // only bit 30 (S_IFDIR) says it is a folder
+    unixFolder.method = 0;
+    unixFolder.versionMadeBy = 0x031E;
+    unixFolder.externalAttributes = 0x41ED0000;
+    ZipEntry stored = File("pics/stored.g00", "stored, not deflated");
+    stored.method = 0;
+    stored.dosDateTime = dos;
+    stored.localExtra = ExtendedTimestamp(7, {kWrite, kAccess, kCreation});
+    ZipEntry accessOnly = File("access.g00", "deflated");
+    accessOnly.dosDateTime = dos;
+    accessOnly.localExtra = ExtendedTimestamp(2, {kAccess});  // the one time is the last-access time
+    ZipEntry unixReadOnly = File("deep/er/readonly.g00", "mode 0444, no folder entries before it");
+    unixReadOnly.versionMadeBy = 0x031E;
+    unixReadOnly.externalAttributes = 0x81240000;
+    GameFolder game;
+    const std::wstring g00 = game / L"g00";
+    const std::wstring archive =
+        PutArchive(game, BuildZip({dosFolder, unixFolder, stored, accessOnly, unixReadOnly}));
+
+    const UnpackResult result = UnpackArchive(archive, g00);
+
+    ASSERT_EQ(result.code, UnpackCode::Done)
+        << "error " << result.failure.code << " at " << result.failure.path;
+    // The times first: reading a file with an old last-access time updates it (Linux relatime).
+    // The creation time is not checked: Wine on Linux keeps none of its own.
+    const Times storedTimes = TimesOf(g00 + L"\\pics\\stored.g00");
+    EXPECT_EQ(storedTimes.lastWrite, UnixTicks(kWrite));
+    EXPECT_EQ(storedTimes.lastAccess, UnixTicks(kAccess));
+    const Times accessTimes = TimesOf(g00 + L"\\access.g00");
+    EXPECT_EQ(accessTimes.lastAccess, UnixTicks(kAccess));
+    EXPECT_EQ(accessTimes.lastWrite, UtcTicks(2017, 9, 19, 22, 52, 48));
+    EXPECT_TRUE(FolderExists(g00 + L"\\pics"));
+    EXPECT_TRUE(FolderExists(g00 + L"\\unixdir"));
+    EXPECT_EQ(Text(g00 + L"\\pics\\stored.g00"), "stored, not deflated");
+    EXPECT_EQ(Text(g00 + L"\\deep\\er\\readonly.g00"), "mode 0444, no folder entries before it");
+    EXPECT_EQ(Attributes(g00 + L"\\deep\\er\\readonly.g00") & kNotNormal, 0u);
+}
+
+// An entry whose query fails ends the unpack as done, as the installer has always treated it:
+// what came before is written, nothing after.
+TEST(UnpackArchive, FailedQueryEndsTheUnpackAfterTheEntriesBefore) {
+    ZipEntry localDisagrees = File("second.g00", "second");
+    localDisagrees.localMethod = 0;
+    ZipEntry bzip2 = File("second.g00", "second");
+    bzip2.method = 12;
+    bzip2.compressed = "BZh9 not really";
+    const struct {
+        const char* label;
+        ZipEntry second;
+    } cases[] = {{"local header disagrees", localDisagrees}, {"method 12", bzip2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameFolder game;
+        const std::wstring g00 = game / L"g00";
+        const std::wstring archive =
+            PutArchive(game, BuildZip({File("first.g00", "first"), c.second, File("third.g00", "third")}));
+        std::vector<int> percents;
+
+        const UnpackResult result = UnpackArchive(archive, g00, [&](int p) { percents.push_back(p); });
+
+        EXPECT_EQ(result.code, UnpackCode::Done);
+        const auto files = Snapshot(g00);
+        EXPECT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files.count(L"first.g00"));
+        EXPECT_EQ(percents, (std::vector<int>{33, 33}));
+    }
+}
+
+}  // namespace
+}  // namespace velmora
