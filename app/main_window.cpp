@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "app/control_skin.h"
@@ -42,6 +43,29 @@ constexpr ButtonSpec kButtons[] = {
 constexpr int kStatusLineHeight = 18;
 constexpr int kProgressBarHeight = 6;
 constexpr int kProgressStripHeight = kStatusLineHeight + kProgressBarHeight;
+
+// The dialog keys make a push button the default one when Tab brings the focus to it
+// (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), and Enter then presses the
+// default button. None of ours may ever be the default, so that restyling is turned back into an
+// ordinary push button; Enter then arrives as IDOK and is ignored.
+constexpr wchar_t kOrdinaryButtonProcProperty[] = L"Velmora.OrdinaryButton.OldProc";
+
+LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto previous = reinterpret_cast<WNDPROC>(::GetPropW(button, kOrdinaryButtonProcProperty));
+    if (!previous) return ::DefWindowProcW(button, message, wParam, lParam);
+    if (message == BM_SETSTYLE && (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        wParam = (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_PUSHBUTTON;
+    if (message == WM_NCDESTROY) ::RemovePropW(button, kOrdinaryButtonProcProperty);
+    return ::CallWindowProcW(previous, button, message, wParam, lParam);
+}
+
+bool KeepOrdinaryPushButton(HWND button) {
+    const LONG_PTR previous = ::GetWindowLongPtrW(button, GWLP_WNDPROC);
+    if (!previous || !::SetPropW(button, kOrdinaryButtonProcProperty, reinterpret_cast<HANDLE>(previous)))
+        return false;
+    ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OrdinaryButtonProc));
+    return true;
+}
 
 }  // namespace
 
@@ -136,11 +160,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (closeRequested_) Close();
             return 0;
         case WM_DESTROY: ::PostQuitMessage(0); return 0;
-        case WM_NCDESTROY:
-            ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-            window_ = nullptr;
+        case WM_NCDESTROY: {
+            // From here on nothing may reach this object through the window.
+            HWND window = std::exchange(window_, nullptr);
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             rememberedFocus_ = nullptr;
-            return 0;
+            return ::DefWindowProcW(window, message, wParam, lParam);
+        }
         default: return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 }
@@ -151,7 +177,7 @@ bool MainWindow::CreateButtons() {
         HWND button = ::CreateWindowExW(
             0, L"BUTTON", spec.caption, kButtonStyle, spec.left, spec.top, kButtonWidth, kButtonHeight,
             window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
-        if (!button) return false;
+        if (!button || !KeepOrdinaryPushButton(button)) return false;
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     return true;

@@ -13,9 +13,12 @@ namespace velmora {
 using ByteBlock = std::span<const std::byte>;
 
 // Writes the blocks in order (empty blocks are skipped) into a temporary file in the target's
-// folder, flushes it and moves it over the target in one step. The target's folder must exist.
-// A read-only target is refused (ERROR_ACCESS_DENIED), as is one held open without sharing;
-// on any failure the temporary file is removed and the old target is untouched.
+// folder, flushes it and moves it over the target in one step; the file then has normal
+// attributes. The target's folder must exist: it is not created (ERROR_PATH_NOT_FOUND). An
+// empty path is ERROR_INVALID_NAME; a read-only target or a folder at the path is refused
+// (ERROR_ACCESS_DENIED) before anything is written; a target held open without sharing fails
+// at the move. Every failure names the target; the temporary file is removed and the old
+// target is untouched.
 Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks);
 
 }  // namespace velmora

@@ -30,7 +30,6 @@ class TemporaryFile {
     Status Create(const std::wstring& targetPath, DWORD attributes);
 
     HANDLE Handle() const { return file_.Get(); }
-    const std::wstring& Path() const { return path_; }
 
     // Writes every byte. A short write goes on with the rest; a write that makes no progress
     // fails, and so does one the system refuses (a full disk: ERROR_DISK_FULL).

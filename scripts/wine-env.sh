@@ -56,6 +56,7 @@ velmora_wine_start() {
     for d in Desktop Documents Downloads Music Pictures Videos Templates; do
       if [ -L "$profile/$d" ]; then rm -f "$profile/$d"; mkdir -p "$profile/$d"; fi
     done
+    [ "$(id -u)" = 0 ] && chown -R "$user:" "$profile"
     cat >"$VELMORA_WINE_ROOT/settings.reg" <<'REG'
 REGEDIT4
 

@@ -114,6 +114,56 @@ TEST_F(MainWindowTest, TabCyclesUninstallForumInstall) {
     EXPECT_EQ(::GetNextDlgTabItem(window, uninstall, TRUE), install);
 }
 
+// Dialog keys as the message loop hands them over.
+void PressKey(WPARAM key) {
+    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+        MSG m{::GetFocus(), message, key, message == WM_KEYDOWN ? 0x00000001 : 0xC0000001};
+        DispatchThreadMessage(m);
+    }
+}
+
+TEST_F(MainWindowTest, EnterAfterTabPressesNothing) {
+    HWND window = Create();
+    window_->Show();
+    ASSERT_EQ(::GetFocus(), Button(IDC_BUTTON1_UNINSTALL)) << "the first activation focuses 按钮1";
+    for (int id : {IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL, IDC_BUTTON1_UNINSTALL}) {
+        PressKey(VK_TAB);
+        ASSERT_EQ(::GetDlgCtrlID(::GetFocus()), id);
+        // Tab tries to make the focused button the default one, which Enter would then press.
+        EXPECT_EQ(::GetWindowLongPtrW(Button(id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+        PressKey(VK_RETURN);
+        EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), id) << "Enter moved the focus";
+    }
+    EXPECT_EQ(actions_.installs + actions_.uninstalls + actions_.forums, 0);
+    EXPECT_TRUE(::IsWindow(window));
+}
+
+TEST_F(MainWindowTest, ActivationGivesTheFocusBackToTheButtonThatHadIt) {
+    HWND window = Create();
+    window_->Show();
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        HWND focusBefore;
+        HWND focusAfter;
+    };
+    const Case cases[] = {
+        {Button(IDC_BUTTON3_INSTALL), Button(IDC_BUTTON3_INSTALL)},
+        {Button(IDC_BUTTON2_FORUM), Button(IDC_BUTTON2_FORUM)},
+        {window, Button(IDC_BUTTON1_UNINSTALL)},  // no button had it: 按钮1
+    };
+    for (const Case& c : cases) {
+        ::SetFocus(c.focusBefore);
+        ASSERT_EQ(::GetFocus(), c.focusBefore);
+        ::SetActiveWindow(other);
+        ASSERT_EQ(::GetActiveWindow(), other);
+        ::SetActiveWindow(window);
+        EXPECT_EQ(::GetFocus(), c.focusAfter) << ::GetDlgCtrlID(c.focusBefore);
+    }
+    ::DestroyWindow(other);
+}
+
 TEST_F(MainWindowTest, EveryCloseDestroysTheWindowAndEndsTheLoopButEnterDoesNot) {
     struct Case {
         const char* name;
