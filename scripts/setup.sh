@@ -48,6 +48,7 @@ install_packages() {
   fi
   if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || true; fi
   if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || true; fi
+  if ! locale -a 2>/dev/null | grep -qi '^en_US.utf8$'; then localedef -i en_US -f UTF-8 en_US.UTF-8 || true; fi
 }
 
 # --- Debian source packages, unpacked with Debian's patches applied.

@@ -13,6 +13,8 @@ velmora_wine() {
   local env=(env HOME="$VELMORA_WINE_HOME" WINEPREFIX="$WINEPREFIX" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}"
              WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
              LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
+  # A test's expectations about its environment travel with it.
+  [ -n "${VELMORA_EXPECTED_ACP:-}" ] && env+=(VELMORA_EXPECTED_ACP="$VELMORA_EXPECTED_ACP")
   if [ "$(id -u)" = 0 ]; then
     setpriv --reuid=velmora-test --regid=velmora-test --init-groups --reset-env "${env[@]}" "$@"
   else

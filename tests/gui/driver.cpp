@@ -144,27 +144,23 @@ bool PressKey(HWND top, WORD key, bool withShift) {
     return SendInputs(inputs);
 }
 
+// Under Wine the X server reports the pointer where it was when a window first appears, a moment
+// later, and that moves the system's pointer back; so the press and release carry their own place.
 bool ClickWithMouse(HWND top, HWND control) {
     if (!BringToFront(top)) return false;
-    // A move to the control's centre, given in the 0..65535 scale of the primary screen, then the press.
     const RECT rect = ScreenRect(control);
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     std::vector<INPUT> inputs(3);
-    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-    inputs[0].mi.dx = MulDiv((rect.left + rect.right) / 2, 65536, ::GetSystemMetrics(SM_CXSCREEN)) + 1;
-    inputs[0].mi.dy = MulDiv((rect.top + rect.bottom) / 2, 65536, ::GetSystemMetrics(SM_CYSCREEN)) + 1;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    std::vector<INPUT> move(inputs.begin(), inputs.begin() + 1), press(inputs.begin() + 1, inputs.end());
-    if (!SendInputs(move)) return false;
-    const ULONGLONG start = ::GetTickCount64();
-    POINT cursor{};
-    while (!(::GetCursorPos(&cursor) && ::WindowFromPoint(cursor) == control)) {
-        if (::GetTickCount64() - start > kTimeoutMs) return false;
-        ::Sleep(5);
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        // The 0..65535 scale of the primary screen; +1 so the value maps back to the same pixel.
+        input.mi.dx = ::MulDiv(centre.x, 65536, ::GetSystemMetrics(SM_CXSCREEN)) + 1;
+        input.mi.dy = ::MulDiv(centre.y, 65536, ::GetSystemMetrics(SM_CYSCREEN)) + 1;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     }
-    printf("DEBUG waited %llu\n", ::GetTickCount64() - start);
-    return SendInputs(press);
+    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    return SendInputs(inputs);
 }
 
 void PostButtonClick(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }

@@ -45,6 +45,9 @@ const BoxCase kBoxCases[] = {
     {"Error", false, &kErrorCaption, L"error-box.png"},
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
+
 class BoxPaintingTest : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(BoxPaintingTest, OkButtonIsDrawnInTheSkin) {

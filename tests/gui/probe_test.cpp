@@ -44,6 +44,9 @@ const ProbeCase kProbeCases[] = {
      false},
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
+
 bool AddScene(GameFolder& folder, Scene scene) {
     switch (scene) {
         case Scene::None: return true;
@@ -117,6 +120,8 @@ struct DismissCase {
     const char* name;
     Dismiss how;
 };
+
+void PrintTo(const DismissCase& c, std::ostream* out) { *out << c.name; }
 
 class NoticeDismissTest : public ::testing::TestWithParam<DismissCase> {};
 

@@ -87,15 +87,16 @@ TEST_F(MainWindowTest, EscClosesTheWindowAndEndsTheProgram) {
     EXPECT_EQ(folder_->Snapshot(), folderBefore_);
 }
 
-// Enter on each button in turn; the Tab after it proves the Enter was handled (keys are taken in
-// order) and that the focus had stayed where it was.
+// Enter on each button in turn. The Tab after it proves the Enter was taken (keys are handled in
+// order) and that the focus had stayed where it was; a procedure that Enter started would have
+// changed the folder by then, or put up a box that takes the Tab.
 TEST_F(MainWindowTest, EnterOnAnyButtonDoesNothing) {
     BrowserRecorder browser;
     ASSERT_TRUE(browser.Ready());
     const int cycle[] = {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL,
                          IDC_BUTTON1_UNINSTALL};
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(Utf8(WindowText(Button(cycle[i]))));
+        SCOPED_TRACE("Enter on " + Utf8(WindowText(Button(cycle[i]))));
         ASSERT_EQ(FocusedId(), cycle[i]);
         ASSERT_TRUE(PressKey(window_, VK_RETURN));
         HWND before = run_->Focus();
@@ -103,12 +104,16 @@ TEST_F(MainWindowTest, EnterOnAnyButtonDoesNothing) {
         ASSERT_TRUE(run_->WaitForFocusOtherThan(before))
             << "the Tab after Enter was not taken; seen:" << run_->EventsText();
         EXPECT_EQ(FocusedId(), cycle[i + 1]);
+        EXPECT_EQ(run_->BoxesSeen().size(), 1u) << "seen:" << run_->EventsText();
+        EXPECT_EQ(folder_->Snapshot(), folderBefore_);
     }
-    EXPECT_EQ(run_->BoxesSeen().size(), 1u) << "seen:" << run_->EventsText();
     EXPECT_FALSE(run_->Ended());
     EXPECT_TRUE(::IsWindowVisible(window_));
-    EXPECT_TRUE(browser.Addresses().empty());
-    EXPECT_EQ(folder_->Snapshot(), folderBefore_);
+    // The browser is started asynchronously: once a real click's address has come through, an
+    // address from the Enter on the forum button would have come before it.
+    PostButtonClick(Button(IDC_BUTTON2_FORUM));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !browser.Addresses().empty(); }));
+    EXPECT_EQ(browser.Addresses().size(), 1u);
 }
 
 TEST_F(MainWindowTest, ForumButtonOpensTheExactAddressAndNothingElse) {

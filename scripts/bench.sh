@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The benchmark command: builds the benchmark and the installer in build/bench, runs the benchmark
+# under Wine and prints its tables with the machine they were measured on. Not part of the tests.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build/bench"
+
+bash "$top/scripts/setup.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
+      -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
+cmake --build "$build" --target velmora_benchmarks
+
+. "$top/scripts/wine-env.sh"
+# Not under set -e: "wineserver -p" fails when a server of this prefix is still up, which is fine.
+velmora_wine_start "$build" || true
+trap velmora_wine_stop EXIT
+
+winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
+result="$build/bench-result.md"
+# Through a pipe, Wine hands the program's UTF-8 bytes on unchanged.
+velmora_wine wine "$build/bench/velmora_bench.exe" "$(winpath "$build/dist/VelmoraPatch.exe")" \
+  "$(winpath "$build/bench/velmora_minimal_box.exe")" \
+  "$(winpath "$build/bench/large-payload/translated/g00.zip")" | cat >"$result"
+{
+  echo
+  printf 'Machine: %s cores (nproc), %s, %s, %s, disk %s; %s\n' "$(nproc)" \
+    "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)" "$(uname -sr)" \
+    "$(velmora_wine wine --version)" "$(df -T "$build" | awk 'NR==2 {print $2}')" "$(date +%Y-%m-%d)"
+} >>"$result"
+cat "$result"

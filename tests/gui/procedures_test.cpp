@@ -1,0 +1,176 @@
+// Install and uninstall pressed in the real window, as a player does it.
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/control_ids.h"
+#include "tests/gui/main_window_fixture.h"
+#include "tests/gui/screenshot.h"
+
+namespace velmora::gui {
+namespace {
+
+std::string ReadWhole(const std::wstring& path) {
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    std::string bytes;
+    if (!file) return bytes;
+    char chunk[65536];
+    DWORD read = 0;
+    while (::ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+    return bytes;
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string PayloadFile(std::string_view name) {
+    return ReadWhole(WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));
+}
+
+int PicturesIn(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    UniqueFind search(::FindFirstFileW((folder + L"\\*.g00").c_str(), &found));
+    int count = 0;
+    if (search) {
+        do ++count;
+        while (::FindNextFileW(search.Get(), &found));
+    }
+    return count;
+}
+
+// Mean difference per colour channel of two pictures of the same area. A repaint of part of the
+// picture is resampled a little differently from the whole, so "the same" is "nearly the same".
+double MeanDifference(const Image& a, const Image& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Empty()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            sum += std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue);
+        }
+    return sum / (3.0 * a.Width() * a.Height());
+}
+
+class ProceduresTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        wchar_t desktop[MAX_PATH] = {};
+        ASSERT_TRUE(::SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+        shortcut_ = std::wstring(desktop) + L"\\Velmora.lnk";
+        ::DeleteFileW(shortcut_.c_str());
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        ::DeleteFileW(shortcut_.c_str());
+    }
+
+    // A box with that caption that is up now.
+    HWND WaitForBoxCaptioned(const std::string& caption, ULONGLONG timeoutMs) {
+        HWND box = nullptr;
+        run_->WaitUntil(
+            [&] {
+                for (const auto& seen : run_->BoxesSeen())
+                    if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
+                return box != nullptr;
+            },
+            timeoutMs);
+        return box;
+    }
+    int BoxesCaptioned(const std::string& caption) const {
+        int n = 0;
+        for (const auto& seen : run_->BoxesSeen()) n += seen.caption == caption;
+        return n;
+    }
+    // The strip along the bottom of the client area, where the progress shows.
+    Image BottomStrip() const {
+        RECT client = ClientScreenRect(window_);
+        client.top = client.bottom - 24;
+        return CaptureSettled(client);
+    }
+
+    std::wstring shortcut_;
+};
+
+// The text a box had when it came up.
+std::string TextOfBox(const InstallerRun& run, HWND box) {
+    for (const auto& seen : run.BoxesSeen())
+        if (seen.window == box) return seen.text;
+    return {};
+}
+
+TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
+    // Run once for each system locale the tests cover: the texts must come out the same in all.
+    if (const char* acp = std::getenv("VELMORA_EXPECTED_ACP")) {
+        ASSERT_EQ(::GetACP(), static_cast<UINT>(std::atoi(acp))) << "the locale was not in force";
+    }
+    ParkMousePointer();
+    const Image idle = BottomStrip();
+    PostButtonClick(Button(IDC_BUTTON3_INSTALL));
+
+    // The pause after the archive copy: the progress shows, and further presses are ignored.
+    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(folder_->Join(L"data.bin")); })) << run_->EventsText();
+    const Image busy = BottomStrip();
+    EXPECT_GT(MeanDifference(busy, idle), 40) << "no progress while the install runs";
+    SavePng(busy, ArtifactPath(L"progress.png"));
+    PostButtonClick(Button(IDC_BUTTON3_INSTALL));
+    PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
+
+    HWND done = WaitForBoxCaptioned("成功啦", 30000);
+    ASSERT_NE(done, nullptr) << run_->EventsText();
+    EXPECT_EQ(ReadWhole(folder_->Join(L"data.bin")), PayloadFile("translated/g00.zip"));
+    EXPECT_FALSE(Exists(shortcut_)) << "the shortcut comes after the box";
+    EXPECT_EQ(TextOfBox(*run_, done), "汉化安装成功，请运行桌面的快捷方式进入游戏");
+    PostButtonClick(::GetDlgItem(done, IDOK));
+    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(shortcut_) && !Exists(folder_->Join(L"data.bin")); }));
+
+    for (auto [file, input] : {std::pair{L"mirelo_chs.exe", "translated/mirelo_chs.exe"},
+                               {L"Scene.pck", "translated/Scene.pck"},
+                               {L"SiglusUniversalPatch.dll", "translated/SiglusUniversalPatch.dll"},
+                               {L"Gameexe.dat", "translated/Gameexe.dat"},
+                               {L"SiglusEnginePatch.ini", "translated/SiglusEnginePatch.ini"}})
+        EXPECT_EQ(ReadWhole(folder_->Join(file)), PayloadFile(input)) << input;
+    EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
+    EXPECT_EQ(BoxesCaptioned("成功啦"), 1) << "the second press ran a second install";
+    EXPECT_EQ(BoxesCaptioned("错误"), 0) << "the uninstall press during the install ran";
+    EXPECT_TRUE(run_->WaitUntil([&] { return MeanDifference(BottomStrip(), idle) < 4; })) << "the progress stayed";
+
+    const ULONGLONG pressed = ::GetTickCount64();
+    PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
+    HWND removed = WaitForBoxCaptioned("成功", 30000);
+    ASSERT_NE(removed, nullptr) << run_->EventsText();
+    EXPECT_GE(::GetTickCount64() - pressed, 6000u) << "the uninstall's two waits";
+    EXPECT_EQ(TextOfBox(*run_, removed), "《Velmora》汉化卸载成功，感谢使用！");
+    EXPECT_EQ(ReadWhole(folder_->Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(folder_->Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    for (const wchar_t* gone : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
+        EXPECT_FALSE(Exists(folder_->Join(gone))) << Utf8(gone);
+    EXPECT_TRUE(Exists(folder_->Join(L"SiglusEnginePatch.ini")));
+    EXPECT_TRUE(Exists(shortcut_));
+    PostButtonClick(::GetDlgItem(removed, IDOK));
+
+    ASSERT_TRUE(PressKey(window_, VK_ESCAPE));
+    ASSERT_TRUE(run_->WaitForExit()) << run_->EventsText();
+    EXPECT_EQ(run_->ExitCode(), 0u);
+}
+
+TEST_F(ProceduresTest, CloseDuringThePauseWaitsUntilTheInstallHasEnded) {
+    PostButtonClick(Button(IDC_BUTTON3_INSTALL));
+    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(folder_->Join(L"data.bin")); })) << run_->EventsText();
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
+
+    HWND done = WaitForBoxCaptioned("成功啦", 30000);
+    ASSERT_NE(done, nullptr) << "the close ended the install; seen:" << run_->EventsText();
+    EXPECT_FALSE(run_->Ended());
+    PostButtonClick(::GetDlgItem(done, IDOK));
+    ASSERT_TRUE(run_->WaitForExit()) << "the close was not carried out; seen:" << run_->EventsText();
+    EXPECT_EQ(run_->ExitCode(), 0u);
+    EXPECT_TRUE(Exists(shortcut_)) << "the steps after the box ran before the window closed";
+    EXPECT_FALSE(Exists(folder_->Join(L"data.bin")));
+    EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
+}
+
+}  // namespace
+}  // namespace velmora::gui
