@@ -1,8 +1,8 @@
 // Move-only owners for the Windows handles the program uses, so every handle is closed once.
 #pragma once
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <utility>
 
@@ -11,7 +11,7 @@ namespace velmora {
 // One owner template per handle kind; Traits gives the empty value and the close call.
 template <typename Traits>
 class UniqueHandleOf {
-public:
+   public:
     using Handle = typename Traits::Handle;
 
     UniqueHandleOf() = default;
@@ -33,7 +33,7 @@ public:
         handle_ = h;
     }
 
-private:
+   private:
     Handle handle_ = Traits::Empty();
 };
 
@@ -89,7 +89,7 @@ using UniqueHook = UniqueHandleOf<HookTraits>;
 
 // GetDC/ReleaseDC pair.
 class UniqueWindowDc {
-public:
+   public:
     explicit UniqueWindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
     UniqueWindowDc(const UniqueWindowDc&) = delete;
     UniqueWindowDc& operator=(const UniqueWindowDc&) = delete;
@@ -98,14 +98,14 @@ public:
     }
     HDC Get() const { return dc_; }
 
-private:
+   private:
     HWND window_;
     HDC dc_;
 };
 
 // BeginPaint/EndPaint pair.
 class UniquePaintDc {
-public:
+   public:
     explicit UniquePaintDc(HWND window) : window_(window) { dc_ = ::BeginPaint(window, &paint_); }
     UniquePaintDc(const UniquePaintDc&) = delete;
     UniquePaintDc& operator=(const UniquePaintDc&) = delete;
@@ -113,7 +113,7 @@ public:
     HDC Get() const { return dc_; }
     const RECT& UpdateArea() const { return paint_.rcPaint; }
 
-private:
+   private:
     HWND window_;
     PAINTSTRUCT paint_{};
     HDC dc_ = nullptr;
@@ -121,7 +121,7 @@ private:
 
 // SelectObject that puts the previous object back.
 class ScopedSelectObject {
-public:
+   public:
     ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
     ScopedSelectObject(const ScopedSelectObject&) = delete;
     ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
@@ -129,7 +129,7 @@ public:
         if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
     }
 
-private:
+   private:
     HDC dc_;
     HGDIOBJ previous_;
 };
@@ -137,7 +137,7 @@ private:
 // Owns one reference of a COM interface.
 template <typename T>
 class ComPtr {
-public:
+   public:
     ComPtr() = default;
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
@@ -164,14 +164,14 @@ public:
         if (ptr_) std::exchange(ptr_, nullptr)->Release();
     }
 
-private:
+   private:
     T* ptr_ = nullptr;
 };
 
 // Runs a one-off cleanup when the scope ends.
 template <typename F>
 class ScopeExit {
-public:
+   public:
     explicit ScopeExit(F f) : f_(std::move(f)) {}
     ScopeExit(const ScopeExit&) = delete;
     ScopeExit& operator=(const ScopeExit&) = delete;
@@ -180,7 +180,7 @@ public:
     }
     void Dismiss() { armed_ = false; }
 
-private:
+   private:
     F f_;
     bool armed_ = true;
 };

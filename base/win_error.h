@@ -15,7 +15,7 @@ struct WinFailure {
 
 // Success, or the failure that stopped an operation.
 class [[nodiscard]] Status {
-public:
+   public:
     static Status Ok() { return Status(); }
     static Status Failed(std::wstring path, DWORD code) { return Status(WinFailure{std::move(path), code}); }
     // Captures GetLastError() right after a failed call.
@@ -25,7 +25,7 @@ public:
     explicit operator bool() const { return ok(); }
     const WinFailure& failure() const { return failure_; }
 
-private:
+   private:
     Status() = default;
     explicit Status(WinFailure f) : failed_(true), failure_(std::move(f)) {}
     bool failed_ = false;

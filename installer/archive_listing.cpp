@@ -47,7 +47,8 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         member.name = DecodeEntryName(std::string_view(name, nameLength), (flags & 0x0800) != 0);
         for (wchar_t& c : member.name)
             if (c == L'/') c = L'\\';
-        member.isDirectory = (!member.name.empty() && member.name.back() == L'\\') || (Read32(archive, at + 38) & 0x10);
+        member.isDirectory =
+            (!member.name.empty() && member.name.back() == L'\\') || (Read32(archive, at + 38) & 0x10);
         members.push_back(std::move(member));
         at += skip;
     }

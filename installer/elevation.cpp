@@ -1,5 +1,6 @@
 // Restarting the installer with administrator rights, for a game folder the user may not change.
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
 
 #include "installer/run_directory.h"

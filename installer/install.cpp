@@ -14,11 +14,12 @@ constexpr int kInstallSteps = 11;
 ChangePlan InstallPlan(const ProcedureSteps& steps) {
     ChangePlan plan = steps.PlanWithPictures();
     plan.deleted = {steps.Path(relative_name::kRegistration)};
-    plan.replaced = {steps.Path(relative_name::kInstallArchive),  steps.Path(relative_name::kLauncher),
-                     steps.Path(relative_name::kScene),           steps.Path(relative_name::kSupportLibrary),
-                     steps.Path(relative_name::kConfig),          steps.Path(relative_name::kSupportSettings)};
-    for (PayloadId id : {PayloadId::TranslatedExecutable, PayloadId::TranslatedScene, PayloadId::SupportLibrary,
-                         PayloadId::TranslatedConfig, PayloadId::SupportSettings, PayloadId::PictureArchive})
+    plan.replaced = {steps.Path(relative_name::kInstallArchive), steps.Path(relative_name::kLauncher),
+                     steps.Path(relative_name::kScene),          steps.Path(relative_name::kSupportLibrary),
+                     steps.Path(relative_name::kConfig),         steps.Path(relative_name::kSupportSettings)};
+    for (PayloadId id :
+         {PayloadId::TranslatedExecutable, PayloadId::TranslatedScene, PayloadId::SupportLibrary,
+          PayloadId::TranslatedConfig, PayloadId::SupportSettings, PayloadId::PictureArchive})
         plan.bytesNeeded += PayloadCatalogue::Get(id).bytes.size();
     return plan;
 }
@@ -26,8 +27,9 @@ ChangePlan InstallPlan(const ProcedureSteps& steps) {
 void SaveDesktopShortcut(const ProcedureSteps& steps, UserInterface& ui) {
     const std::wstring launcher = steps.Path(relative_name::kLauncher);
     const std::wstring link = ui.DesktopDirectory() + L"Velmora";
-    const Status saved = CreateShortcut(
-        link, {.target = launcher, .description = L"Quillet汉化组", .workingDirectory = steps.Path(relative_name::kRoot)});
+    const Status saved = CreateShortcut(link, {.target = launcher,
+                                               .description = L"Quillet汉化组",
+                                               .workingDirectory = steps.Path(relative_name::kRoot)});
     if (!saved) {
         ui.ShowMessage(text::ShortcutFailedMessage(ShortcutFileName(link), saved.failure().code, launcher),
                        text::kShortcutFailedCaption, MB_ICONERROR);

@@ -42,11 +42,13 @@ PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (!Exists(attributes)) return {};
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::NotAFile, path, ERROR_DIRECTORY};
-    if ((attributes & FILE_ATTRIBUTE_READONLY) && !mayBeReadOnly) return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !mayBeReadOnly)
+        return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
     // A read-only picture cannot be opened for writing; opening it for reading without sharing
     // tells just as well whether another program has it open.
     const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : GENERIC_WRITE;
-    UniqueFile file(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(
+        ::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return {};
     const DWORD code = ::GetLastError();
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {

@@ -11,11 +11,11 @@
 namespace velmora {
 
 struct ChangePlan {
-    std::vector<std::wstring> folders;    // must accept a new file (created when missing: then the parent)
-    std::vector<std::wstring> replaced;   // replaced whole: must not be read-only, a folder or in use
-    std::vector<std::wstring> pictures;   // replaced whatever their attributes: must not be a folder or in use
-    std::vector<std::wstring> deleted;    // must not be read-only or in use (absent is fine)
-    uint64_t bytesNeeded = 0;             // room the writes need on the folders' disk, temporary copies included
+    std::vector<std::wstring> folders;   // must accept a new file (created when missing: then the parent)
+    std::vector<std::wstring> replaced;  // replaced whole: must not be read-only, a folder or in use
+    std::vector<std::wstring> pictures;  // replaced whatever their attributes: must not be a folder or in use
+    std::vector<std::wstring> deleted;   // must not be read-only or in use (absent is fine)
+    uint64_t bytesNeeded = 0;  // room the writes need on the folders' disk, temporary copies included
 };
 
 enum class Obstacle {
@@ -24,8 +24,8 @@ enum class Obstacle {
     FolderFailed,  // the folder does not accept a new file for another reason
     DiskFull,
     ReadOnly,
-    NotAFile,      // a folder stands where a file must be written
-    InUse,         // another program holds the file open
+    NotAFile,  // a folder stands where a file must be written
+    InUse,     // another program holds the file open
 };
 
 struct PreflightResult {

@@ -38,7 +38,8 @@ bool MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
     uLong sum = crc32(0L, Z_NULL, 0);
     size = 0;
     DWORD read = 0;
-    while (::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) && read > 0) {
+    while (::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) &&
+           read > 0) {
         sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), read);
         size += read;
     }
@@ -51,7 +52,9 @@ bool MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
 ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount)
     : runDirectory_(runDirectory), ui_(ui), stepCount_(std::max(stepCount, 1)) {}
 
-std::wstring ProcedureSteps::Path(const wchar_t* relativeName) const { return GamePath(runDirectory_, relativeName); }
+std::wstring ProcedureSteps::Path(const wchar_t* relativeName) const {
+    return GamePath(runDirectory_, relativeName);
+}
 
 ChangePlan ProcedureSteps::PlanWithPictures() const {
     ChangePlan plan;
@@ -107,7 +110,8 @@ bool ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     const Status written = WriteFileBytes(path, {entry.bytes});
     if (!written) return Fail(written.failure());
     const std::wstring_view name(relativeName);
-    if (name != relative_name::kInstallArchive && name != relative_name::kUninstallArchive) changedGameFiles_ = true;
+    if (name != relative_name::kInstallArchive && name != relative_name::kUninstallArchive)
+        changedGameFiles_ = true;
     written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
     return true;
 }
@@ -117,10 +121,9 @@ bool ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     const auto members = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
     const int total = members ? static_cast<int>(members->size()) : 0;
     Progress(text::UnpackingStatus(0, total));
-    const UnpackResult result =
-        UnpackArchive(Path(archiveRelativeName), Path(relative_name::kPictures), [&](int percent) {
-            Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
-        });
+    const UnpackResult result = UnpackArchive(
+        Path(archiveRelativeName), Path(relative_name::kPictures),
+        [&](int percent) { Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent); });
     if (result.code != UnpackCode::Done) {
         WinFailure f = result.failure;
         if (f.path.empty()) f.path = Path(archiveRelativeName);
@@ -130,7 +133,9 @@ bool ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     changedGameFiles_ = true;
     if (members) {
         for (const ArchiveMember& m : *members) {
-            if (!m.isDirectory) written_.push_back({Path(relative_name::kPictures) + L"\\" + m.name, m.uncompressedSize, m.crc32});
+            if (!m.isDirectory)
+                written_.push_back(
+                    {Path(relative_name::kPictures) + L"\\" + m.name, m.uncompressedSize, m.crc32});
         }
     }
     return true;

@@ -15,7 +15,7 @@
 namespace velmora {
 
 class ProcedureSteps {
-public:
+   public:
     ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount);
 
     std::wstring Path(const wchar_t* relativeName) const;
@@ -44,7 +44,7 @@ public:
 
     void Done();
 
-private:
+   private:
     struct Written {
         std::wstring path;
         uint64_t size;

@@ -19,14 +19,14 @@ std::wstring PreflightMessage(const PreflightResult& p) {
             return L"没有在游戏目录中写入文件的权限：\r\n" + p.path +
                    L"\r\n请右键点击本程序，选择“以管理员身份运行”后再试。\r\n" + kNothingChanged;
         case Obstacle::FolderFailed:
-            return L"无法在游戏目录中写入文件：\r\n" + p.path + L"\r\n原因：" + WindowsErrorText(p.code) + L"\r\n" +
-                   kNothingChanged;
+            return L"无法在游戏目录中写入文件：\r\n" + p.path + L"\r\n原因：" + WindowsErrorText(p.code) +
+                   L"\r\n" + kNothingChanged;
         case Obstacle::DiskFull:
             return L"磁盘空间不足：需要约 " + Megabytes(p.needed) + L"，\r\n" + p.path + L" 所在的磁盘只剩 " +
                    Megabytes(p.available) + L"。\r\n请清理磁盘空间后再试。\r\n" + kNothingChanged;
         case Obstacle::ReadOnly:
-            return L"无法替换只读文件：\r\n" + p.path +
-                   L"\r\n请在该文件的“属性”中取消“只读”后再试。\r\n" + kNothingChanged;
+            return L"无法替换只读文件：\r\n" + p.path + L"\r\n请在该文件的“属性”中取消“只读”后再试。\r\n" +
+                   kNothingChanged;
         case Obstacle::NotAFile:
             return L"该位置是一个文件夹，无法写入文件：\r\n" + p.path + L"\r\n请移走该文件夹后再试。\r\n" +
                    kNothingChanged;
@@ -44,7 +44,8 @@ std::wstring AdminQuestion(const std::wstring& folder) {
 }
 
 std::wstring InstallStoppedMessage(const std::wstring& path, DWORD code, bool gameFilesReplaced) {
-    std::wstring text = L"安装没有完成。写入以下文件时出错：\r\n" + path + L"\r\n原因：" + WindowsErrorText(code);
+    std::wstring text =
+        L"安装没有完成。写入以下文件时出错：\r\n" + path + L"\r\n原因：" + WindowsErrorText(code);
     text += gameFilesReplaced ? L"\r\n部分游戏文件已被替换，点击“卸载汉化”可恢复游戏原有的文件。"
                               : L"\r\n游戏原有的文件没有改动。";
     return text;
@@ -61,7 +62,8 @@ std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const s
 }
 
 std::wstring FileTakenMessage(const std::wstring& path, bool vanished) {
-    return std::wstring(L"写入完成后检查时发现文件") + (vanished ? L"已不见了" : L"已被改动") + L"：\r\n" + path +
+    return std::wstring(L"写入完成后检查时发现文件") + (vanished ? L"已不见了" : L"已被改动") + L"：\r\n" +
+           path +
            L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
            L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表，然后再试一次。";
 }

@@ -1,23 +1,12 @@
-// What the install and uninstall say to the user.
+// The install's and uninstall's messages that are built from a file name and a reason.
 #pragma once
 
 #include <string>
 
 #include "installer/preflight.h"
+#include "installer/texts.h"
 
 namespace velmora::text {
-
-inline constexpr wchar_t kInstallDone[] = L"汉化安装成功，请运行桌面的快捷方式进入游戏";
-inline constexpr wchar_t kInstallDoneCaption[] = L"成功啦";
-inline constexpr wchar_t kNotInstalled[] = L"您还没有安装汉化";
-inline constexpr wchar_t kNotInstalledCaption[] = L"错误";
-inline constexpr wchar_t kUninstallDone[] = L"《Velmora》汉化卸载成功，感谢使用！";
-inline constexpr wchar_t kUninstallDoneCaption[] = L"成功";
-
-inline constexpr wchar_t kInstallFailedCaption[] = L"安装失败";
-inline constexpr wchar_t kUninstallFailedCaption[] = L"卸载失败";
-inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
-inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
 
 // Why a check before the first change failed, and what to do; nothing was changed.
 std::wstring PreflightMessage(const PreflightResult& problem);

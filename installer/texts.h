@@ -14,4 +14,17 @@ inline constexpr wchar_t kUsageNoticeText[] =
     L"汉化已集成修正补丁，请勿重复安装！";
 inline constexpr wchar_t kUsageNoticeCaption[] = L"这是说明";
 
+// Install and uninstall.
+inline constexpr wchar_t kInstallDone[] = L"汉化安装成功，请运行桌面的快捷方式进入游戏";
+inline constexpr wchar_t kInstallDoneCaption[] = L"成功啦";
+inline constexpr wchar_t kNotInstalled[] = L"您还没有安装汉化";
+inline constexpr wchar_t kNotInstalledCaption[] = L"错误";
+inline constexpr wchar_t kUninstallDone[] = L"《Velmora》汉化卸载成功，感谢使用！";
+inline constexpr wchar_t kUninstallDoneCaption[] = L"成功";
+
+inline constexpr wchar_t kInstallFailedCaption[] = L"安装失败";
+inline constexpr wchar_t kUninstallFailedCaption[] = L"卸载失败";
+inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
+inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
+
 }  // namespace velmora::text

@@ -33,7 +33,8 @@ void UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, F
         ui.ShowMessage(text::kNotInstalled, text::kNotInstalledCaption, MB_ICONINFORMATION);
         return;
     }
-    if (!steps.CheckBeforeChanging(UninstallPlan(steps, found), text::kUninstallFailedCaption)) return steps.Done();
+    if (!steps.CheckBeforeChanging(UninstallPlan(steps, found), text::kUninstallFailedCaption))
+        return steps.Done();
 
     // The game's own scene archive and configuration replace the translated ones in one move
     // each, and the launcher goes only once they are back, so a run that stops half way can

@@ -26,7 +26,8 @@ const wchar_t* PayloadCatalogue::InputName(PayloadId id) {
 PayloadEntry PayloadCatalogue::Get(PayloadId id) {
     // LockResource points into the mapped image, so the range lives as long as the module.
     HMODULE module = ::GetModuleHandleW(nullptr);
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(ResourceId(id)), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC info =
+        ::FindResourceW(module, MAKEINTRESOURCEW(ResourceId(id)), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (!info) return {id, {}};
     HGLOBAL loaded = ::LoadResource(module, info);
     const void* data = loaded ? ::LockResource(loaded) : nullptr;

@@ -31,7 +31,7 @@ struct PayloadEntry {
 };
 
 class PayloadCatalogue {
-public:
+   public:
     // The entry's bytes as stored in the program's resources: no copy, no decompression.
     // An entry that is missing from the resources (a broken build) comes back empty.
     static PayloadEntry Get(PayloadId id);

@@ -1,7 +1,6 @@
 // Install and uninstall pressed in the real window, as a player does it.
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <cstdlib>
 
@@ -13,8 +12,9 @@ namespace velmora::gui {
 namespace {
 
 std::string ReadWhole(const std::wstring& path) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
     std::string bytes;
     if (!file) return bytes;
     char chunk[65536];
@@ -23,7 +23,9 @@ std::string ReadWhole(const std::wstring& path) {
     return bytes;
 }
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string PayloadFile(std::string_view name) {
     return ReadWhole(WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));
@@ -54,7 +56,7 @@ double MeanDifference(const Image& a, const Image& b) {
 }
 
 class ProceduresTest : public MainWindowTest {
-protected:
+   protected:
     void SetUp() override {
         wchar_t desktop[MAX_PATH] = {};
         ASSERT_TRUE(::SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
@@ -135,7 +137,8 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
     EXPECT_EQ(BoxesCaptioned("成功啦"), 1) << "the second press ran a second install";
     EXPECT_EQ(BoxesCaptioned("错误"), 0) << "the uninstall press during the install ran";
-    EXPECT_TRUE(run_->WaitUntil([&] { return MeanDifference(BottomStrip(), idle) < 4; })) << "the progress stayed";
+    EXPECT_TRUE(run_->WaitUntil([&] { return MeanDifference(BottomStrip(), idle) < 4; }))
+        << "the progress stayed";
 
     const ULONGLONG pressed = ::GetTickCount64();
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));

@@ -24,9 +24,9 @@ TEST(ListArchive, ListsTheEmbeddedPicturesInStoredOrder) {
 TEST(ListArchive, RefusesWhatIsNotAWholeArchive) {
     const auto archive = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
     const std::span<const std::byte> broken[] = {
-        archive.first(archive.size() - 1),   // end record cut
-        archive.first(archive.size() / 2),   // no end record
-        archive.last(22),                    // end record without its directory
+        archive.first(archive.size() - 1),  // end record cut
+        archive.first(archive.size() / 2),  // no end record
+        archive.last(22),                   // end record without its directory
         {},
     };
     for (const auto& bytes : broken) EXPECT_FALSE(ListArchive(bytes).has_value()) << bytes.size();

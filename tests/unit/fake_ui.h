@@ -16,7 +16,7 @@ struct ShownMessage {
 };
 
 class FakeUi : public UserInterface {
-public:
+   public:
     void ApplySkin() override { events.push_back(L"skin"); }
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override {
         messages.push_back({std::wstring(text), std::wstring(caption), icon});

@@ -1,9 +1,8 @@
 // Test helpers for real files in temporary folders under Wine.
 #include "game_folder.h"
 
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "base/owners.h"
 
@@ -11,25 +10,30 @@ namespace velmora::testing {
 
 std::vector<std::byte> ReadBytes(const std::wstring& path) {
     std::vector<std::byte> bytes;
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
     if (!file) return bytes;
     LARGE_INTEGER size{};
     ::GetFileSizeEx(file.Get(), &size);
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    if (!bytes.empty() && (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size()))
+    if (!bytes.empty() &&
+        (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+         read != bytes.size()))
         ADD_FAILURE() << "could not read the file back";
     return bytes;
 }
 
 void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file) << "cannot create the fixture file, error " << ::GetLastError();
     DWORD written = 0;
-    if (!bytes.empty()) ASSERT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    if (!bytes.empty())
+        ASSERT_TRUE(
+            ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
 void WriteText(const std::wstring& path, const std::string& text) {
@@ -96,7 +100,8 @@ std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& pr
 }
 
 namespace {
-void SnapshotInto(const std::wstring& folder, const std::wstring& prefix, std::map<std::wstring, FileState>& out) {
+void SnapshotInto(const std::wstring& folder, const std::wstring& prefix,
+                  std::map<std::wstring, FileState>& out) {
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
     if (!search) return;
@@ -105,7 +110,8 @@ void SnapshotInto(const std::wstring& folder, const std::wstring& prefix, std::m
         if (name == L"." || name == L"..") continue;
         const std::wstring child = folder + L"\\" + name;
         const bool directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        out[prefix + name] = {found.dwFileAttributes, directory ? std::vector<std::byte>() : ReadBytes(child)};
+        out[prefix + name] = {found.dwFileAttributes,
+                              directory ? std::vector<std::byte>() : ReadBytes(child)};
         if (directory) SnapshotInto(child, prefix + name + L"\\", out);
     } while (::FindNextFileW(search.Get(), &found));
 }

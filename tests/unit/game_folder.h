@@ -33,7 +33,7 @@ std::map<std::wstring, FileState> Snapshot(const std::wstring& folder);
 
 // A fresh folder under the temp folder (or under `parent`), removed again at the end.
 class GameFolder {
-public:
+   public:
     explicit GameFolder(const std::wstring& parent = L"", const std::wstring& prefix = L"game");
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
@@ -42,7 +42,7 @@ public:
     const std::wstring& path() const { return path_; }
     std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
 
-private:
+   private:
     std::wstring path_;
 };
 

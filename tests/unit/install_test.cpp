@@ -29,8 +29,10 @@ struct Shortcut {
 std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
     ComPtr<IShellLinkW> link;
     ComPtr<IPersistFile> file;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())) ||
-        FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) || FAILED(file->Load(path.c_str(), STGM_READ)))
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  link.PutVoid())) ||
+        FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) ||
+        FAILED(file->Load(path.c_str(), STGM_READ)))
         return std::nullopt;
     wchar_t buffer[1024];
     Shortcut s{};
@@ -50,7 +52,7 @@ std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
 }
 
 class InstallTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         ::CoInitialize(nullptr);
         ::CreateDirectoryW((desktopRoot / L"a.b").c_str(), nullptr);
@@ -81,7 +83,9 @@ protected:
             EXPECT_EQ(bytes.size(), m.uncompressedSize);
             EXPECT_EQ(Crc32(bytes), m.crc32);
             // Wine reports plain files as "archive"; what matters is that nothing hides or locks them.
-            EXPECT_EQ(Attributes(picture) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+            EXPECT_EQ(Attributes(picture) &
+                          (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                      0u);
         }
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, L"汉化安装成功，请运行桌面的快捷方式进入游戏");
@@ -160,8 +164,8 @@ TEST_F(InstallTest, ReplacesPicturesWhateverTheirAttributesAndKeepsForeignFiles)
 TEST_F(InstallTest, PicturesCarryTheirStoredTimeTakenAsUtc) {
     InstallTranslation(game.path(), ui);
     // The first picture is dated 2017-10-13 12:11:22 in the archive.
-    UniqueFile file(::CreateFileW((game / (L"g00\\" + Pictures()[0].name)).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile file(::CreateFileW((game / (L"g00\\" + Pictures()[0].name)).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file);
     FILETIME written{};
     ASSERT_TRUE(::GetFileTime(file.Get(), nullptr, nullptr, &written));
@@ -194,7 +198,8 @@ TEST_F(InstallTest, ReadOnlySceneArchiveStopsBeforeAnyChange) {
 }
 
 TEST_F(InstallTest, ConfigurationHeldOpenStopsBeforeAnyChange) {
-    UniqueFile held(::CreateFileW((game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile held(
+        ::CreateFileW((game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
     WriteText(game / L"reg.ini", "[reg]");
     // The snapshot cannot read the held file: put in what it holds.
@@ -221,8 +226,10 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
-    EXPECT_EQ(ReadBytes(game / L"SiglusUniversalPatch.dll"), Bytes(std::as_bytes(std::span("old library", 11))));
-    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), Bytes(std::as_bytes(std::span("the game's own configuration", 28))));
+    EXPECT_EQ(ReadBytes(game / L"SiglusUniversalPatch.dll"),
+              Bytes(std::as_bytes(std::span("old library", 11))));
+    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"),
+              Bytes(std::as_bytes(std::span("the game's own configuration", 28))));
     EXPECT_FALSE(FileExists(game / L"data.bin"));
     EXPECT_FALSE(FileExists(Link()));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -272,8 +279,10 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
         InstallTranslation(L"Z:\\usr", asked);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
-        const bool restarted = std::find(asked.events.begin(), asked.events.end(), L"restart") != asked.events.end();
-        const bool closed = std::find(asked.events.begin(), asked.events.end(), L"close") != asked.events.end();
+        const bool restarted =
+            std::find(asked.events.begin(), asked.events.end(), L"restart") != asked.events.end();
+        const bool closed =
+            std::find(asked.events.begin(), asked.events.end(), L"close") != asked.events.end();
         EXPECT_EQ(restarted, yes);
         EXPECT_EQ(closed, yes);
         EXPECT_EQ(asked.messages.size(), yes ? 0u : 1u);
@@ -306,8 +315,8 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     ui.onPause = [&](int) {
         ULARGE_INTEGER now{};
         ::GetDiskFreeSpaceExW(L"T:\\", &now, nullptr, nullptr);
-        const uint64_t keep = Entry(PayloadId::TranslatedExecutable).size() + Entry(PayloadId::TranslatedScene).size() +
-                              (64u << 10);
+        const uint64_t keep = Entry(PayloadId::TranslatedExecutable).size() +
+                              Entry(PayloadId::TranslatedScene).size() + (64u << 10);
         std::vector<std::byte> filler(static_cast<size_t>(now.QuadPart - keep));
         WriteBytes(L"T:\\filler.bin", filler);
     };

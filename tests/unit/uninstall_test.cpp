@@ -16,10 +16,12 @@ namespace {
 
 std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
 std::vector<std::byte> Entry(PayloadId id) { return Bytes(PayloadCatalogue::Get(id).bytes); }
-std::vector<std::byte> Text(std::string_view t) { return Bytes(std::as_bytes(std::span(t.data(), t.size()))); }
+std::vector<std::byte> Text(std::string_view t) {
+    return Bytes(std::as_bytes(std::span(t.data(), t.size())));
+}
 
 class UninstallTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         ::CoInitialize(nullptr);
         installUi.desktop = desktop.path() + L"\\";
@@ -45,8 +47,10 @@ protected:
         ExpectOnlyMessage(L"《Velmora》汉化卸载成功，感谢使用！", L"成功", MB_ICONINFORMATION);
         EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::StockScene));
         EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), Entry(PayloadId::StockConfig));
-        for (const wchar_t* gone : {L"mirelo_chs.exe", L"patch.xp3", L"data.bin", L"data2.bin", L"SiglusUniversalPatch.dll"})
-            EXPECT_FALSE(FileExists(game / gone)) << "still there: " << std::string(gone, gone + wcslen(gone));
+        for (const wchar_t* gone :
+             {L"mirelo_chs.exe", L"patch.xp3", L"data.bin", L"data2.bin", L"SiglusUniversalPatch.dll"})
+            EXPECT_FALSE(FileExists(game / gone))
+                << "still there: " << std::string(gone, gone + wcslen(gone));
         const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
         ASSERT_TRUE(pictures.has_value());
         for (const ArchiveMember& m : *pictures) {
@@ -88,7 +92,8 @@ TEST_P(UninstallNotInstalled, SaysSoAndChangesNothing) {
 
 const NotInstalledCase kNotInstalled[] = {
     {"NoLauncher", [](const GameFolder&) {}},
-    {"FolderNamedLikeTheLauncher", [](const GameFolder& g) { ::CreateDirectoryW((g / L"mirelo_chs.exe").c_str(), nullptr); }},
+    {"FolderNamedLikeTheLauncher",
+     [](const GameFolder& g) { ::CreateDirectoryW((g / L"mirelo_chs.exe").c_str(), nullptr); }},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, UninstallNotInstalled, ::testing::ValuesIn(kNotInstalled),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -122,8 +127,8 @@ TEST_F(UninstallTest, LauncherInAnotherCaseWithoutXp3AndWithoutPictureFolder) {
 
 TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
     Install();
-    UniqueFile running(::CreateFileW((game / L"mirelo_chs.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
+    UniqueFile running(::CreateFileW((game / L"mirelo_chs.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(running);
     const auto before = Snapshot(game.path());
     FoundNames found;
@@ -141,7 +146,8 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
     UniqueFile taken;
     ui.onProgress = [&](const std::wstring& status) {
         if (status == L"正在写入 Scene.pck…" && !taken)
-            taken.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            taken.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      0, nullptr));
     };
     FoundNames found;
     UninstallTranslation(game.path(), ui, found);

@@ -23,7 +23,8 @@ TEST(PauseIsOver, CountsTheElapsedTimeAcrossTheTickWrap) {
         {0xFFFFFF00u, 0x000006D0u, 2000, false},  // 2000 ms in
         {0xFFFFFF00u, 0x000006D1u, 2000, true},   // 2001 ms in
     };
-    for (const Case& c : cases) EXPECT_EQ(PauseIsOver(c.start, c.now, c.wait), c.over) << c.start << " " << c.now;
+    for (const Case& c : cases)
+        EXPECT_EQ(PauseIsOver(c.start, c.now, c.wait), c.over) << c.start << " " << c.now;
 }
 
 TEST(WaitProcessingMessages, DispatchesMessagesAndLeavesTheQuitMessageQueued) {
