@@ -1,0 +1,283 @@
+// UnpackArchive, InstallTranslation and UninstallTranslation timed against their floors.
+#include "bench/file_cases.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "base/owners.h"
+#include "bench/quiet_ui.h"
+#include "bench/zip_floor.h"
+#include "installer/found_names.h"
+#include "installer/install.h"
+#include "installer/procedure_texts.h"
+#include "installer/uninstall.h"
+#include "installer/unpack.h"
+#include "payload/catalogue.h"
+
+namespace velmora::bench {
+
+namespace {
+
+std::span<const std::byte> Entry(PayloadId id) { return PayloadCatalogue::Get(id).bytes; }
+
+// Only for the note: the bytes in the files of a folder the floor wrote.
+long long BytesInFolder(const std::wstring& folder) {
+    long long total = 0;
+    WIN32_FIND_DATAW found{};
+    UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find) return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            total += static_cast<long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    } while (::FindNextFileW(find.Get(), &found));
+    return total;
+}
+
+// An unpack of `archive` into a fresh folder, by the real unpacker or by the floor.
+TimedRun UnpackRun(ScratchRoot& scratch, std::wstring archive, bool real, WriteStyle style = {},
+                   bool checkCrc = false, long long* writtenBytes = nullptr) {
+    return [&scratch, archive = std::move(archive), real, style, checkCrc, writtenBytes] {
+        const std::wstring root = scratch.NewFolder(real ? L"unpack" : L"floor");
+        const std::wstring target = root + L"\\g00";
+        const double start = NowMs();
+        const bool done = real ? UnpackArchive(archive, target).code == UnpackCode::Done
+                               : UnpackFloor(archive, target, style, checkCrc);
+        const double ms = NowMs() - start;
+        if (writtenBytes) *writtenBytes = BytesInFolder(target);
+        RemoveTree(root);
+        return done && !root.empty() ? ms : -1;
+    };
+}
+
+// The procedure's status lines in the bench's words; a line it does not know is shown as it is.
+std::string StepLabel(const std::wstring& status) {
+    static const std::pair<const wchar_t*, const char*> kKnown[] = {
+        {L"(start)", "before the first step: list the archive, plan"},
+        {L"正在检查游戏目录", "check before changing"},
+        {L"正在删除 ", "delete "},
+        {L"正在写入 ", "write "},
+        {L"正在解压图片", "unpack into g00"},
+        {L"正在检查写入的文件", "read back every written file (size, CRC)"},
+        {L"(message)", "success message; install: delete data.bin"},
+        {L"(shortcut)", "save the desktop shortcut"},
+    };
+    for (const auto& [prefix, label] : kKnown) {
+        const std::wstring_view p(prefix);
+        if (status.compare(0, p.size(), p) != 0) continue;
+        std::wstring rest = status.substr(p.size());
+        if (!rest.empty() && rest.back() == L'…') rest.pop_back();
+        // The unpack's lines count pictures (" 3/21"): they all belong to one step.
+        if (p == L"正在解压图片") rest.clear();
+        return label + Utf8(rest);
+    }
+    return Utf8(status);
+}
+
+// Per-step times of the measured runs, in the order the steps come.
+class StepTimes {
+   public:
+    void Add(const std::vector<Stamp>& stamps, double end) {
+        std::vector<std::pair<std::string, double>> steps;
+        for (const Stamp& s : stamps) {
+            std::string label = StepLabel(s.what);
+            if (!steps.empty() && steps.back().first == label) continue;
+            steps.emplace_back(std::move(label), s.ms);
+        }
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const double next = i + 1 < steps.size() ? steps[i + 1].second : end;
+            if (!times_.contains(steps[i].first)) order_.push_back(steps[i].first);
+            times_[steps[i].first].push_back(next - steps[i].second);
+        }
+        totals_.push_back(end - (stamps.empty() ? end : stamps.front().ms));
+    }
+    void Print(Table& table) const {
+        const double total = Median(totals_);
+        for (const std::string& label : order_) {
+            const double ms = Median(times_.at(label));
+            table.Add({label, Milliseconds(ms), Format("%.0f %%", total > 0 ? 100 * ms / total : 0)});
+        }
+    }
+
+   private:
+    std::vector<std::string> order_;
+    std::map<std::string, std::vector<double>> times_;
+    std::vector<double> totals_;
+};
+
+// Runs a procedure with the quiet UI and keeps its stamps when `steps` is given.
+template <typename Procedure>
+double TimeProcedure(Procedure procedure, const GameFolder& folder, const wchar_t* doneCaption,
+                     StepTimes* steps) {
+    QuietUi ui(folder.desktop);
+    ui.Mark(L"(start)");
+    const double start = ui.stamps.back().ms;
+    procedure(ui);
+    const double end = NowMs();
+    if (!ui.EndedWith(doneCaption)) {
+        Say("the procedure did not end with its success message (%zu messages, first: %s)",
+            ui.captions.size(), ui.captions.empty() ? "none" : Utf8(ui.captions[0]).c_str());
+        return -1;
+    }
+    if (steps) steps->Add(ui.stamps, end);
+    return end - start;
+}
+
+bool InstallUntimed(const GameFolder& folder) {
+    QuietUi ui(folder.desktop);
+    InstallTranslation(folder.game, ui);
+    return ui.EndedWith(text::kInstallDoneCaption);
+}
+
+// The entries each procedure writes, as the floor writes them: one WriteFile each.
+struct Write {
+    PayloadId id;
+    const wchar_t* name;
+};
+constexpr Write kInstallWrites[] = {
+    {PayloadId::PictureArchive, relative_name::kInstallArchive},
+    {PayloadId::TranslatedExecutable, relative_name::kLauncher},
+    {PayloadId::TranslatedScene, relative_name::kScene},
+    {PayloadId::SupportLibrary, relative_name::kSupportLibrary},
+    {PayloadId::TranslatedConfig, relative_name::kConfig},
+    {PayloadId::SupportSettings, relative_name::kSupportSettings},
+};
+constexpr Write kUninstallWrites[] = {
+    {PayloadId::StockScene, relative_name::kScene},
+    {PayloadId::StockConfig, relative_name::kConfig},
+    {PayloadId::PictureArchive, relative_name::kUninstallArchive},
+};
+
+template <size_t N>
+double TimeFloor(const GameFolder& folder, const Write (&writes)[N], const wchar_t* archiveName) {
+    const double start = NowMs();
+    bool done = true;
+    for (const Write& w : writes) done &= WriteWholeFile(folder.game + w.name, Entry(w.id));
+    done &= UnpackFloor(folder.game + archiveName, folder.game + relative_name::kPictures);
+    const double ms = NowMs() - start;
+    return done ? ms : -1;
+}
+
+}  // namespace
+
+GameFolder GameFolderAt(const std::wstring& root) {
+    return {root, root + L"\\Velmora", root + L"\\Desktop\\"};
+}
+
+GameFolder PrepareGameFolder(ScratchRoot& scratch) {
+    const GameFolder folder = GameFolderAt(scratch.NewFolder(L"run"));
+    ::CreateDirectoryW(folder.game.c_str(), nullptr);
+    ::CreateDirectoryW(folder.desktop.c_str(), nullptr);
+    ::CreateDirectoryW((folder.game + relative_name::kPictures).c_str(), nullptr);
+    WriteWholeFile(folder.game + relative_name::kScene, Entry(PayloadId::StockScene));
+    WriteWholeFile(folder.game + relative_name::kConfig, Entry(PayloadId::StockConfig));
+    return folder;
+}
+
+void AddUnpackRows(ScratchRoot& scratch, const std::wstring& largeArchive, Table& main, Table& ladder) {
+    const std::wstring archive = scratch.Path() + L"\\g00.zip";
+    const auto pictures = Entry(PayloadId::PictureArchive);
+    if (!WriteWholeFile(archive, pictures))
+        Say("could not write the picture archive to %s", Utf8(archive).c_str());
+
+    struct Size {
+        const char* name;
+        std::wstring path;
+    };
+    for (const Size& size : {Size{"1×", archive}, Size{"10×", largeArchive}}) {
+        const long long packed = FileSize(size.path);
+        if (packed < 0) {
+            main.AddRow(Row{Format("Unpack %s archive", size.name), "missing", "", "—", Utf8(size.path)});
+            continue;
+        }
+        Say("unpack, %s archive", size.name);
+        long long unpacked = 0;
+        const PairResult r = MeasurePair(UnpackRun(scratch, size.path, true),
+                                         UnpackRun(scratch, size.path, false, {}, false, &unpacked));
+        main.AddRow(Row{Format("Unpack %s archive (UnpackArchive)", size.name), Milliseconds(r.subjectMs),
+                        Milliseconds(r.baselineMs), Ratio(r.subjectMs, r.baselineMs),
+                        Format("21 files, %.1f MB from %.1f MB; floor: inflate in memory, 1 WriteFile each",
+                               unpacked / 1048576.0, packed / 1048576.0)});
+    }
+
+    // What each of the real unpacker's costs adds to the floor, one at a time, on the 1× archive.
+    Say("unpack, where the time goes");
+    struct Step {
+        const char* name;
+        WriteStyle style;
+        bool crc;
+    };
+    const Step steps[] = {
+        {"floor: inflate in memory, one WriteFile per file", {}, false},
+        {"floor + CRC-32 of each file", {}, true},
+        {"floor + 16 KB writes", {.chunk = 16384}, false},
+        {"floor + temporary name and MoveFileExW", {.viaTemporary = true}, false},
+        {"floor + temporary name, move WRITE_THROUGH", {.viaTemporary = true, .writeThrough = true}, false},
+        {"floor + FlushFileBuffers per file", {.flush = true}, false},
+        {"floor + all of the above",
+         {.viaTemporary = true, .flush = true, .writeThrough = true, .chunk = 16384},
+         true},
+    };
+    std::vector<TimedRun> runs;
+    for (const Step& step : steps) runs.push_back(UnpackRun(scratch, archive, false, step.style, step.crc));
+    runs.push_back(UnpackRun(scratch, archive, true));
+    const std::vector<double> medians = MeasureInTurn(runs);
+    for (size_t i = 0; i < medians.size(); ++i)
+        ladder.Add({i < std::size(steps) ? steps[i].name : "UnpackArchive", Milliseconds(medians[i]),
+                    Ratio(medians[i], medians[0])});
+}
+
+void AddInstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
+    Say("install");
+    StepTimes steps;
+    int run = 0;
+    const TimedRun install = [&] {
+        const GameFolder folder = PrepareGameFolder(scratch);
+        const bool measured = ++run > kWarmUps;
+        const double ms = TimeProcedure([&](QuietUi& ui) { InstallTranslation(folder.game, ui); }, folder,
+                                        text::kInstallDoneCaption, measured ? &steps : nullptr);
+        RemoveTree(folder.root);
+        return ms;
+    };
+    const TimedRun floor = [&] {
+        const GameFolder folder = PrepareGameFolder(scratch);
+        const double ms = TimeFloor(folder, kInstallWrites, relative_name::kInstallArchive);
+        RemoveTree(folder.root);
+        return ms;
+    };
+    const PairResult r = MeasurePair(install, floor);
+    main.AddRow(Row{"Install file work (InstallTranslation)", Milliseconds(r.subjectMs),
+                    Milliseconds(r.baselineMs), Ratio(r.subjectMs, r.baselineMs),
+                    "pause 0, message answered at once; floor: 6 writes + unpack floor"});
+    steps.Print(stepTable);
+}
+
+void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
+    Say("uninstall");
+    StepTimes steps;
+    int run = 0;
+    const TimedRun uninstall = [&] {
+        const GameFolder folder = PrepareGameFolder(scratch);
+        if (!InstallUntimed(folder)) return -1.0;
+        const bool measured = ++run > kWarmUps;
+        FoundNames found;
+        const double ms = TimeProcedure([&](QuietUi& ui) { UninstallTranslation(folder.game, ui, found); },
+                                        folder, text::kUninstallDoneCaption, measured ? &steps : nullptr);
+        RemoveTree(folder.root);
+        return ms;
+    };
+    const TimedRun floor = [&] {
+        const GameFolder folder = PrepareGameFolder(scratch);
+        if (!InstallUntimed(folder)) return -1.0;
+        const double ms = TimeFloor(folder, kUninstallWrites, relative_name::kUninstallArchive);
+        RemoveTree(folder.root);
+        return ms;
+    };
+    const PairResult r = MeasurePair(uninstall, floor);
+    main.AddRow(Row{"Uninstall file work (UninstallTranslation)", Milliseconds(r.subjectMs),
+                    Milliseconds(r.baselineMs), Ratio(r.subjectMs, r.baselineMs),
+                    "after an install, pauses 0; floor: 3 writes + unpack floor"});
+    steps.Print(stepTable);
+}
+
+}  // namespace velmora::bench

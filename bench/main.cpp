@@ -1,0 +1,69 @@
+// The benchmark: the installer's work against floors measured in the same run, as tables on stdout.
+#include <windows.h>
+// After windows.h, whose types they use.
+#include <fcntl.h>
+#include <io.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/file_cases.h"
+#include "bench/harness.h"
+#include "bench/memory_case.h"
+#include "bench/paint_case.h"
+#include "bench/scratch.h"
+#include "bench/start_up_case.h"
+
+using namespace velmora::bench;
+
+int wmain(int argc, wchar_t** argv) {
+    // The tables are UTF-8 and end their lines with "\n" alone, whatever the C runtime would do.
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc == 3 && std::wstring_view(argv[1]) == kInstallChildSwitch) return RunInstallChild(argv[2]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: velmora_bench VelmoraPatch.exe minimal_box.exe large-g00.zip\n");
+        return 2;
+    }
+    const std::wstring installer = argv[1], minimalBox = argv[2], largeArchive = argv[3];
+    // The install saves its shortcut through COM, as the program does after OleInitialize.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    ScratchRoot scratch;
+    if (!scratch.Ready()) {
+        std::fprintf(stderr, "cannot make a scratch folder in the temporary folder\n");
+        return 1;
+    }
+    Table main({"case", "median", "baseline median", "ratio", "note"});
+    Table ladder({"unpack of the 1× archive", "median", "vs floor"});
+    Table installSteps({"install step", "median", "share"});
+    Table uninstallSteps({"uninstall step", "median", "share"});
+    Table startUpParts({"start-up to the first box", "median", "vs minimal box"});
+    Table paintWays({"later paint, 1280×720 → 788×443", "median", "vs the window's"});
+
+    AddUnpackRows(scratch, largeArchive, main, ladder);
+    AddInstallRows(scratch, main, installSteps);
+    AddUninstallRows(scratch, main, uninstallSteps);
+    AddStartUpRow(scratch, installer, minimalBox, main, startUpParts);
+    AddPaintRows(main, paintWays);
+    AddSizeAndMemoryRows(scratch, installer, main);
+
+    std::printf(
+        "Median of %d runs after %d warm-up; each baseline is measured in the same run, alternating with "
+        "its case.\n\n",
+        kRuns, kWarmUps);
+    main.Print();
+    std::printf(
+        "\nWhere the time goes: the unpack floor with the real unpacker's costs added one at a time\n\n");
+    ladder.Print();
+    std::printf("\nInstall, step by step (status lines of the procedure)\n\n");
+    installSteps.Print();
+    std::printf("\nUninstall, step by step\n\n");
+    uninstallSteps.Print();
+    std::printf("\nStart-up, what each part of the program file adds to a message box\n\n");
+    startUpParts.Print();
+    std::printf("\nLater paints, drawn other ways\n\n");
+    paintWays.Print();
+    ::CoUninitialize();
+    return 0;
+}

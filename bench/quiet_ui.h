@@ -1,0 +1,54 @@
+// A UserInterface for timing the procedures: no pause, messages answered at once, steps stamped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/harness.h"
+#include "installer/user_interface.h"
+
+namespace velmora::bench {
+
+struct Stamp {
+    std::wstring what;  // a status line, or a mark of the bench's own such as L"(message)"
+    double ms;
+};
+
+class QuietUi : public UserInterface {
+   public:
+    explicit QuietUi(std::wstring desktop) : desktop_(std::move(desktop)) {}
+
+    void ApplySkin() override {}
+    void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override {
+        (void)text;
+        Mark(L"(message)");
+        captions.emplace_back(caption);
+        icons.push_back(icon);
+    }
+    bool AskYesNo(std::wstring_view, std::wstring_view) override { return false; }
+    void Pause(int) override {}
+    void ShowProgress(std::wstring_view status, int) override { Mark(std::wstring(status)); }
+    void Idle() override {}
+    void ShowWindow() override {}
+    void RequestClose() override {}
+    std::wstring DesktopDirectory() override {
+        Mark(L"(shortcut)");
+        return desktop_;
+    }
+    bool RestartAsAdministrator() override { return false; }
+
+    void Mark(std::wstring what) { stamps.push_back({std::move(what), NowMs()}); }
+    // One message, with this caption and the information icon: the procedure went through.
+    bool EndedWith(const wchar_t* caption) const {
+        return captions.size() == 1 && captions[0] == caption && icons[0] == MB_ICONINFORMATION;
+    }
+
+    std::vector<Stamp> stamps;
+    std::vector<std::wstring> captions;
+    std::vector<UINT> icons;
+
+   private:
+    std::wstring desktop_;
+};
+
+}  // namespace velmora::bench
