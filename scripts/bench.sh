@@ -5,14 +5,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/bench"
 
-bash "$top/scripts/setup.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
-      -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
-cmake --build "$build" --target velmora_benchmarks
+. "$top/scripts/build-env.sh"
+velmora_build "$build" --target velmora_benchmarks
 
 . "$top/scripts/wine-env.sh"
-# Not under set -e: "wineserver -p" fails when a server of this prefix is still up, which is fine.
-velmora_wine_start "$build" || true
+velmora_wine_start "$build"
 trap velmora_wine_stop EXIT
 
 winpath() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }

@@ -5,10 +5,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
 
-bash "$top/scripts/setup.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
-      -DPython3_EXECUTABLE=/usr/bin/python3 >/dev/null
-cmake --build "$build" --target VelmoraPatch
+. "$top/scripts/build-env.sh"
+velmora_build "$build" --target VelmoraPatch
 
 . "$top/scripts/wine-env.sh"
 velmora_wine_start "$build"

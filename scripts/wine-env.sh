@@ -107,10 +107,11 @@ REG
   local d
   for d in q r s t; do ln -sfn "$VELMORA_WINE_ROOT/drive-$d" "$WINEPREFIX/dosdevices/$d:"; done
   # A persistent server: otherwise every test waits for the last one's server to go away.
-  velmora_wine wineserver -p >/dev/null 2>&1
+  # (It refuses when a server of this prefix is already up, which is just as good.)
+  velmora_wine wineserver -p >/dev/null 2>&1 || true
   # Start Wine's own services now, with no terminal or pipe attached: started by the first test,
   # they would keep CTest's output pipe open and CTest would wait for them.
-  velmora_wine wine cmd /c exit </dev/null >/dev/null 2>&1
+  velmora_wine wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 velmora_wine_stop() {
