@@ -153,6 +153,8 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     EXPECT_TRUE(Exists(folder_->Join(L"SiglusEnginePatch.ini")));
     EXPECT_TRUE(Exists(shortcut_));
     PostButtonClick(::GetDlgItem(removed, IDOK));
+    // The Esc is for the window, not for the box that is still going away.
+    ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(removed) && run_->Focus() != nullptr; }));
 
     ASSERT_TRUE(PressKey(window_, VK_ESCAPE));
     ASSERT_TRUE(run_->WaitForExit()) << run_->EventsText();
