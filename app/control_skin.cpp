@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "app/dpi.h"
 #include "base/owners.h"
 
 namespace velmora {
@@ -53,14 +54,18 @@ void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
     ::SetBkColor(dc, previous);
 }
 
-void FrameSolid(HDC dc, const RECT& area, COLORREF colour) {
-    FillSolid(dc, {area.left, area.top, area.right, area.top + 1}, colour);
-    FillSolid(dc, {area.left, area.bottom - 1, area.right, area.bottom}, colour);
-    FillSolid(dc, {area.left, area.top, area.left + 1, area.bottom}, colour);
-    FillSolid(dc, {area.right - 1, area.top, area.right, area.bottom}, colour);
+void FrameSolid(HDC dc, const RECT& area, int width, COLORREF colour) {
+    FillSolid(dc, {area.left, area.top, area.right, area.top + width}, colour);
+    FillSolid(dc, {area.left, area.bottom - width, area.right, area.bottom}, colour);
+    FillSolid(dc, {area.left, area.top, area.left + width, area.bottom}, colour);
+    FillSolid(dc, {area.right - width, area.top, area.right, area.bottom}, colour);
 }
 
 }  // namespace
+
+SkinInsets SkinInsetsForDpi(UINT dpi) {
+    return {Scale(1, dpi), Scale(4, dpi), Scale(2, dpi), Scale(3, dpi), Scale(1, dpi)};
+}
 
 const SkinColours* SkinScheme(int scheme) {
     switch (scheme) {
@@ -140,12 +145,15 @@ void PaintButton(HWND button, HDC target, const SkinColours& colours) {
     const bool hot = enabled && (::GetPropW(button, kHotProperty) || (state & kButtonHotState));
     const bool focused = ::GetFocus() == button;
     const LRESULT cues = ::SendMessageW(button, WM_QUERYUISTATE, 0, 0);
+    // A message box's button is on the box's monitor, ours on the main window's: each its own DPI.
+    const SkinInsets insets = SkinInsetsForDpi(WindowDpi(button));
 
     // Face and outline.
-    RECT face = {1, 1, width - 1, height - 1};
+    const int line = insets.outline;
+    RECT face = {line, line, width - line, height - line};
     if (!enabled) {
         FillSolid(dc, client, colours.disabledFace);
-        FrameSolid(dc, client, colours.disabledOutline);
+        FrameSolid(dc, client, line, colours.disabledOutline);
     } else {
         if (pressed) {
             FillVerticalGradient(dc, face, colours.pressedTop, colours.pressedBottom);
@@ -154,20 +162,20 @@ void PaintButton(HWND button, HDC target, const SkinColours& colours) {
         } else {
             FillVerticalGradient(dc, face, colours.faceTop, colours.faceBottom);
         }
-        FrameSolid(dc, client, colours.outline);
+        FrameSolid(dc, client, line, colours.outline);
         // The default button of a box gets a second, inner outline, as the system look does.
-        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) FrameSolid(dc, face, colours.outline);
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) FrameSolid(dc, face, line, colours.outline);
     }
 
-    // Caption, centred, in the button's own font; a pressed button's text moves by a pixel.
+    // Caption, centred, in the button's own font; a pressed button's text moves a little.
     wchar_t caption[256] = {};
     const int length = ::GetWindowTextW(button, caption, 256);
     HFONT font = reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0));
     ScopedSelectObject selectFont(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, enabled ? colours.text : colours.disabledText);
-    RECT textArea = {4, 2, width - 4, height - 2};
-    if (pressed) ::OffsetRect(&textArea, 1, 1);
+    RECT textArea = {insets.textX, insets.textY, width - insets.textX, height - insets.textY};
+    if (pressed) ::OffsetRect(&textArea, insets.pressedShift, insets.pressedShift);
     UINT format = DT_CENTER | ((cues & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
     if (style & BS_MULTILINE) {
         // DrawText does not centre wrapped text vertically: measure it and place it by hand.
@@ -182,7 +190,7 @@ void PaintButton(HWND button, HDC target, const SkinColours& colours) {
     }
 
     if (focused && enabled && !(cues & UISF_HIDEFOCUS)) {
-        RECT focus = {3, 3, width - 3, height - 3};
+        RECT focus = {insets.focus, insets.focus, width - insets.focus, height - insets.focus};
         ::SetTextColor(dc, RGB(0, 0, 0));
         ::SetBkColor(dc, RGB(255, 255, 255));
         ::DrawFocusRect(dc, &focus);

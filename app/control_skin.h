@@ -18,6 +18,17 @@ struct SkinColours {
 // Scheme 1 blue, 2 olive green, 3 silver; null for any other number.
 const SkinColours* SkinScheme(int scheme);
 
+// How far in from a skinned button's edge things are drawn, at one DPI: the outline's width,
+// the caption's margins, the focus frame, and how far a pressed caption moves.
+struct SkinInsets {
+    int outline = 0;
+    int textX = 0;
+    int textY = 0;
+    int focus = 0;
+    int pressedShift = 0;
+};
+SkinInsets SkinInsetsForDpi(UINT dpi);
+
 // For 1, 2 or 3: takes off any skin in force, then draws every push button of this thread in
 // that scheme, the ones that exist now and the ones created later (message box buttons
 // included). Any other number only takes the skin off. True when a skin is in force afterwards.

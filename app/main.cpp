@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/control_skin.h"
+#include "app/dpi.h"
 #include "app/forum.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
@@ -66,9 +67,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     {
         InstallerActions actions(runDirectory);
         velmora::MainWindow window(actions);
-        // Centred on the whole primary screen, not its work area.
-        const velmora::WindowPosition at =
-            velmora::CentredWindowPosition(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+        // Centred on the whole primary screen, not its work area. The screen size comes in the
+        // primary screen's own pixels, and the window is sized for its DPI, the system DPI.
+        const SIZE size = velmora::MainWindowSize(velmora::SystemDpi());
+        const velmora::WindowPosition at = velmora::CentredWindowPosition(
+            ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
         // Create raises the created event, so the probe has run (and has either shown the
         // window or asked it to close) by the time the loop starts.
         if (window.Create(instance, at.left, at.top)) {

@@ -7,7 +7,7 @@
 #include "app/control_ids.h"
 #include "app/control_skin.h"
 #include "app/picture_placement.h"
-#include "app/start_up.h"
+#include "app/window_layout.h"
 #include "payload/resource_ids.h"
 
 namespace velmora {
@@ -25,24 +25,14 @@ constexpr UINT kCloseRequestMessage = WM_APP + 1;
 struct ButtonSpec {
     int id;
     const wchar_t* caption;
-    int left;
-    int top;
 };
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 30;
 // Made in this order because Tab follows the order of creation: 按钮1, 按钮2, 按钮3 and round.
-// On the screen install is at the top, uninstall in the middle, the forum at the bottom.
+// Where each goes is ButtonRect's business.
 constexpr ButtonSpec kButtons[] = {
-    {IDC_BUTTON1_UNINSTALL, L"卸载汉化", 672, 315},
-    {IDC_BUTTON2_FORUM, L"访问汉化组贴吧", 672, 384},
-    {IDC_BUTTON3_INSTALL, L"安装汉化", 672, 247},
+    {IDC_BUTTON1_UNINSTALL, L"卸载汉化"},
+    {IDC_BUTTON2_FORUM, L"访问汉化组贴吧"},
+    {IDC_BUTTON3_INSTALL, L"安装汉化"},
 };
-
-// The progress strip along the bottom edge: a line of status text above a slim bar. The
-// lowest button ends at 414 in a client area 444 high, so the strip never runs under one.
-constexpr int kStatusLineHeight = 18;
-constexpr int kProgressBarHeight = 6;
-constexpr int kProgressStripHeight = kStatusLineHeight + kProgressBarHeight;
 
 // The dialog keys make a push button the default one when Tab brings the focus to it
 // (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), and Enter then presses the
@@ -68,6 +58,13 @@ bool KeepOrdinaryPushButton(HWND button) {
 }
 
 }  // namespace
+
+SIZE MainWindowSize(UINT dpi) {
+    // At 96 DPI the size is fixed whatever frame the system draws; no need to ask for one.
+    if (dpi == kDefaultDpi) return WindowSizeForDpi(dpi, {}, {});
+    return WindowSizeForDpi(dpi, WindowFrameSize(kWindowStyle, 0, kDefaultDpi),
+                            WindowFrameSize(kWindowStyle, 0, dpi));
+}
 
 MainWindow::MainWindow(WindowActions& actions) : actions_(actions) {}
 
@@ -98,9 +95,24 @@ bool MainWindow::Create(HINSTANCE instance, int left, int top) {
     if (!::RegisterClassExW(&windowClass)) return false;
     classRegistered_ = true;
 
-    if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, kTitle, kWindowStyle, left, top, kMainWindowWidth,
-                           kMainWindowHeight, nullptr, nullptr, instance, this))
+    // Start-up centres the window on the primary screen, whose DPI is the system DPI.
+    const UINT createdAt = SystemDpi();
+    const SIZE size = MainWindowSize(createdAt);
+    if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, kTitle, kWindowStyle, left, top, size.cx, size.cy,
+                           nullptr, nullptr, instance, this))
         return false;
+    // Windows cuts a new window down to the screen before the window can object (WM_GETMINMAXINFO
+    // comes before WM_NCCREATE), and the window takes the DPI of the monitor it is on, which is not
+    // the system DPI when the user has changed the scaling since signing in. Either way it is sized
+    // again now, about the same centre.
+    intendedSize_ = MainWindowSize(dpi_);
+    RECT made{};
+    ::GetWindowRect(window_, &made);
+    if (made.right - made.left != intendedSize_.cx || made.bottom - made.top != intendedSize_.cy) {
+        ::SetWindowPos(window_, nullptr, left - (intendedSize_.cx - size.cx) / 2,
+                       top - (intendedSize_.cy - size.cy) / 2, intendedSize_.cx, intendedSize_.cy,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // The created event runs here, right after CreateWindowExW has returned, rather than inside
     // WM_CREATE: the buttons exist and the window is still hidden either way, but the probe's
@@ -139,6 +151,17 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE: return CreateButtons() ? 0 : -1;
+        case WM_GETMINMAXINFO: {
+            // The window keeps its size on a screen smaller than it, as at 150 % on 1024 × 768.
+            // The user cannot resize it, so the only sizes it ever gets are the program's own.
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, intendedSize_.cx);
+            limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, intendedSize_.cy);
+            return 0;
+        }
+        case WM_DPICHANGED:  // moved to a monitor of another scaling, or the scaling changed
+            OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_ERASEBKGND: return 1;  // no erase: the paint draws every pixel once
         case WM_PAINT: {
             UniquePaintDc paint(window_);
@@ -172,15 +195,39 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MainWindow::CreateButtons() {
-    HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    dpi_ = WindowDpi(window_);
+    font_ = GuiFont(dpi_);
     for (const ButtonSpec& spec : kButtons) {
-        HWND button = ::CreateWindowExW(
-            0, L"BUTTON", spec.caption, kButtonStyle, spec.left, spec.top, kButtonWidth, kButtonHeight,
-            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
+        const RECT place = ButtonRect(spec.id, dpi_);
+        HWND button =
+            ::CreateWindowExW(0, L"BUTTON", spec.caption, kButtonStyle, place.left, place.top,
+                              place.right - place.left, place.bottom - place.top, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
         if (!button || !KeepOrdinaryPushButton(button)) return false;
-        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     }
     return true;
+}
+
+// Windows suggests the new window rectangle; the buttons and their font follow the new DPI and
+// the whole client area is painted again at the new size.
+void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    GuiFont font(dpi);
+    for (const ButtonSpec& spec : kButtons) {
+        HWND button = ::GetDlgItem(window_, spec.id);
+        if (!button) continue;
+        const RECT place = ButtonRect(spec.id, dpi);
+        ::SetWindowPos(button, nullptr, place.left, place.top, place.right - place.left,
+                       place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+    }
+    // Only now that no button uses the old font any more may it go.
+    font_ = std::move(font);
+    intendedSize_ = {suggested.right - suggested.left, suggested.bottom - suggested.top};
+    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 void MainWindow::OnCommand(int id, int notification) {
@@ -284,7 +331,8 @@ void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
 RECT MainWindow::ProgressStripRect() const {
     RECT client{};
     if (window_) ::GetClientRect(window_, &client);
-    return {client.left, client.bottom - kProgressStripHeight, client.right, client.bottom};
+    return {client.left, client.bottom - ProgressStripLayoutForDpi(dpi_).Height(), client.right,
+            client.bottom};
 }
 
 void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
@@ -292,6 +340,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
     const SkinColours& colours = *SkinScheme(1);
+    const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
     UniqueMemoryDc memory(::CreateCompatibleDC(target));
@@ -300,21 +349,23 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     ScopedSelectObject selectCanvas(memory.Get(), canvas.Get());
     HDC dc = memory.Get();
 
-    const RECT line = {0, 0, width, kStatusLineHeight};
+    const int lineWidth = layout.lineWidth;
+    const RECT line = {0, 0, width, layout.statusLineHeight};
     FillVerticalGradient(dc, line, colours.faceTop, colours.faceBottom);
-    const RECT edge = {0, 0, width, 1};
+    const RECT edge = {0, 0, width, lineWidth};
     FillVerticalGradient(dc, edge, colours.outline, colours.outline);
 
-    ScopedSelectObject selectFont(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ScopedSelectObject selectFont(dc, font_.Get());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, colours.text);
-    RECT text = {8, 1, width - 8, kStatusLineHeight};
+    RECT text = {layout.textInset, lineWidth, width - layout.textInset, layout.statusLineHeight};
     ::DrawTextW(dc, progressStatus_.c_str(), static_cast<int>(progressStatus_.size()), &text,
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 
-    const RECT bar = {0, kStatusLineHeight, width, height};
+    const RECT bar = {0, layout.statusLineHeight, width, height};
     FillVerticalGradient(dc, bar, colours.outline, colours.outline);
-    const RECT inside = {1, kStatusLineHeight + 1, width - 1, height - 1};
+    const RECT inside = {lineWidth, layout.statusLineHeight + lineWidth, width - lineWidth,
+                         height - lineWidth};
     FillVerticalGradient(dc, inside, RGB(255, 255, 255), RGB(255, 255, 255));
     const int done = (inside.right - inside.left) * progressPercent_ / 100;
     const RECT filled = {inside.left, inside.top, inside.left + done, inside.bottom};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/background_picture.h"
+#include "app/dpi.h"
 #include "app/window_user_interface.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
@@ -25,6 +26,10 @@ class WindowActions {
     virtual void ForumClicked() = 0;                       // 按钮2
 };
 
+// The outer size of the main window at `dpi`: 794 × 473 at 96 DPI, and elsewhere the 96-DPI
+// client area scaled, in the frame Windows draws at that DPI.
+SIZE MainWindowSize(UINT dpi);
+
 class MainWindow {
    public:
     explicit MainWindow(WindowActions& actions);
@@ -32,9 +37,10 @@ class MainWindow {
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Registers the class, builds the window hidden with its top-left corner at (left, top)
-    // and its buttons shown inside it, then raises the created event. False when the window
-    // could not be made; the created event has not run then.
+    // Registers the class, builds the window hidden with its top-left corner at (left, top), as
+    // large as MainWindowSize gives for the system DPI (sized again about its centre should its
+    // own DPI differ), and its buttons shown inside it, then raises the created event. False
+    // when the window could not be made; the created event has not run then.
     bool Create(HINSTANCE instance, int left, int top);
 
     // Null once the window has been destroyed.
@@ -55,6 +61,7 @@ class MainWindow {
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool CreateButtons();
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
     void OnCommand(int id, int notification);
     void Close();
     void OnActivate(bool active);
@@ -73,6 +80,10 @@ class MainWindow {
     bool classRegistered_ = false;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
+    // The DPI the window is laid out for and the buttons' font for it.
+    UINT dpi_ = kDefaultDpi;
+    GuiFont font_;
+    SIZE intendedSize_{};  // the outer size the program gives the window
     BackgroundPicture picture_;
 
     // Re-entry guard: an install or uninstall dispatches messages during its pauses, so button

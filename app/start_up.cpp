@@ -3,8 +3,8 @@
 
 namespace velmora {
 
-WindowPosition CentredWindowPosition(int screenWidth, int screenHeight) {
-    return {(screenWidth - kMainWindowWidth) / 2, (screenHeight - kMainWindowHeight) / 2};
+WindowPosition CentredWindowPosition(int screenWidth, int screenHeight, int windowWidth, int windowHeight) {
+    return {(screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2};
 }
 
 std::wstring CurrentDirectoryPath(std::wstring_view runDirectory) {

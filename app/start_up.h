@@ -6,19 +6,16 @@
 
 namespace velmora {
 
-inline constexpr int kMainWindowWidth = 794;
-inline constexpr int kMainWindowHeight = 473;
-
 struct WindowPosition {
     int left = 0;
     int top = 0;
     friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
 };
 
-// The main window's top-left corner, centred on a screen of the given size. The halving
-// truncates toward zero and the result is not clamped, so on a screen smaller than the window
-// the corner lies off the screen.
-WindowPosition CentredWindowPosition(int screenWidth, int screenHeight);
+// The top-left corner of a window of the given size centred on a screen of the given size, both
+// in the same pixels. The halving truncates toward zero and the result is not clamped, so on a
+// screen smaller than the window the corner lies off the screen.
+WindowPosition CentredWindowPosition(int screenWidth, int screenHeight, int windowWidth, int windowHeight);
 
 // The text to hand to SetCurrentDirectoryW for the run directory. At a drive root the run
 // directory is the bare drive ("D:"), which would mean "the current folder on D:", so the root

@@ -153,10 +153,13 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     EXPECT_TRUE(Exists(folder_->Join(L"SiglusEnginePatch.ini")));
     EXPECT_TRUE(Exists(shortcut_));
     PostButtonClick(::GetDlgItem(removed, IDOK));
-    // The Esc is for the window, not for the box that is still going away.
-    ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(removed) && run_->Focus() != nullptr; }));
-
-    ASSERT_TRUE(PressKey(window_, VK_ESCAPE));
+    // The Esc is for the window, not for the box that is still going away; under Wine a key can
+    // still reach the closing box, so a lost Esc is given again.
+    ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(removed); }));
+    for (int press = 0; press < 3 && !run_->Ended(); ++press) {
+        ASSERT_TRUE(PressKey(window_, VK_ESCAPE));
+        run_->WaitUntil([&] { return run_->Ended(); }, 3000);
+    }
     ASSERT_TRUE(run_->WaitForExit()) << run_->EventsText();
     EXPECT_EQ(run_->ExitCode(), 0u);
 }

@@ -118,6 +118,27 @@ TEST_F(ControlSkinTest, DisabledButtonIsGrey) {
     EXPECT_EQ(picture.At(2, 2), SkinScheme(1)->disabledFace);
 }
 
+TEST(SkinInsetsForDpi, OutlineMarginsAndFocusFrameScale) {
+    struct Case {
+        UINT dpi;
+        SkinInsets expected;
+    };
+    const Case cases[] = {
+        {96, {1, 4, 2, 3, 1}},
+        {144, {2, 6, 3, 5, 2}},  // 1.5 and 4.5 round away from zero
+        {192, {2, 8, 4, 6, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const SkinInsets insets = SkinInsetsForDpi(c.dpi);
+        EXPECT_EQ(insets.outline, c.expected.outline);
+        EXPECT_EQ(insets.textX, c.expected.textX);
+        EXPECT_EQ(insets.textY, c.expected.textY);
+        EXPECT_EQ(insets.focus, c.expected.focus);
+        EXPECT_EQ(insets.pressedShift, c.expected.pressedShift);
+    }
+}
+
 // Message box buttons are made by the system from a dialog template, with the class given as
 // an atom: the box is inspected from a timer that fires inside its modal loop, then closed.
 struct BoxInspection {

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "app/control_ids.h"
+#include "app/control_skin.h"
+#include "app/dpi.h"
 #include "app/picture_placement.h"
 #include "installer/wait.h"
 
@@ -273,6 +275,66 @@ TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
     EXPECT_EQ(during, barOutline);
     EXPECT_NE(before.At(1, bottom), barOutline);
     EXPECT_EQ(ClientPicture(window).At(1, bottom), before.At(1, bottom));
+}
+
+LONG FontHeight(HFONT font) {
+    LOGFONTW logFont{};
+    ::GetObjectW(font, sizeof(logFont), &logFont);
+    return logFont.lfHeight;
+}
+
+// What Windows sends when the window moves to a monitor of another scaling: the new DPI and the
+// rectangle it suggests. Going back to the system DPI must bring back the stock font.
+TEST_F(MainWindowTest, DpiChangeTakesTheSuggestedPlaceAndScalesButtonsFontAndStrip) {
+    HWND window = Create();
+    const HFONT stock = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    ASSERT_EQ(SystemDpi(), 96u) << "the cases below are for a 96-DPI system";
+    struct Case {
+        UINT dpi;
+        RECT suggested;
+        RECT install;
+        int stripHeight;
+    };
+    const Case cases[] = {
+        {192, {20, 30, 1602, 969}, {1344, 494, 1544, 554}, 48},
+        {144, {-82, 31, 1106, 737}, {1008, 371, 1158, 416}, 36},
+        {96, {115, 147, 909, 620}, {672, 247, 772, 277}, 24},
+    };
+    const COLORREF outline = SkinScheme(1)->outline;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        RECT suggested = c.suggested;
+        ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+
+        RECT rect;
+        ::GetWindowRect(window, &rect);
+        EXPECT_TRUE(::EqualRect(&rect, &c.suggested));
+        HWND install = Button(IDC_BUTTON3_INSTALL);
+        ::GetWindowRect(install, &rect);
+        ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+        EXPECT_TRUE(::EqualRect(&rect, &c.install));
+
+        for (int id : {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL}) {
+            const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(Button(id), WM_GETFONT, 0, 0));
+            if (c.dpi == 96) {
+                EXPECT_EQ(font, stock) << id;
+            } else {
+                EXPECT_EQ(FontHeight(font), ::MulDiv(FontHeight(stock), c.dpi, 96)) << id;
+            }
+        }
+
+        COLORREF stripTop = 0, aboveStrip = 0;
+        actions_.onInstall = [&](UserInterface& ui) {
+            ui.ShowProgress(L"正在写入 Scene.pck", 50);
+            const ClientPicture painted(window);
+            const int top = painted.client().bottom - c.stripHeight;
+            stripTop = painted.At(1, top);
+            aboveStrip = painted.At(1, top - 1);
+        };
+        Click(IDC_BUTTON3_INSTALL);
+        EXPECT_EQ(stripTop, outline);
+        EXPECT_NE(aboveStrip, outline);
+    }
 }
 
 TEST_F(MainWindowTest, PictureGoesWherePlacedAndTheRestIsButtonFace) {

@@ -27,6 +27,10 @@ TEST(PlacePicture, TableOfClientSizes) {
         {"tiny client", 1, 1, 1280, 720, {0, 0, 1, 0}},
         {"no client area", 0, 0, 1280, 720, {0, 0, 0, 0}},
         {"small picture is not enlarged", 788, 444, 100, 50, {344, 197, 100, 50}},
+        // The window's client area at 150 % and 200 %: the same rule in the larger pixels.
+        // 1182/1280 = 0.9234375 is the smaller scale; 720 * 0.9234375 = 664.875.
+        {"main window at 150 %", 1182, 666, 1280, 720, {0, 1, 1182, 664}},
+        {"main window at 200 %: room for the whole picture", 1576, 888, 1280, 720, {148, 84, 1280, 720}},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,16 +35,22 @@ TEST(CurrentDirectoryPath, DriveRootGetsItsBackslashBack) {
 TEST(CentredWindowPosition, TruncatesTowardZeroAndIsNotClamped) {
     struct Case {
         int screenWidth, screenHeight;
+        int windowWidth, windowHeight;
         WindowPosition expected;
     };
     const Case cases[] = {
-        {1024, 768, {115, 147}}, {640, 480, {-77, 3}},  // partly off the screen, and left there
-        {795, 474, {0, 0}},                             // 1/2 truncates
-        {793, 472, {0, 0}},                             // -1/2 truncates toward zero, not down to -1
-        {639, 471, {-77, -1}},                          // -155/2 and -2/2
+        {1024, 768, 794, 473, {115, 147}},
+        {640, 480, 794, 473, {-77, 3}},   // partly off the screen, and left there
+        {795, 474, 794, 473, {0, 0}},     // 1/2 truncates
+        {793, 472, 794, 473, {0, 0}},     // -1/2 truncates toward zero, not down to -1
+        {639, 471, 794, 473, {-77, -1}},  // -155/2 and -2/2
+        // The window of 150 % on that screen, in the same physical pixels: wider than the screen.
+        {1024, 768, 1188, 706, {-82, 31}},
+        {1920, 1080, 1188, 706, {366, 187}},
     };
     for (const Case& c : cases) {
-        const WindowPosition at = CentredWindowPosition(c.screenWidth, c.screenHeight);
+        const WindowPosition at =
+            CentredWindowPosition(c.screenWidth, c.screenHeight, c.windowWidth, c.windowHeight);
         EXPECT_EQ(at.left, c.expected.left) << c.screenWidth << "x" << c.screenHeight;
         EXPECT_EQ(at.top, c.expected.top) << c.screenWidth << "x" << c.screenHeight;
     }
