@@ -308,24 +308,41 @@ void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
         if (::IntersectRect(&overlap, &target, &area)) {
             drawn = false;
             UniqueMemoryDc source(::CreateCompatibleDC(dc));
-            if (source) {
-                ScopedSelectObject selectPicture(source.Get(), picture->bitmap.Get());
-                // Half-tone shrinking looks right but needs a true-colour display; on 16 bits or
-                // fewer it dithers badly, and plain colour-on-colour is better there.
-                if (::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES) > 16) {
-                    ::SetStretchBltMode(dc, HALFTONE);
-                    ::SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE requires it after the mode change
-                } else {
-                    ::SetStretchBltMode(dc, COLORONCOLOR);
-                }
-                drawn = ::StretchBlt(dc, target.left, target.top, place.width, place.height, source.Get(), 0,
-                                     0, picture->width, picture->height, SRCCOPY);
+            if (source && UpdateScaledCopy(dc, *picture, place.width, place.height)) {
+                ScopedSelectObject selectCopy(source.Get(), scaled_.bitmap.Get());
+                drawn = ::BitBlt(dc, overlap.left, overlap.top, overlap.right - overlap.left,
+                                 overlap.bottom - overlap.top, source.Get(), overlap.left - target.left,
+                                 overlap.top - target.top, SRCCOPY);
             }
         }
         // What the picture covers is not filled again; a failed draw is filled instead.
         if (drawn) ::ExcludeClipRect(dc, target.left, target.top, target.right, target.bottom);
     }
     ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+bool MainWindow::UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int width, int height) {
+    // Half-tone shrinking looks right but needs a true-colour display; on 16 bits or fewer it
+    // dithers badly, and plain colour-on-colour is better there.
+    const bool halftone = ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES) > 16;
+    if (scaled_.bitmap && scaled_.width == width && scaled_.height == height && scaled_.halftone == halftone)
+        return true;
+    scaled_ = {};
+    UniqueGdiObject bitmap(::CreateCompatibleBitmap(dc, width, height));
+    UniqueMemoryDc target(::CreateCompatibleDC(dc));
+    UniqueMemoryDc source(::CreateCompatibleDC(dc));
+    if (!bitmap || !target || !source) return false;
+    {
+        ScopedSelectObject selectTarget(target.Get(), bitmap.Get());
+        ScopedSelectObject selectPicture(source.Get(), picture.bitmap.Get());
+        ::SetStretchBltMode(target.Get(), halftone ? HALFTONE : COLORONCOLOR);
+        if (halftone) ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);  // HALFTONE requires it after the mode change
+        if (!::StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, picture.width, picture.height,
+                          SRCCOPY))
+            return false;
+    }
+    scaled_ = {std::move(bitmap), width, height, halftone};
+    return true;
 }
 
 RECT MainWindow::ProgressStripRect() const {

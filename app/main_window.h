@@ -69,6 +69,7 @@ class MainWindow {
 
     void PaintContent(HDC dc, const RECT& area);
     void PaintPicture(HDC dc, const RECT& area, const RECT& client);
+    bool UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int width, int height);
     void PaintProgressStrip(HDC dc, const RECT& strip);
     RECT ProgressStripRect() const;
     void RepaintProgressStrip();
@@ -85,6 +86,14 @@ class MainWindow {
     GuiFont font_;
     SIZE intendedSize_{};  // the outer size the program gives the window
     BackgroundPicture picture_;
+    // The picture shrunk to its place once; later paints copy from it. (Under Wine a half-tone
+    // stretch costs more than the decode, and a partial repaint would be resampled differently
+    // from the whole.) Made again when the place's size or the stretch mode changes.
+    struct ScaledCopy {
+        UniqueGdiObject bitmap;
+        int width = 0, height = 0;
+        bool halftone = false;
+    } scaled_;
 
     // Re-entry guard: an install or uninstall dispatches messages during its pauses, so button
     // presses and closes can arrive while it is still under way.

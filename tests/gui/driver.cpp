@@ -253,6 +253,12 @@ void InstallerRun::Observe() {
     }
 
     if (::WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0) {
+        // Windows of a process that has just ended can linger a moment under Wine; for the user
+        // they went with it.
+        for (const auto& [box, caption] : boxesUp_) Note("box closed: " + caption);
+        boxesUp_.clear();
+        if (mainWindowUp_) Note("main window closed");
+        mainWindowUp_ = false;
         ended_ = true;
         Note("process ended");
     }

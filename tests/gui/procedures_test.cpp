@@ -137,8 +137,11 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
     EXPECT_EQ(BoxesCaptioned("成功啦"), 1) << "the second press ran a second install";
     EXPECT_EQ(BoxesCaptioned("错误"), 0) << "the uninstall press during the install ran";
-    EXPECT_TRUE(run_->WaitUntil([&] { return MeanDifference(BottomStrip(), idle) < 4; }))
-        << "the progress stayed";
+    if (!run_->WaitUntil([&] { return MeanDifference(BottomStrip(), idle) < 4; })) {
+        const Image after = BottomStrip();
+        SavePng(after, ArtifactPath(L"progress-left.png"));
+        ADD_FAILURE() << "the progress stayed: mean difference " << MeanDifference(after, idle);
+    }
 
     const ULONGLONG pressed = ::GetTickCount64();
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
