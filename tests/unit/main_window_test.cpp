@@ -119,7 +119,8 @@ TEST_F(MainWindowTest, TabCyclesUninstallForumInstall) {
 // Dialog keys as the message loop hands them over.
 void PressKey(WPARAM key) {
     for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-        MSG m{::GetFocus(), message, key, message == WM_KEYDOWN ? 0x00000001 : 0xC0000001};
+        const LPARAM flags = message == WM_KEYDOWN ? 0x00000001 : static_cast<LPARAM>(0xC0000001u);
+        MSG m{::GetFocus(), message, key, flags};
         DispatchThreadMessage(m);
     }
 }
