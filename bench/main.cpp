@@ -39,7 +39,7 @@ int wmain(int argc, wchar_t** argv) {
     Table installSteps({"install step", "median", "share"});
     Table uninstallSteps({"uninstall step", "median", "share"});
     Table startUpParts({"start-up to the first box", "median", "vs minimal box"});
-    Table paintWays({"later paint, 1280×720 → 788×443", "median", "vs the window's"});
+    Table paintWays({"later paint, 1280×720 → 788×443", "median", "vs a HALFTONE stretch"});
 
     AddUnpackRows(scratch, largeArchive, main, ladder);
     AddInstallRows(scratch, main, installSteps);

@@ -70,18 +70,21 @@ void AddPaintRows(Table& main, Table& ways) {
                                 [&] { return TimePaint(dc, full, w, h, COLORONCOLOR); },
                                 [&] { return TimePaint(dc, scaled.Get(), kDrawnWidth, kDrawnHeight, 0); }});
     }
-    const double paintMs = paints[0];
+    // The window scales the picture once, at its first paint, and copies from that afterwards.
+    const double scaleMs = paints[0], paintMs = paints[2];
 
     main.AddRow(Row{Format("First paint: decode the %d×%d background", width, height), Milliseconds(decodeMs),
                     "—", "—",
-                    Format("%.1f ms per megapixel; %.1f× a later paint; %.0f KB JPEG", decodeMs / megapixels,
-                           paintMs > 0 ? decodeMs / paintMs : 0.0, jpeg.size() / 1024.0)});
-    main.AddRow(Row{Format("Later paint: StretchBlt HALFTONE to %d×%d", kDrawnWidth, kDrawnHeight),
-                    Milliseconds(paintMs), "—", "—", "as the window paints, into a bitmap like the screen"});
-    ways.Add(
-        {"StretchBlt HALFTONE (what the window does)", Milliseconds(paints[0]), Ratio(paints[0], paints[0])});
+                    Format("%.1f ms per megapixel; then %.1f ms to scale it once; %.0f KB JPEG",
+                           decodeMs / megapixels, scaleMs, jpeg.size() / 1024.0)});
+    main.AddRow(Row{Format("Later paint: BitBlt of the copy scaled once, %d×%d", kDrawnWidth, kDrawnHeight),
+                    Milliseconds(paintMs), Milliseconds(scaleMs), Ratio(paintMs, scaleMs),
+                    "baseline: a HALFTONE StretchBlt of the decoded picture on every paint"});
+    ways.Add({"StretchBlt HALFTONE (once, at the first paint)", Milliseconds(paints[0]),
+              Ratio(paints[0], paints[0])});
     ways.Add({"StretchBlt COLORONCOLOR", Milliseconds(paints[1]), Ratio(paints[1], paints[0])});
-    ways.Add({"BitBlt of a copy scaled once", Milliseconds(paints[2]), Ratio(paints[2], paints[0])});
+    ways.Add({"BitBlt of the copy scaled once (what the window does)", Milliseconds(paints[2]),
+              Ratio(paints[2], paints[0])});
 }
 
 }  // namespace velmora::bench
