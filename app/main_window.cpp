@@ -197,12 +197,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool MainWindow::CreateButtons() {
     dpi_ = WindowDpi(window_);
     font_ = GuiFont(dpi_);
-    for (const ButtonSpec& spec : kButtons) {
-        const RECT place = ButtonRect(spec.id, dpi_);
+    for (const ButtonSpec& entry : kButtons) {
+        const RECT place = ButtonRect(entry.id, dpi_);
         HWND button =
-            ::CreateWindowExW(0, L"BUTTON", spec.caption, kButtonStyle, place.left, place.top,
+            ::CreateWindowExW(0, L"BUTTON", entry.caption, kButtonStyle, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, window_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance_, nullptr);
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance_, nullptr);
         if (!button || !KeepOrdinaryPushButton(button)) return false;
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     }
@@ -214,10 +214,10 @@ bool MainWindow::CreateButtons() {
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
     GuiFont font(dpi);
-    for (const ButtonSpec& spec : kButtons) {
-        HWND button = ::GetDlgItem(window_, spec.id);
+    for (const ButtonSpec& entry : kButtons) {
+        HWND button = ::GetDlgItem(window_, entry.id);
         if (!button) continue;
-        const RECT place = ButtonRect(spec.id, dpi);
+        const RECT place = ButtonRect(entry.id, dpi);
         ::SetWindowPos(button, nullptr, place.left, place.top, place.right - place.left,
                        place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
