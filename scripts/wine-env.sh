@@ -42,6 +42,12 @@ velmora_wine_start() {
   [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT" "$VELMORA_WINE_ROOT/home" "$VELMORA_WINE_ROOT/home/Desktop" \
     "$build/artifacts"
 
+  # A display left by an Xvfb that was killed outright has a socket but no server: clear it.
+  local n=$VELMORA_DISPLAY_NUMBER xpid
+  xpid=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null || true)
+  if [ -z "$xpid" ] || ! kill -0 "$xpid" 2>/dev/null; then
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+  fi
   if [ ! -S "/tmp/.X11-unix/X$VELMORA_DISPLAY_NUMBER" ]; then
     Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
     export VELMORA_XVFB_PID=$!
