@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The benchmark command: builds the benchmark and the installer in build/bench, runs the benchmark
+# The benchmark command: builds the benchmark and the installer in build/benchmark-run (a folder name no source folder has, so it is never
+# also the main build's folder for one), runs the benchmark
 # under Wine and prints its tables with the machine they were measured on. Not part of the tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build/bench"
+build="$top/build/benchmark-run"
 
 . "$top/scripts/build-env.sh"
 velmora_build "$build" --target velmora_benchmarks
