@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The benchmark command: builds the benchmark and the installer in build/benchmark-run (a folder name no source folder has, so it is never
-# also the main build's folder for one), runs the benchmark
+# The benchmark command: builds the benchmark and the installer in build/benchmark-run (a name
+# no source folder has, so it is never also the main build's folder for one), runs the benchmark
 # under Wine and prints its tables with the machine they were measured on. Not part of the tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
