@@ -42,7 +42,6 @@ void InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
     ProcedureSteps steps(runDirectory, ui, kInstallSteps);
     if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption)) return steps.Done();
 
-    const std::wstring archive = steps.Path(relative_name::kInstallArchive);
     steps.Delete(steps.Path(relative_name::kRegistration));
     steps.Write(PayloadId::PictureArchive, relative_name::kInstallArchive);
     steps.Pause(2000);
@@ -56,16 +55,12 @@ void InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
     steps.Done();
 
     if (steps.failed()) {
-        ::DeleteFileW(archive.c_str());  // the temporary copy is of no use to anybody now
         const WinFailure& f = steps.failure();
-        ui.ShowMessage(steps.failedCheck()
-                           ? text::FileTakenMessage(f.path, f.code == ERROR_FILE_NOT_FOUND)
-                           : text::InstallStoppedMessage(f.path, f.code, steps.changedGameFiles()),
-                       text::kInstallFailedCaption, MB_ICONERROR);
-        return;
+        return steps.ReportFailure(relative_name::kInstallArchive, text::kInstallFailedCaption,
+                                   text::InstallStoppedMessage(f.path, f.code, steps.changedGameFiles()));
     }
     ui.ShowMessage(text::kInstallDone, text::kInstallDoneCaption, MB_ICONINFORMATION);
-    ::DeleteFileW(archive.c_str());
+    ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());
     SaveDesktopShortcut(steps, ui);
 }
 

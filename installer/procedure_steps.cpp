@@ -50,7 +50,15 @@ bool MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
 }  // namespace
 
 ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount)
-    : runDirectory_(runDirectory), ui_(ui), stepCount_(std::max(stepCount, 1)) {}
+    : runDirectory_(runDirectory),
+      ui_(ui),
+      stepCount_(std::max(stepCount, 1)),
+      pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
+                    .value_or(std::vector<ArchiveMember>())) {}
+
+std::wstring ProcedureSteps::PicturePath(const ArchiveMember& member) const {
+    return Path(relative_name::kPictures) + L"\\" + member.name;
+}
 
 std::wstring ProcedureSteps::Path(const wchar_t* relativeName) const {
     return GamePath(runDirectory_, relativeName);
@@ -62,13 +70,11 @@ ChangePlan ProcedureSteps::PlanWithPictures() const {
     const PayloadEntry archive = PayloadCatalogue::Get(PayloadId::PictureArchive);
     uint64_t largest = archive.bytes.size();
     plan.bytesNeeded = archive.bytes.size();
-    if (auto members = ListArchive(archive.bytes)) {
-        for (const ArchiveMember& m : *members) {
-            if (m.isDirectory) continue;
-            plan.pictures.push_back(Path(relative_name::kPictures) + L"\\" + m.name);
-            plan.bytesNeeded += m.uncompressedSize;
-            largest = std::max(largest, m.uncompressedSize);
-        }
+    for (const ArchiveMember& m : pictures_) {
+        if (m.isDirectory) continue;
+        plan.pictures.push_back(PicturePath(m));
+        plan.bytesNeeded += m.uncompressedSize;
+        largest = std::max(largest, m.uncompressedSize);
     }
     // Each file is written beside its target first, so the largest one needs room twice.
     plan.bytesNeeded += largest;
@@ -118,8 +124,7 @@ bool ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
 
 bool ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     if (failed()) return false;
-    const auto members = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
-    const int total = members ? static_cast<int>(members->size()) : 0;
+    const int total = static_cast<int>(pictures_.size());
     Progress(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
         Path(archiveRelativeName), Path(relative_name::kPictures),
@@ -131,13 +136,8 @@ bool ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         return Fail(std::move(f));
     }
     changedGameFiles_ = true;
-    if (members) {
-        for (const ArchiveMember& m : *members) {
-            if (!m.isDirectory)
-                written_.push_back(
-                    {Path(relative_name::kPictures) + L"\\" + m.name, m.uncompressedSize, m.crc32});
-        }
-    }
+    for (const ArchiveMember& m : pictures_)
+        if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32});
     return true;
 }
 
@@ -165,6 +165,16 @@ bool ProcedureSteps::CheckWrittenFiles() {
 }
 
 void ProcedureSteps::Done() { ui_.Idle(); }
+
+void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wchar_t* caption,
+                                   const std::wstring& stoppedMessage) {
+    // The temporary archive copy is of no use to anybody once the procedure has stopped.
+    ::DeleteFileW(Path(archiveRelativeName).c_str());
+    ui_.ShowMessage(failedCheck_
+                        ? text::FileTakenMessage(failure_.path, failure_.code == ERROR_FILE_NOT_FOUND)
+                        : stoppedMessage,
+                    caption, MB_ICONERROR);
+}
 
 void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
     // A step's first report starts it; later reports of the same step add its share done.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/win_error.h"
+#include "installer/archive_listing.h"
 #include "installer/preflight.h"
 #include "installer/user_interface.h"
 #include "payload/catalogue.h"
@@ -43,6 +44,10 @@ class ProcedureSteps {
     bool failedCheck() const { return failedCheck_; }
 
     void Done();
+    // After a failed step: removes the procedure's temporary archive copy and says what stopped
+    // it: the vanished or changed file when the check after writing failed, else stoppedMessage.
+    void ReportFailure(const wchar_t* archiveRelativeName, const wchar_t* caption,
+                       const std::wstring& stoppedMessage);
 
    private:
     struct Written {
@@ -50,6 +55,7 @@ class ProcedureSteps {
         uint64_t size;
         uint32_t crc32;
     };
+    std::wstring PicturePath(const ArchiveMember& member) const;
     void Progress(const std::wstring& status, int partPercent = 0);
     bool Fail(WinFailure failure);
 
@@ -61,6 +67,7 @@ class ProcedureSteps {
     bool changedGameFiles_ = false;
     bool failedCheck_ = false;
     std::vector<Written> written_;
+    std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
 };
 
 }  // namespace velmora

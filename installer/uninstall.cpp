@@ -54,12 +54,9 @@ void UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, F
     steps.Done();
 
     if (steps.failed()) {
-        ::DeleteFileW(steps.Path(relative_name::kUninstallArchive).c_str());
         const WinFailure& f = steps.failure();
-        ui.ShowMessage(steps.failedCheck() ? text::FileTakenMessage(f.path, f.code == ERROR_FILE_NOT_FOUND)
-                                           : text::UninstallStoppedMessage(f.path, f.code),
-                       text::kUninstallFailedCaption, MB_ICONERROR);
-        return;
+        return steps.ReportFailure(relative_name::kUninstallArchive, text::kUninstallFailedCaption,
+                                   text::UninstallStoppedMessage(f.path, f.code));
     }
     ui.ShowMessage(text::kUninstallDone, text::kUninstallDoneCaption, MB_ICONINFORMATION);
 }
