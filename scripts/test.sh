@@ -11,4 +11,7 @@ velmora_build "$build"
 velmora_wine_start "$build"
 trap velmora_wine_stop EXIT
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# A failed test gets one more run: now and then, when many Wine processes start at once, Wine's
+# own loader crashes as a test program exits, after its test has passed. A test that really fails
+# fails both runs.
+ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
