@@ -42,17 +42,12 @@ int PicturesIn(const std::wstring& folder) {
     return count;
 }
 
-// Mean difference per colour channel of two pictures of the same area. A repaint of part of the
-// picture is resampled a little differently from the whole, so "the same" is "nearly the same".
-double MeanDifference(const Image& a, const Image& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Empty()) return 255;
-    double sum = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            const Rgb p = a.At(x, y), q = b.At(x, y);
-            sum += std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue);
-        }
-    return sum / (3.0 * a.Width() * a.Height());
+// Share of light pixels in the upper half of the strip, where the progress shows its status line
+// on a light face. There the background picture is a night scene, dark along its bottom edge; the
+// lowest rows of the client area may be button face, below the picture, so they are left out.
+double LightShare(const Image& strip) {
+    const RECT upper = {0, 0, strip.Width(), strip.Height() / 2};
+    return ShareOfPixels(strip, upper, [](Rgb p) { return p.red + p.green + p.blue > 540; });
 }
 
 class ProceduresTest : public MainWindowTest {
@@ -109,13 +104,12 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
         ASSERT_EQ(::GetACP(), static_cast<UINT>(std::atoi(acp))) << "the locale was not in force";
     }
     ParkMousePointer();
-    const Image idle = BottomStrip();
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
 
     // The pause after the archive copy: the progress shows, and further presses are ignored.
     ASSERT_TRUE(run_->WaitUntil([&] { return Exists(folder_->Join(L"data.bin")); })) << run_->EventsText();
     const Image busy = BottomStrip();
-    EXPECT_GT(MeanDifference(busy, idle), 40) << "no progress while the install runs";
+    EXPECT_GT(LightShare(busy), 0.5) << "no progress while the install runs";
     SavePng(busy, ArtifactPath(L"progress.png"));
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
@@ -137,10 +131,10 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
     EXPECT_EQ(BoxesCaptioned("成功啦"), 1) << "the second press ran a second install";
     EXPECT_EQ(BoxesCaptioned("错误"), 0) << "the uninstall press during the install ran";
-    if (!run_->WaitUntil([&] { return MeanDifference(BottomStrip(), idle) < 4; })) {
+    if (!run_->WaitUntil([&] { return LightShare(BottomStrip()) < 0.05; })) {
         const Image after = BottomStrip();
         SavePng(after, ArtifactPath(L"progress-left.png"));
-        ADD_FAILURE() << "the progress stayed: mean difference " << MeanDifference(after, idle);
+        ADD_FAILURE() << "the progress stayed: light share " << LightShare(after);
     }
 
     const ULONGLONG pressed = ::GetTickCount64();
