@@ -97,16 +97,12 @@ class MainWindowPaintingTest : public MainWindowTest {};
 TEST_F(MainWindowPaintingTest, PictureFillsItsPlaceAndButtonsAreBlue) {
     ParkMousePointer();
     const RECT taken = ScreenRect(window_);
-    const Image picture = CaptureSettled(taken);
-    ASSERT_TRUE(SavePng(picture, ArtifactPath(L"window.png")));
-
     RECT client = ClientScreenRect(window_);
     ::OffsetRect(&client, -taken.left, -taken.top);
     RECT place = PicturePlace(client.right - client.left, client.bottom - client.top);
     ::OffsetRect(&place, client.left, client.top);
     const Rgb face = ButtonFace();
     const auto isFace = [&](Rgb p) { return p == face; };
-    EXPECT_LT(ShareOfPixels(picture, place, isFace), 0.05) << "the picture is not drawn";
     // Around the picture only the button-face fill: above and below it, then left and right of it.
     const RECT margins[] = {
         {client.left, client.top, client.right, place.top},
@@ -114,6 +110,18 @@ TEST_F(MainWindowPaintingTest, PictureFillsItsPlaceAndButtonsAreBlue) {
         {client.left, place.top, place.left, place.bottom},
         {place.right, place.top, client.right, place.bottom},
     };
+    // The window may still be painting its first picture right after it appeared: take the
+    // picture once it shows the paint's result (or when waiting gives up, and the checks fail).
+    const auto painted = [&](const Image& shot) {
+        if (ShareOfPixels(shot, place, isFace) >= 0.05) return false;
+        for (const RECT& margin : margins)
+            if (!::IsRectEmpty(&margin) && ShareOfPixels(shot, margin, isFace) < 1.0) return false;
+        return true;
+    };
+    Image picture;
+    run_->WaitUntil([&] { return painted(picture = CaptureSettled(taken)); }, 5000);
+    ASSERT_TRUE(SavePng(picture, ArtifactPath(L"window.png")));
+    EXPECT_LT(ShareOfPixels(picture, place, isFace), 0.05) << "the picture is not drawn";
     for (const RECT& margin : margins) {
         if (!::IsRectEmpty(&margin)) {
             EXPECT_EQ(ShareOfPixels(picture, margin, isFace), 1.0) << "margin not filled";
