@@ -1,19 +1,23 @@
-// Entry point: start-up, the main window's event wiring to the procedures, the message loop.
+// Entry point: start-up, the main window's event wiring to the procedures, the message loop,
+// and the unattended run that the command line asks for.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <ole2.h>
 
 #include <string>
 
+#include "app/command_line.h"
 #include "app/control_skin.h"
 #include "app/dpi.h"
 #include "app/forum.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
+#include "app/unattended_user_interface.h"
 #include "installer/found_names.h"
 #include "installer/install.h"
 #include "installer/probe.h"
 #include "installer/run_directory.h"
+#include "installer/texts.h"
 #include "installer/uninstall.h"
 #include "installer/wait.h"
 
@@ -52,6 +56,52 @@ void LoadDllsFromSystemFolderOnly() {
     if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+// Started without arguments: the notice, then the window and its buttons until it is closed.
+int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
+    InstallerActions actions(runDirectory);
+    velmora::MainWindow window(actions);
+    // Centred on the whole primary screen, not its work area. The screen size comes in the
+    // primary screen's own pixels, and the window is sized for its DPI, the system DPI.
+    const SIZE size = velmora::MainWindowSize(velmora::SystemDpi());
+    const velmora::WindowPosition at = velmora::CentredWindowPosition(
+        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
+    // Create raises the created event, so the probe has run (and has either shown the
+    // window or asked it to close) by the time the loop starts.
+    if (window.Create(instance, at.left, at.top)) {
+        MSG message;
+        while (::GetMessageW(&message, nullptr, 0, 0) > 0) velmora::DispatchThreadMessage(message);
+    }
+    return velmora::exit_code::kDone;
+}
+
+// The exit code of the instance a restart with administrator rights started, once it has ended:
+// it is the one that carried the procedure on.
+int ExitCodeOfElevated(HANDLE process, int otherwise) {
+    DWORD code = 0;
+    if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !::GetExitCodeProcess(process, &code))
+        return otherwise;
+    return static_cast<int>(code);
+}
+
+// Started with /install or /uninstall: the probe without the notice, then the procedure at once;
+// no window. The outcome becomes the exit code.
+int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
+    using velmora::CommandLine;
+    velmora::UnattendedUserInterface ui(line.quiet, line.desktop);
+    if (line.mode == CommandLine::Mode::Bad) {
+        ui.ApplySkin();
+        ui.ShowMessage(velmora::text::kUsageText, velmora::text::kUsageCaption, MB_ICONERROR);
+        return velmora::exit_code::kBadArguments;
+    }
+    velmora::FoundNames found;
+    if (!velmora::FindGameDirectory(runDirectory, ui, found)) return velmora::exit_code::kNotInGameFolder;
+    const velmora::Outcome outcome = line.mode == CommandLine::Mode::Install
+                                         ? velmora::InstallTranslation(runDirectory, ui)
+                                         : velmora::UninstallTranslation(runDirectory, ui, found);
+    const int code = velmora::ExitCodeFor(outcome);
+    return ui.ElevatedProcess() ? ExitCodeOfElevated(ui.ElevatedProcess().Get(), code) : code;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -64,23 +114,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const std::wstring runDirectory = velmora::RunDirectory();
     if (!runDirectory.empty()) ::SetCurrentDirectoryW(velmora::CurrentDirectoryPath(runDirectory).c_str());
 
-    {
-        InstallerActions actions(runDirectory);
-        velmora::MainWindow window(actions);
-        // Centred on the whole primary screen, not its work area. The screen size comes in the
-        // primary screen's own pixels, and the window is sized for its DPI, the system DPI.
-        const SIZE size = velmora::MainWindowSize(velmora::SystemDpi());
-        const velmora::WindowPosition at = velmora::CentredWindowPosition(
-            ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
-        // Create raises the created event, so the probe has run (and has either shown the
-        // window or asked it to close) by the time the loop starts.
-        if (window.Create(instance, at.left, at.top)) {
-            MSG message;
-            while (::GetMessageW(&message, nullptr, 0, 0) > 0) velmora::DispatchThreadMessage(message);
-        }
-    }
+    const velmora::CommandLine line = velmora::ParseCommandLine(velmora::ProcessArguments());
+    const int exitCode = line.mode == velmora::CommandLine::Mode::Window ? RunWindow(instance, runDirectory)
+                                                                         : RunUnattended(line, runDirectory);
 
     velmora::ApplyControlSkin(0);
     if (SUCCEEDED(ole)) ::OleUninitialize();
-    return 0;
+    return exitCode;
 }

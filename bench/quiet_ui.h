@@ -35,7 +35,8 @@ class QuietUi : public UserInterface {
         Mark(L"(shortcut)");
         return desktop_;
     }
-    bool RestartAsAdministrator() override { return false; }
+    bool RestartAsAdministrator(Procedure) override { return false; }
+    bool IsElevated() override { return false; }
 
     void Mark(std::wstring what) { stamps.push_back({std::move(what), NowMs()}); }
     // One message, with this caption and the information icon: the procedure went through.

@@ -1,4 +1,6 @@
 // Restarting the installer with administrator rights, for a game folder the user may not change.
+#include "installer/elevation.h"
+
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <shellapi.h>
@@ -8,15 +10,61 @@
 
 namespace velmora {
 
-bool UserInterface::RestartAsAdministrator() {
+std::wstring QuoteArgument(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes are escapes only right before a quote: there each one needs a twin.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    // The closing quote follows, so trailing backslashes are doubled too.
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+std::wstring RestartArguments(Procedure procedure, const std::wstring& desktop) {
+    std::wstring arguments = procedure == Procedure::Install ? L"/install" : L"/uninstall";
+    if (!desktop.empty()) arguments += L" /desktop " + QuoteArgument(desktop);
+    return arguments;
+}
+
+bool ProcessIsElevated() {
+    HANDLE raw = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+    const UniqueHandle token(raw);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    return ::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
+}
+
+bool StartElevated(const std::wstring& arguments, UniqueHandle* process) {
     const std::wstring program = OwnProgramPath();
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOASYNC;
+    // NOASYNC: the new process exists when the call returns, so the caller may end at once.
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
     info.lpVerb = L"runas";
     info.lpFile = program.c_str();
+    info.lpParameters = arguments.c_str();
     info.nShow = SW_SHOWNORMAL;
-    return ::ShellExecuteExW(&info) != FALSE;
+    if (!::ShellExecuteExW(&info)) return false;
+    UniqueHandle started(info.hProcess);  // may be null when the shell gives none
+    if (process) *process = std::move(started);
+    return true;
 }
+
+bool UserInterface::RestartAsAdministrator(Procedure procedure) {
+    return StartElevated(RestartArguments(procedure, DesktopDirectory()));
+}
+
+bool UserInterface::IsElevated() { return ProcessIsElevated(); }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // InstallTranslation: checks the game folder, then writes the translation step by step.
 #include "installer/install.h"
 
+#include "installer/payload_check.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 #include "installer/shortcut.h"
@@ -38,9 +39,17 @@ void SaveDesktopShortcut(const ProcedureSteps& steps, UserInterface& ui) {
 
 }  // namespace
 
-void InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
+Outcome InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
+    if (!PayloadIntact(
+            {PayloadId::PictureArchive, PayloadId::TranslatedExecutable, PayloadId::TranslatedScene,
+             PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
+            ui))
+        return Outcome::Damaged;
     ProcedureSteps steps(runDirectory, ui, kInstallSteps);
-    if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption)) return steps.Done();
+    if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption, Procedure::Install)) {
+        steps.Done();
+        return Outcome::Refused;
+    }
 
     steps.Delete(steps.Path(relative_name::kRegistration));
     steps.Write(PayloadId::PictureArchive, relative_name::kInstallArchive);
@@ -56,12 +65,15 @@ void InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
 
     if (steps.failed()) {
         const WinFailure& f = steps.failure();
-        return steps.ReportFailure(relative_name::kInstallArchive, text::kInstallFailedCaption,
-                                   text::InstallStoppedMessage(f.path, f.code, steps.changedGameFiles()));
+        steps.ReportFailure(relative_name::kInstallArchive, text::kInstallFailedCaption,
+                            text::InstallStoppedMessage(f.path, f.code, steps.changedGameFiles()));
+        return Outcome::Stopped;
     }
     ui.ShowMessage(text::kInstallDone, text::kInstallDoneCaption, MB_ICONINFORMATION);
     ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());
+    // The translation is in place either way: a missing shortcut is reported but is no failure.
     SaveDesktopShortcut(steps, ui);
+    return Outcome::Done;
 }
 
 }  // namespace velmora

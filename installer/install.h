@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "installer/outcome.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
 
-void InstallTranslation(const std::wstring& runDirectory, UserInterface& ui);
+Outcome InstallTranslation(const std::wstring& runDirectory, UserInterface& ui);
 
 }  // namespace velmora

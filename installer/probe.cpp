@@ -8,12 +8,17 @@
 
 namespace velmora {
 
-void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
-    // The skin comes first so that the OK buttons of both boxes below are already drawn in it.
+bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
+    // The skin comes first so that the OK buttons of the boxes that follow are already drawn in it.
     ui.ApplySkin();
     found.scene = FindFileName(GamePath(runDirectory, relative_name::kScene));
-    if (found.scene.empty()) {
-        ui.ShowMessage(text::kNotGameFolderText, text::kNotGameFolderCaption, MB_ICONINFORMATION);
+    if (!found.scene.empty()) return true;
+    ui.ShowMessage(text::kNotGameFolderText, text::kNotGameFolderCaption, MB_ICONINFORMATION);
+    return false;
+}
+
+void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
+    if (!FindGameDirectory(runDirectory, ui, found)) {
         ui.RequestClose();
         return;
     }

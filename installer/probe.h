@@ -12,4 +12,8 @@ namespace velmora {
 // the window, or explains where to run the installer and asks the window to close.
 void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
 
+// The same gate for a run from the command line: applies the skin and looks for Scene.pck;
+// when it is missing, explains where to run the installer and returns false. No notice, no window.
+bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
+
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "base/owners.h"
 #include "installer/archive_listing.h"
 #include "installer/file_writer.h"
+#include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
 #include "installer/run_directory.h"
 #include "installer/unpack.h"
@@ -17,17 +18,6 @@ namespace velmora {
 namespace {
 
 std::wstring BareName(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
-
-uint32_t Crc32Of(std::span<const std::byte> bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // zlib takes a 32-bit length: feed a large entry in slices.
-    while (!bytes.empty()) {
-        const size_t slice = std::min<size_t>(bytes.size(), 1u << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(slice));
-        bytes = bytes.subspan(slice);
-    }
-    return static_cast<uint32_t>(crc);
-}
 
 // Reads a file back for the check after writing: its size and CRC-32, or false when it is gone.
 bool MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
@@ -81,14 +71,18 @@ ChangePlan ProcedureSteps::PlanWithPictures() const {
     return plan;
 }
 
-bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption) {
+bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption,
+                                         Procedure procedure) {
     Progress(L"正在检查游戏目录…");
-    const PreflightResult problem = CheckChangePlan(plan);
+    PreflightResult problem = CheckChangePlan(plan);
     if (problem.ok()) return true;
     ui_.Idle();
+    // Administrator rights were no help: all there is to say is the Windows reason.
+    if (problem.obstacle == Obstacle::FolderDenied && ui_.IsElevated())
+        problem.obstacle = Obstacle::FolderFailed;
     if (problem.obstacle == Obstacle::FolderDenied &&
         ui_.AskYesNo(text::AdminQuestion(problem.path), text::kAdminCaption)) {
-        if (ui_.RestartAsAdministrator()) {
+        if (ui_.RestartAsAdministrator(procedure)) {
             ui_.RequestClose();
             return false;
         }

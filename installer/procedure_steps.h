@@ -25,8 +25,9 @@ class ProcedureSteps {
     // target names taken from the embedded archive.
     ChangePlan PlanWithPictures() const;
     // Runs the check before the first change; on a problem explains it (offering a restart with
-    // administrator rights when the folder is closed to the user) and returns false.
-    bool CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption);
+    // administrator rights that carries on with `procedure` when the folder is closed to a user
+    // who does not have them) and returns false.
+    bool CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption, Procedure procedure);
 
     // Deleting a file that is not there counts as done.
     bool Delete(const std::wstring& path);

@@ -27,4 +27,22 @@ inline constexpr wchar_t kUninstallFailedCaption[] = L"卸载失败";
 inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
 inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
 
+// A payload entry in the program file differs from what the build put in.
+inline constexpr wchar_t kDamagedText[] =
+    L"本程序文件已损坏（可能没有下载完整），不能用来安装或卸载汉化。\r\n请重新下载本补丁后再试。\r\n"
+    L"游戏目录中的文件都没有改动。";
+inline constexpr wchar_t kDamagedCaption[] = L"程序文件已损坏";
+
+// The command line was not understood.
+inline constexpr wchar_t kUsageText[] =
+    L"无法识别的命令行参数。用法：\r\n"
+    L"VelmoraPatch.exe [/install | /uninstall] [/quiet] [/desktop \"桌面文件夹\"]\r\n"
+    L"  /install    立即安装汉化\r\n"
+    L"  /uninstall  立即卸载汉化\r\n"
+    L"  /quiet      不显示任何对话框，提示写到标准错误输出\r\n"
+    L"  /desktop    放置快捷方式的桌面文件夹\r\n"
+    L"退出码：0 完成；1 不在游戏目录中；2 检查未通过，没有改动；3 中途停止；"
+    L"4 没有安装汉化；5 程序文件已损坏；64 参数有误";
+inline constexpr wchar_t kUsageCaption[] = L"命令行参数有误";
+
 }  // namespace velmora::text

@@ -2,6 +2,7 @@
 #include "installer/uninstall.h"
 
 #include "installer/find_file.h"
+#include "installer/payload_check.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 
@@ -25,16 +26,21 @@ ChangePlan UninstallPlan(const ProcedureSteps& steps, const FoundNames& found) {
 
 }  // namespace
 
-void UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
+Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
     ProcedureSteps steps(runDirectory, ui, kUninstallSteps);
     found.executable = FindFileName(steps.Path(relative_name::kLauncher));
     found.xp3 = FindFileName(steps.Path(relative_name::kXp3Patch));
     if (found.executable.empty()) {
         ui.ShowMessage(text::kNotInstalled, text::kNotInstalledCaption, MB_ICONINFORMATION);
-        return;
+        return Outcome::NotInstalled;
     }
-    if (!steps.CheckBeforeChanging(UninstallPlan(steps, found), text::kUninstallFailedCaption))
-        return steps.Done();
+    if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
+        return Outcome::Damaged;
+    if (!steps.CheckBeforeChanging(UninstallPlan(steps, found), text::kUninstallFailedCaption,
+                                   Procedure::Uninstall)) {
+        steps.Done();
+        return Outcome::Refused;
+    }
 
     // The game's own scene archive and configuration replace the translated ones in one move
     // each, and the launcher goes only once they are back, so a run that stops half way can
@@ -55,10 +61,12 @@ void UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, F
 
     if (steps.failed()) {
         const WinFailure& f = steps.failure();
-        return steps.ReportFailure(relative_name::kUninstallArchive, text::kUninstallFailedCaption,
-                                   text::UninstallStoppedMessage(f.path, f.code));
+        steps.ReportFailure(relative_name::kUninstallArchive, text::kUninstallFailedCaption,
+                            text::UninstallStoppedMessage(f.path, f.code));
+        return Outcome::Stopped;
     }
     ui.ShowMessage(text::kUninstallDone, text::kUninstallDoneCaption, MB_ICONINFORMATION);
+    return Outcome::Done;
 }
 
 }  // namespace velmora

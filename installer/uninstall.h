@@ -4,10 +4,11 @@
 #include <string>
 
 #include "installer/found_names.h"
+#include "installer/outcome.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
 
-void UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
+Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
 
 }  // namespace velmora

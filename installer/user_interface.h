@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "installer/outcome.h"
+
 namespace velmora {
 
 class UserInterface {
-public:
+   public:
     virtual ~UserInterface() = default;
 
     // Puts the control skin in force on the thread (first step of the probe).
@@ -29,8 +31,11 @@ public:
     virtual void RequestClose() = 0;
     // The desktop folder for the shortcut, with its trailing backslash, or "".
     virtual std::wstring DesktopDirectory() = 0;
-    // Starts the installer once more with administrator rights ("runas"); true when it started.
-    virtual bool RestartAsAdministrator();
+    // Starts the installer once more with administrator rights ("runas"), carrying on with the
+    // procedure and this user's desktop folder; true when it started.
+    virtual bool RestartAsAdministrator(Procedure procedure);
+    // Whether this process already has administrator rights; then it never offers them.
+    virtual bool IsElevated();
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace velmora {
@@ -37,6 +38,8 @@ class PayloadCatalogue {
     static PayloadEntry Get(PayloadId id);
     // The resource id under which the build stores the entry.
     static int ResourceId(PayloadId id);
+    // The CRC-32 of the entry's input as the build read it.
+    static uint32_t ExpectedCrc32(PayloadId id);
     // The input file name under the payload folder, such as L"translated/Scene.pck".
     static const wchar_t* InputName(PayloadId id);
 };

@@ -42,14 +42,17 @@ class FakeUi : public UserInterface {
     void ShowWindow() override { events.push_back(L"show"); }
     void RequestClose() override { events.push_back(L"close"); }
     std::wstring DesktopDirectory() override { return desktop; }
-    bool RestartAsAdministrator() override {
-        events.push_back(L"restart");
+    bool RestartAsAdministrator(Procedure procedure) override {
+        events.push_back(procedure == Procedure::Install ? L"restart:install" : L"restart:uninstall");
         return restartStarts;
     }
+    // Wine reports every token elevated: the fake answers for the token query.
+    bool IsElevated() override { return elevated; }
 
     std::wstring desktop;
     bool answerYes = false;
     bool restartStarts = true;
+    bool elevated = false;
     std::function<void(const ShownMessage&)> onMessage;
     std::function<void(int)> onPause;
     std::function<void(const std::wstring&)> onProgress;

@@ -280,7 +280,7 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         const bool restarted =
-            std::find(asked.events.begin(), asked.events.end(), L"restart") != asked.events.end();
+            std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
         const bool closed =
             std::find(asked.events.begin(), asked.events.end(), L"close") != asked.events.end();
         EXPECT_EQ(restarted, yes);

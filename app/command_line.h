@@ -1,0 +1,46 @@
+// The installer's command line: what it asks for, and the exit codes of an unattended run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "installer/outcome.h"
+
+namespace velmora {
+
+// Exit codes of a run started with /install or /uninstall (documented in the README).
+namespace exit_code {
+inline constexpr int kDone = 0;
+inline constexpr int kNotInGameFolder = 1;
+inline constexpr int kRefused = 2;         // the check before any change failed: nothing changed
+inline constexpr int kStoppedPartWay = 3;  // the message names what was changed
+inline constexpr int kNotInstalled = 4;    // the uninstall found no translation
+inline constexpr int kDamaged = 5;         // the program file is damaged
+inline constexpr int kBadArguments = 64;   // an unknown or contradictory argument
+}  // namespace exit_code
+
+struct CommandLine {
+    enum class Mode {
+        Window,     // no arguments: the notice and the window, as always
+        Install,    // run the install at once, without the notice or the window
+        Uninstall,  // the same for the uninstall
+        Bad,        // unknown or contradictory arguments: show the usage
+    };
+    Mode mode = Mode::Window;
+    bool quiet = false;  // no box at all; the texts go to the standard error handle
+    std::wstring
+        desktop;  // the desktop folder for the shortcut, with a trailing backslash; "" for the user's own
+};
+
+// The arguments after the program name, as CommandLineToArgvW splits them. Letter case is
+// ignored and "-" stands for "/". /quiet and /desktop need /install or /uninstall; /desktop
+// takes the next argument as its folder. /quiet is noted even when the rest is bad, so that a
+// bad line with /quiet shows no box either.
+CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
+
+// The arguments of this process, without the program name.
+std::vector<std::wstring> ProcessArguments();
+
+int ExitCodeFor(Outcome outcome);
+
+}  // namespace velmora

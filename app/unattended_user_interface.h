@@ -1,0 +1,45 @@
+// The UserInterface of a run started with /install or /uninstall: no window, and with /quiet
+// no box either.
+#pragma once
+
+#include <string>
+
+#include "base/owners.h"
+#include "installer/user_interface.h"
+
+namespace velmora {
+
+class UnattendedUserInterface final : public UserInterface {
+   public:
+    // `desktop`: the folder for the shortcut (with a trailing backslash), "" for the user's own.
+    UnattendedUserInterface(bool quiet, std::wstring desktop);
+
+    void ApplySkin() override;
+    // A box as the window's run shows it; with /quiet the caption and text go to the standard
+    // error handle (UTF-8) when there is one, and nowhere else.
+    void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
+    // With /quiet nobody is there to answer: no.
+    bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
+    void Pause(int milliseconds) override;
+    // There is no window: progress goes nowhere, and show and close have nothing to act on.
+    void ShowProgress(std::wstring_view, int) override {}
+    void Idle() override {}
+    void ShowWindow() override {}
+    void RequestClose() override {}
+    std::wstring DesktopDirectory() override;
+    // Keeps the elevated instance's process, so the run can end with its exit code.
+    bool RestartAsAdministrator(Procedure procedure) override;
+
+    // The process a restart with administrator rights started, or an empty handle.
+    const UniqueHandle& ElevatedProcess() const { return elevated_; }
+
+   private:
+    const bool quiet_;
+    const std::wstring desktop_;
+    UniqueHandle elevated_;
+};
+
+// Writes a text to the standard error handle as UTF-8, when the process has one.
+void WriteToStandardError(std::wstring_view text);
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+// How a procedure ended, for the command line's exit code (the window has no use for it).
+#pragma once
+
+namespace velmora {
+
+enum class Outcome {
+    Done,          // the translation is installed or taken out
+    Refused,       // the check before the first change failed: nothing was changed
+    Stopped,       // a step failed after files had been changed
+    NotInstalled,  // the uninstall found no translation
+    Damaged,       // a payload entry of the program file differs from what the build put in
+};
+
+// Which procedure a run carries out; also what a restart with administrator rights carries on.
+enum class Procedure { Install, Uninstall };
+
+}  // namespace velmora

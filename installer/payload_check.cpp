@@ -1,0 +1,39 @@
+// FirstDamagedEntry: a download cut short or damaged can still load; its payload would then be
+// written, and the read-back after writing would compare it with the same damaged bytes.
+#include "installer/payload_check.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "installer/texts.h"
+
+namespace velmora {
+
+uint32_t Crc32Of(std::span<const std::byte> bytes) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // zlib takes a 32-bit length: feed a large entry in slices.
+    while (!bytes.empty()) {
+        const size_t slice = std::min<size_t>(bytes.size(), 1u << 30);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(slice));
+        bytes = bytes.subspan(slice);
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+std::optional<PayloadId> FirstDamagedEntry(std::initializer_list<PayloadId> ids) {
+    for (PayloadId id : ids) {
+        const PayloadEntry entry = PayloadCatalogue::Get(id);
+        // Even an empty input has a resource, so an empty range means the resource is gone.
+        if (entry.bytes.empty() || Crc32Of(entry.bytes) != PayloadCatalogue::ExpectedCrc32(id)) return id;
+    }
+    return std::nullopt;
+}
+
+bool PayloadIntact(std::initializer_list<PayloadId> ids, UserInterface& ui) {
+    if (!FirstDamagedEntry(ids)) return true;
+    ui.ShowMessage(text::kDamagedText, text::kDamagedCaption, MB_ICONERROR);
+    return false;
+}
+
+}  // namespace velmora

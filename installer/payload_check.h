@@ -1,0 +1,26 @@
+// The check that the payload entries a procedure will write are the ones the build put in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+
+#include "installer/user_interface.h"
+#include "payload/catalogue.h"
+
+namespace velmora {
+
+// zlib's CRC-32 of a byte range of any length.
+uint32_t Crc32Of(std::span<const std::byte> bytes);
+
+// The first of the entries whose bytes in the program file differ from the build's CRC-32 (or
+// that are missing), or nothing when all are intact.
+std::optional<PayloadId> FirstDamagedEntry(std::initializer_list<PayloadId> ids);
+
+// The first check of the install and uninstall: true when the entries are intact; otherwise
+// says that the program file is damaged and must be downloaded again.
+bool PayloadIntact(std::initializer_list<PayloadId> ids, UserInterface& ui);
+
+}  // namespace velmora
