@@ -169,7 +169,8 @@ void ParkMousePointer() { ::SetCursorPos(0, 0); }
 
 // ---- InstallerRun --------------------------------------------------------------------------
 
-InstallerRun::InstallerRun(const std::wstring& program, const std::wstring& workingDirectory) {
+InstallerRun::InstallerRun(const std::wstring& program, const std::wstring& workingDirectory,
+                           const std::wstring& arguments, HANDLE standardError) {
     job_.Reset(::CreateJobObjectW(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -177,12 +178,17 @@ InstallerRun::InstallerRun(const std::wstring& program, const std::wstring& work
         ::SetInformationJobObject(job_.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     std::wstring commandLine = L"\"" + program + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (standardError) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = standardError;
+    }
     PROCESS_INFORMATION info{};
     ::QueryPerformanceCounter(&startCount_);
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                          nullptr, workingDirectory.c_str(), &startup, &info)) {
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, standardError != nullptr,
+                          CREATE_SUSPENDED, nullptr, workingDirectory.c_str(), &startup, &info)) {
         startError_ = ::GetLastError();
         return;
     }

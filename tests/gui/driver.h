@@ -48,7 +48,10 @@ void ParkMousePointer();
 // The destructor ends a process that is still running, so a failed test leaves nothing behind.
 class InstallerRun {
    public:
-    InstallerRun(const std::wstring& program, const std::wstring& workingDirectory);
+    // `arguments` follow the quoted program name on the command line; `standardError`, when
+    // given, is an inheritable handle the installer gets as its standard error.
+    InstallerRun(const std::wstring& program, const std::wstring& workingDirectory,
+                 const std::wstring& arguments = L"", HANDLE standardError = nullptr);
     ~InstallerRun();
     InstallerRun(const InstallerRun&) = delete;
     InstallerRun& operator=(const InstallerRun&) = delete;

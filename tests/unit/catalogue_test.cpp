@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "installer/payload_check.h"
 
 namespace velmora {
 namespace {
@@ -45,6 +48,21 @@ TEST(PayloadCatalogue, EveryEntryIsItsInputFileInsideTheImage) {
         EXPECT_GE(entry.bytes.data(), base);
         EXPECT_LE(entry.bytes.data() + entry.bytes.size(), end);
     }
+}
+
+// The CRC-32 the build embedded is the input's, as zlib computes it here from the input file.
+TEST(PayloadCatalogue, EmbeddedCrcIsTheCrcOfEachInputFile) {
+    for (PayloadId id : kAllPayloadIds) {
+        SCOPED_TRACE(testing::Message() << "entry " << static_cast<int>(id));
+        const std::vector<std::byte> input = ReadWholeFile(InputPath(id));
+        ASSERT_FALSE(input.empty());
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(input.data()),
+                                static_cast<uInt>(input.size()));
+        EXPECT_EQ(PayloadCatalogue::ExpectedCrc32(id), static_cast<uint32_t>(crc));
+    }
+    EXPECT_FALSE(
+        FirstDamagedEntry({kAllPayloadIds[0], kAllPayloadIds[1], kAllPayloadIds[2], kAllPayloadIds[3],
+                           kAllPayloadIds[4], kAllPayloadIds[5], kAllPayloadIds[6], kAllPayloadIds[7]}));
 }
 
 TEST(PayloadCatalogue, SettingsEntryIsTheSingleLetterP) {

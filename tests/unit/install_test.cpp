@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/owners.h"
+#include "base/win_error.h"
 #include "fake_ui.h"
 #include "game_folder.h"
 #include "installer/archive_listing.h"
@@ -276,7 +277,7 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
     for (bool yes : {false, true}) {
         FakeUi asked;
         asked.answerYes = yes;
-        InstallTranslation(L"Z:\\usr", asked);
+        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked), Outcome::Refused);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         const bool restarted =
@@ -288,6 +289,22 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
         EXPECT_EQ(asked.messages.size(), yes ? 0u : 1u);
         EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
     }
+}
+
+// An instance that already has administrator rights has nothing better to offer: it says why.
+TEST_F(InstallTest, ElevatedInstanceReportsTheRefusalWithTheWindowsReason) {
+    FakeUi elevated;
+    elevated.elevated = true;
+    elevated.answerYes = true;
+    EXPECT_EQ(InstallTranslation(L"Z:\\usr", elevated), Outcome::Refused);
+    EXPECT_TRUE(elevated.questions.empty());
+    EXPECT_EQ(std::count(elevated.events.begin(), elevated.events.end(), L"restart:install"), 0);
+    ASSERT_EQ(elevated.messages.size(), 1u);
+    EXPECT_EQ(elevated.messages[0].caption, L"安装失败");
+    EXPECT_NE(elevated.messages[0].text.find(L"Z:\\usr"), std::wstring::npos);
+    EXPECT_NE(elevated.messages[0].text.find(WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+    EXPECT_EQ(elevated.messages[0].text.find(L"以管理员身份运行"), std::wstring::npos);
+    EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
 }
 
 TEST_F(InstallTest, TooLittleRoomStopsBeforeAnyChange) {

@@ -1,0 +1,278 @@
+// The installer run from the command line as a child process: the exit code, what the game
+// folder holds afterwards, and that no window (and with /quiet no box) is ever shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/control_ids.h"
+#include "base/owners.h"
+#include "tests/gui/driver.h"
+#include "tests/gui/game_folder.h"
+#include "tests/gui/installer_texts.h"
+
+namespace velmora::gui {
+namespace {
+
+// Long enough for the uninstall's six seconds of pauses on a busy machine.
+constexpr ULONGLONG kRunTimeoutMs = 60000;
+
+std::string ReadWhole(const std::wstring& path) {
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    std::string bytes;
+    if (!file) return bytes;
+    char chunk[65536];
+    DWORD read = 0;
+    while (::ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+    return bytes;
+}
+
+bool WriteWhole(const std::wstring& path, const std::string& bytes) {
+    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return file &&
+           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+std::string PayloadFile(std::string_view name) {
+    return ReadWhole(WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));
+}
+
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// What the game folder holds before the run.
+enum class Folder {
+    Stock,          // the game as shipped
+    Installed,      // the game with the translation in it
+    ReadOnlyScene,  // the game as shipped, its Scene.pck read-only
+    InstalledReadOnlyScene,
+    Outside,  // not the game folder: no Scene.pck
+};
+
+// What it holds afterwards.
+enum class After { Unchanged, Installed, Uninstalled };
+
+bool Prepare(GameFolder& folder, Folder kind) {
+    const bool translated = kind == Folder::Installed || kind == Folder::InstalledReadOnlyScene;
+    bool ok = folder.AddFile(L"Gameexe.dat",
+                             PayloadFile(translated ? "translated/Gameexe.dat" : "stock/Gameexe.dat"));
+    if (kind != Folder::Outside)
+        ok = ok && folder.AddFile(L"Scene.pck",
+                                  PayloadFile(translated ? "translated/Scene.pck" : "stock/Scene.pck"));
+    if (translated) {
+        ok =
+            ok && folder.AddFile(L"mirelo_chs.exe", PayloadFile("translated/mirelo_chs.exe")) &&
+            folder.AddFile(L"SiglusUniversalPatch.dll", PayloadFile("translated/SiglusUniversalPatch.dll")) &&
+            folder.AddFile(L"SiglusEnginePatch.ini", PayloadFile("translated/SiglusEnginePatch.ini"));
+    }
+    if (kind == Folder::ReadOnlyScene || kind == Folder::InstalledReadOnlyScene)
+        ok = ok && ::SetFileAttributesW(folder.Join(L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY);
+    return ok;
+}
+
+// A file the run's standard error goes to, read back after the run.
+class ErrorFile {
+   public:
+    explicit ErrorFile(const std::wstring& path) : path_(path) {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        file_.Reset(
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
+    }
+    HANDLE Handle() const { return file_.Get(); }
+    std::string Text() {
+        file_.Reset();
+        return ReadWhole(path_);
+    }
+
+   private:
+    std::wstring path_;
+    UniqueFile file_;
+};
+
+struct RunCase {
+    const char* name;
+    const wchar_t* arguments;
+    Folder folder;
+    int exitCode;
+    After after;
+    std::string said;  // with /quiet: in what standard error got; without: the caption of the one box
+};
+
+const RunCase kRunCases[] = {
+    {"InstallQuiet", L"/install /quiet", Folder::Stock, 0, After::Installed,
+     "汉化安装成功，请运行桌面的快捷方式进入游戏"},
+    {"InstallQuietDashesAnyCase", L"-INSTALL -Quiet", Folder::Stock, 0, After::Installed, "成功啦"},
+    {"UninstallQuiet", L"/uninstall /quiet", Folder::Installed, 0, After::Uninstalled,
+     "《Velmora》汉化卸载成功，感谢使用！"},
+    {"UninstallQuietNothingInstalled", L"/uninstall /quiet", Folder::Stock, 4, After::Unchanged,
+     "您还没有安装汉化"},
+    {"InstallQuietReadOnlyScene", L"/install /quiet", Folder::ReadOnlyScene, 2, After::Unchanged,
+     "无法替换只读文件"},
+    {"UninstallQuietReadOnlyScene", L"/uninstall /quiet", Folder::ReadOnlyScene, 4, After::Unchanged,
+     "您还没有安装汉化"},
+    {"InstallQuietOutside", L"/install /quiet", Folder::Outside, 1, After::Unchanged, kErrorText},
+    {"InstallQuietInstalled", L"/install /quiet", Folder::Installed, 0, After::Installed, "成功啦"},
+    {"BothProceduresQuiet", L"/install /uninstall /quiet", Folder::Stock, 64, After::Unchanged, "/uninstall"},
+    {"UnknownQuiet", L"/repair /quiet", Folder::Stock, 64, After::Unchanged, "用法"},
+    {"Install", L"/install", Folder::Stock, 0, After::Installed, "成功啦"},
+    {"Uninstall", L"/uninstall", Folder::Installed, 0, After::Uninstalled, "成功"},
+    {"UninstallNothingInstalled", L"/uninstall", Folder::Stock, 4, After::Unchanged, "错误"},
+    {"InstallReadOnlyScene", L"/install", Folder::ReadOnlyScene, 2, After::Unchanged, "安装失败"},
+    {"InstallOutside", L"/install", Folder::Outside, 1, After::Unchanged, kErrorCaption},
+    {"Unknown", L"/repair", Folder::Stock, 64, After::Unchanged, "命令行参数有误"},
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+bool IsQuiet(const wchar_t* arguments) {
+    std::wstring lower(arguments);
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+    return lower.find(L"quiet") != std::wstring::npos;
+}
+
+class CommandLineRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLineRunTest, EndsWithItsExitCodeWithoutAWindow) {
+    const RunCase& c = GetParam();
+    GameFolder folder(L"Velmora");
+    GameFolder desktop(L"desk top");
+    GameFolder output(L"output");
+    ASSERT_TRUE(folder.Ready() && desktop.Ready() && output.Ready());
+    ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
+    ASSERT_TRUE(Prepare(folder, c.folder));
+    const std::vector<std::string> before = folder.Snapshot();
+    ErrorFile error(output.Join(L"stderr.txt"));
+    ASSERT_TRUE(error.Handle() != INVALID_HANDLE_VALUE);
+
+    // The shortcut goes to a scratch desktop, which also shows that /desktop is followed.
+    const std::wstring arguments = std::wstring(c.arguments) + L" /desktop \"" + desktop.Path() + L"\"";
+    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(), arguments, error.Handle());
+    ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
+    const bool quiet = IsQuiet(c.arguments);
+    if (!quiet) {
+        HWND box = run.WaitForBox();
+        ASSERT_NE(box, nullptr) << "no box; seen:" << run.EventsText();
+        EXPECT_EQ(run.BoxesSeen().back().caption, c.said);
+        PostButtonClick(::GetDlgItem(box, IDOK));
+    }
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
+    EXPECT_EQ(run.ExitCode(), static_cast<DWORD>(c.exitCode));
+
+    std::vector<std::string> expected;
+    if (!quiet) expected = {"box shown: " + c.said, "box closed: " + c.said};
+    expected.push_back("process ended");
+    EXPECT_EQ(run.Events(), expected) << "a window or another box was shown";
+    const std::string said = error.Text();
+    if (quiet)
+        EXPECT_NE(said.find(c.said), std::string::npos) << "standard error got: " << said;
+    else
+        EXPECT_EQ(said, "") << "without /quiet the boxes say it all";
+
+    const std::wstring shortcut = desktop.Join(L"Velmora.lnk");
+    switch (c.after) {
+        case After::Unchanged:
+            EXPECT_EQ(folder.Snapshot(), before);
+            EXPECT_FALSE(Exists(shortcut));
+            break;
+        case After::Installed:
+            EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
+            EXPECT_EQ(ReadWhole(folder.Join(L"mirelo_chs.exe")), PayloadFile("translated/mirelo_chs.exe"));
+            EXPECT_TRUE(Exists(shortcut)) << "no shortcut on the desktop given with /desktop";
+            break;
+        case After::Uninstalled:
+            EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+            EXPECT_EQ(ReadWhole(folder.Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+            EXPECT_FALSE(Exists(folder.Join(L"mirelo_chs.exe")));
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRunTest, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// A copy of the program with one byte of a payload entry changed, as a download damaged on the
+// way would be. It starts and loads its resources, but refuses before anything is written.
+struct DamageCase {
+    const char* name;
+    const char* entry;  // the payload input whose bytes are damaged in the copy
+    const wchar_t* arguments;
+    Folder folder;
+};
+
+const DamageCase kDamageCases[] = {
+    {"InstallQuiet", "translated/Scene.pck", L"/install /quiet", Folder::Stock},
+    {"Install", "translated/SiglusUniversalPatch.dll", L"/install", Folder::Stock},
+    {"UninstallQuiet", "stock/Gameexe.dat", L"/uninstall /quiet", Folder::Installed},
+    {"InstallFromTheWindow", "translated/g00.zip", nullptr, Folder::Stock},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kDamagedCaption = "程序文件已损坏";
+
+class DamagedProgramTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedProgramTest, RefusesAndLeavesTheFolderAsItWas) {
+    const DamageCase& c = GetParam();
+    GameFolder folder(L"Velmora");
+    GameFolder output(L"output");
+    ASSERT_TRUE(folder.Ready() && output.Ready());
+    std::string program = ReadWhole(InstallerProgram());
+    const std::string entry = PayloadFile(c.entry);
+    ASSERT_GT(entry.size(), 1000u);
+    const size_t at = program.find(entry);
+    ASSERT_NE(at, std::string::npos) << c.entry << " is not in the program file";
+    ASSERT_EQ(program.find(entry, at + 1), std::string::npos) << c.entry << " is in the program file twice";
+    program[at + entry.size() / 2] ^= 0x20;
+    ASSERT_TRUE(WriteWhole(folder.Join(L"VelmoraPatch.exe"), program));
+    ASSERT_TRUE(Prepare(folder, c.folder));
+    const std::vector<std::string> before = folder.Snapshot();
+    ErrorFile error(output.Join(L"stderr.txt"));
+
+    const bool quiet = c.arguments && IsQuiet(c.arguments);
+    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(), c.arguments ? c.arguments : L"",
+                     error.Handle());
+    ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
+    if (!c.arguments) {
+        // The notice, then the window's install button.
+        HWND notice = run.WaitForBox();
+        ASSERT_NE(notice, nullptr) << run.EventsText();
+        PostButtonClick(::GetDlgItem(notice, IDOK));
+        HWND window = run.WaitForMainWindow();
+        ASSERT_NE(window, nullptr) << run.EventsText();
+        HWND install = nullptr;
+        ASSERT_TRUE(run.WaitUntil(
+            [&] { return (install = ::FindWindowExW(window, nullptr, nullptr, L"安装汉化")); }));
+        PostButtonClick(install);
+    }
+    if (!quiet) {
+        ASSERT_TRUE(run.WaitUntil([&] {
+            return !run.BoxesSeen().empty() && run.BoxesSeen().back().caption == kDamagedCaption;
+        })) << run.EventsText();
+        EXPECT_NE(run.BoxesSeen().back().text.find("重新下载"), std::string::npos)
+            << run.BoxesSeen().back().text;
+        PostButtonClick(::GetDlgItem(run.BoxesSeen().back().window, IDOK));
+        if (!c.arguments) {
+            ASSERT_TRUE(
+                run.WaitUntil([&] { return run.Events().back() == "box closed: " + kDamagedCaption; }));
+            ::PostMessageW(run.MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    }
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
+    EXPECT_EQ(run.ExitCode(), c.arguments ? 5u : 0u);
+    if (quiet) {
+        EXPECT_EQ(run.Events(), std::vector<std::string>{"process ended"});
+        EXPECT_NE(error.Text().find(kDamagedCaption), std::string::npos);
+    }
+    EXPECT_EQ(folder.Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedProgramTest, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velmora::gui

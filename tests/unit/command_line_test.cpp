@@ -1,0 +1,127 @@
+// The command line: what each argument line asks for, and the arguments a restart with
+// administrator rights hands on, checked by splitting them again with CommandLineToArgvW.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
+
+#include "installer/elevation.h"
+
+namespace velmora {
+namespace {
+
+using Mode = CommandLine::Mode;
+
+struct ParseCase {
+    std::vector<std::wstring> arguments;
+    Mode mode;
+    bool quiet;
+    std::wstring desktop;
+};
+
+const ParseCase kParseCases[] = {
+    {{}, Mode::Window, false, L""},
+    {{L"/install"}, Mode::Install, false, L""},
+    {{L"/uninstall"}, Mode::Uninstall, false, L""},
+    {{L"-INSTALL", L"/Quiet"}, Mode::Install, true, L""},
+    {{L"/quiet", L"-UnInstall"}, Mode::Uninstall, true, L""},
+    {{L"/install", L"/install"}, Mode::Install, false, L""},
+    {{L"/install", L"/desktop", L"C:\\Users\\a b\\Desktop"},
+     Mode::Install,
+     false,
+     L"C:\\Users\\a b\\Desktop\\"},
+    {{L"/DESKTOP", L"D:\\桌面\\", L"/uninstall"}, Mode::Uninstall, false, L"D:\\桌面\\"},
+    // Unknown, contradictory or incomplete: the usage, with /quiet still noted.
+    {{L"/quiet"}, Mode::Bad, true, L""},
+    {{L"/install", L"/uninstall"}, Mode::Bad, false, L""},
+    {{L"/install", L"/uninstall", L"/quiet"}, Mode::Bad, true, L""},
+    {{L"/install", L"/silent"}, Mode::Bad, false, L""},
+    {{L"install"}, Mode::Bad, false, L""},
+    {{L"/"}, Mode::Bad, false, L""},
+    {{L""}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop"}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop", L""}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop", L"C:\\a", L"/desktop", L"C:\\b"}, Mode::Bad, false, L""},
+    {{L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
+    {{L"/install", L"/instal"}, Mode::Bad, false, L""},
+};
+
+TEST(CommandLineTest, EachArgumentLineAsksForItsRun) {
+    for (const ParseCase& c : kParseCases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - kParseCases));
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(line.quiet, c.quiet);
+        EXPECT_EQ(line.desktop, c.desktop);
+    }
+}
+
+TEST(CommandLineTest, OutcomesMapToTheDocumentedExitCodes) {
+    const std::pair<Outcome, int> cases[] = {
+        {Outcome::Done, 0},         {Outcome::Refused, 2}, {Outcome::Stopped, 3},
+        {Outcome::NotInstalled, 4}, {Outcome::Damaged, 5},
+    };
+    for (const auto& [outcome, code] : cases) EXPECT_EQ(ExitCodeFor(outcome), code);
+    EXPECT_EQ(exit_code::kNotInGameFolder, 1);
+    EXPECT_EQ(exit_code::kBadArguments, 64);
+}
+
+// What CommandLineToArgvW makes of a program name followed by `arguments`.
+std::vector<std::wstring> SplitAgain(const std::wstring& arguments) {
+    const std::wstring line = L"\"C:\\Games\\VelmoraPatch.exe\" " + arguments;
+    int count = 0;
+    wchar_t** argv = ::CommandLineToArgvW(line.c_str(), &count);
+    std::vector<std::wstring> split;
+    for (int i = 1; argv && i < count; ++i) split.emplace_back(argv[i]);
+    ::LocalFree(argv);
+    return split;
+}
+
+struct RestartCase {
+    Procedure procedure;
+    std::wstring desktop;
+    std::wstring arguments;  // the exact text handed to the elevated instance
+};
+
+const RestartCase kRestartCases[] = {
+    {Procedure::Install, L"C:\\Users\\ann\\Desktop\\", L"/install /desktop C:\\Users\\ann\\Desktop\\"},
+    {Procedure::Uninstall, L"C:\\Users\\ann\\Desktop\\", L"/uninstall /desktop C:\\Users\\ann\\Desktop\\"},
+    // A trailing backslash before the closing quote must not escape it.
+    {Procedure::Install, L"C:\\Users\\Ann Lee\\Desktop\\",
+     L"/install /desktop \"C:\\Users\\Ann Lee\\Desktop\\\\\""},
+    {Procedure::Install, L"D:\\a\"b\\", L"/install /desktop \"D:\\a\\\"b\\\\\""},
+    {Procedure::Uninstall, L"D:\\x\\\\\"y z\\", L"/uninstall /desktop \"D:\\x\\\\\\\\\\\"y z\\\\\""},
+    {Procedure::Install, L"E:\\tab\there\\", L"/install /desktop \"E:\\tab\there\\\\\""},
+    {Procedure::Install, L"C:\\用户\\桌面\\", L"/install /desktop C:\\用户\\桌面\\"},
+    {Procedure::Install, L"", L"/install"},
+};
+
+TEST(RestartArgumentsTest, CarryTheProcedureAndTheDesktopThroughCommandLineToArgvW) {
+    for (const RestartCase& c : kRestartCases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - kRestartCases));
+        const std::wstring arguments = RestartArguments(c.procedure, c.desktop);
+        EXPECT_EQ(arguments, c.arguments);
+        std::vector<std::wstring> expected = {c.procedure == Procedure::Install ? L"/install"
+                                                                                : L"/uninstall"};
+        if (!c.desktop.empty()) expected.insert(expected.end(), {L"/desktop", c.desktop});
+        EXPECT_EQ(SplitAgain(arguments), expected);
+        // The elevated instance reads them as the same run, with the same desktop.
+        const CommandLine line = ParseCommandLine(SplitAgain(arguments));
+        EXPECT_EQ(line.mode, c.procedure == Procedure::Install ? Mode::Install : Mode::Uninstall);
+        EXPECT_EQ(line.desktop, c.desktop);
+    }
+}
+
+TEST(RestartArgumentsTest, QuotingKeepsAnyArgumentWhole) {
+    for (const std::wstring& argument :
+         {std::wstring(L""), std::wstring(L"\""), std::wstring(L"\\\\"), std::wstring(L"a\\\\\\\"b"),
+          std::wstring(L" lead"), std::wstring(L"trail\\ \\"), std::wstring(L"\\\"\\")}) {
+        EXPECT_EQ(SplitAgain(QuoteArgument(argument) + L" next"),
+                  (std::vector<std::wstring>{argument, L"next"}));
+    }
+}
+
+}  // namespace
+}  // namespace velmora
