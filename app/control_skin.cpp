@@ -67,6 +67,27 @@ SkinInsets SkinInsetsForDpi(UINT dpi) {
     return {Scale(1, dpi), Scale(4, dpi), Scale(2, dpi), Scale(3, dpi), Scale(1, dpi)};
 }
 
+SystemButtonColours CurrentSystemButtonColours() {
+    return {::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_HIGHLIGHT),
+            ::GetSysColor(COLOR_GRAYTEXT)};
+}
+
+SkinDrawing ChooseSkinDrawing(const SkinColours& scheme, bool highContrast,
+                              const SystemButtonColours& system) {
+    if (!highContrast) return {scheme, 0, false};
+    // A theme made for low vision: no gradients or tints of our own, only the theme's colours.
+    const COLORREF face = system.face;
+    const SkinColours colours = {system.text,     face, face,           face, face, face, face, system.text,
+                                 system.grayText, face, system.grayText};
+    return {colours, system.highlight, true};
+}
+
+bool HighContrastIsOn() {
+    HIGHCONTRASTW setting = {sizeof setting};
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0) &&
+           (setting.dwFlags & HCF_HIGHCONTRASTON);
+}
+
 const SkinColours* SkinScheme(int scheme) {
     switch (scheme) {
         case 1: return &kBlue;
@@ -105,6 +126,7 @@ constexpr LRESULT kButtonHotState = 0x0200;
 
 // The skin in force: everything runs on the one user-interface thread, so plain statics do.
 const SkinColours* g_colours = nullptr;
+bool g_highContrast = false;
 UniqueHook g_hook;
 
 bool IsPushButtonType(LONG_PTR style) {
@@ -124,7 +146,9 @@ bool IsButtonClass(HWND window) {
 
 WNDPROC OldProc(HWND button) { return reinterpret_cast<WNDPROC>(::GetPropW(button, kOldProcProperty)); }
 
-void PaintButton(HWND button, HDC target, const SkinColours& colours) {
+void PaintButton(HWND button, HDC target, const SkinColours& scheme) {
+    const SkinDrawing drawing = ChooseSkinDrawing(scheme, g_highContrast, CurrentSystemButtonColours());
+    const SkinColours& colours = drawing.colours;
     RECT client;
     ::GetClientRect(button, &client);
     const int width = client.right;
@@ -189,8 +213,11 @@ void PaintButton(HWND button, HDC target, const SkinColours& colours) {
         ::DrawTextW(dc, caption, length, &textArea, format | DT_SINGLELINE | DT_VCENTER);
     }
 
-    if (focused && enabled && !(cues & UISF_HIDEFOCUS)) {
-        RECT focus = {insets.focus, insets.focus, width - insets.focus, height - insets.focus};
+    RECT focus = {insets.focus, insets.focus, width - insets.focus, height - insets.focus};
+    if (focused && enabled && drawing.solidFocus) {
+        // Twice the outline's width, so it shows however thin the theme's lines are.
+        FrameSolid(dc, focus, 2 * line, drawing.focus);
+    } else if (focused && enabled && !(cues & UISF_HIDEFOCUS)) {
         ::SetTextColor(dc, RGB(0, 0, 0));
         ::SetBkColor(dc, RGB(255, 255, 255));
         ::DrawFocusRect(dc, &focus);
@@ -237,6 +264,8 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
                 ::InvalidateRect(button, nullptr, FALSE);
             }
             break;
+        // Sent to every window when the theme changes, also to a message box's buttons.
+        case WM_THEMECHANGED: SetSkinHighContrast(HighContrastIsOn()); break;
         case WM_MOUSELEAVE:
             ::RemovePropW(button, kHotProperty);
             ::InvalidateRect(button, nullptr, FALSE);
@@ -331,6 +360,7 @@ bool ApplyControlSkin(int scheme) {
     RemoveSkin();
     const SkinColours* colours = SkinScheme(scheme);
     if (!colours) return false;
+    g_highContrast = HighContrastIsOn();
     g_hook.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
     if (!g_hook) return false;
     g_colours = colours;
@@ -339,6 +369,12 @@ bool ApplyControlSkin(int scheme) {
         ::InvalidateRect(button, nullptr, FALSE);
     });
     return true;
+}
+
+void SetSkinHighContrast(bool highContrast) {
+    if (highContrast == g_highContrast) return;
+    g_highContrast = highContrast;
+    if (g_colours) ForEachButtonOfThread(RepaintNow);
 }
 
 }  // namespace velmora

@@ -18,6 +18,35 @@ struct SkinColours {
 // Scheme 1 blue, 2 olive green, 3 silver; null for any other number.
 const SkinColours* SkinScheme(int scheme);
 
+// The system colours that buttons follow under a high-contrast theme.
+struct SystemButtonColours {
+    COLORREF face;       // COLOR_BTNFACE
+    COLORREF text;       // COLOR_BTNTEXT
+    COLORREF highlight;  // COLOR_HIGHLIGHT
+    COLORREF grayText;   // COLOR_GRAYTEXT
+};
+SystemButtonColours CurrentSystemButtonColours();
+
+// What a skinned button is drawn with.
+struct SkinDrawing {
+    SkinColours colours;
+    COLORREF focus = 0;       // the colour of a solid focus frame
+    bool solidFocus = false;  // true: a solid frame, shown whenever the button has the focus;
+                              // false: the dotted frame, hidden until the keyboard is used
+};
+
+// The scheme's own look; with high contrast on, the system's colours instead: a flat face, the
+// outline and caption in the button text colour, and the focus as a solid highlight frame.
+SkinDrawing ChooseSkinDrawing(const SkinColours& scheme, bool highContrast,
+                              const SystemButtonColours& system);
+
+// Whether a high-contrast theme is on (SPI_GETHIGHCONTRAST).
+bool HighContrastIsOn();
+
+// Takes in the high-contrast setting, as read again after WM_SETTINGCHANGE or WM_THEMECHANGED:
+// every skinned button of the thread, message boxes' included, is repainted at once.
+void SetSkinHighContrast(bool highContrast);
+
 // How far in from a skinned button's edge things are drawn, at one DPI: the outline's width,
 // the caption's margins, the focus frame, and how far a pressed caption moves.
 struct SkinInsets {

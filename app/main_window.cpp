@@ -162,6 +162,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:  // moved to a monitor of another scaling, or the scaling changed
             OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_SETTINGCHANGE:  // a high-contrast theme switched on or off while the program runs
+        case WM_THEMECHANGED:
+            SetSkinHighContrast(HighContrastIsOn());
+            return ::DefWindowProcW(window_, message, wParam, lParam);
         case WM_ERASEBKGND: return 1;  // no erase: the paint draws every pixel once
         case WM_PAINT: {
             UniquePaintDc paint(window_);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/owners.h"
 
 namespace velmora {
@@ -116,6 +118,58 @@ TEST_F(ControlSkinTest, DisabledButtonIsGrey) {
     const ButtonPicture picture(push);
     EXPECT_EQ(picture.At(0, 15), SkinScheme(1)->disabledOutline);
     EXPECT_EQ(picture.At(2, 2), SkinScheme(1)->disabledFace);
+}
+
+TEST(ChooseSkinDrawing, HighContrastTakesTheSystemColoursAndASolidFocus) {
+    const SystemButtonColours system = {RGB(1, 2, 3), RGB(250, 251, 252), RGB(9, 99, 199), RGB(77, 78, 79)};
+    for (int scheme : {1, 2, 3}) {
+        SCOPED_TRACE(scheme);
+        const SkinColours& own = *SkinScheme(scheme);
+        const SkinDrawing plain = ChooseSkinDrawing(own, false, system);
+        EXPECT_EQ(std::memcmp(&plain.colours, &own, sizeof own), 0) << "the scheme's colours as they are";
+        EXPECT_FALSE(plain.solidFocus);
+
+        const SkinDrawing high = ChooseSkinDrawing(own, true, system);
+        const SkinColours& c = high.colours;
+        for (COLORREF face :
+             {c.faceTop, c.faceBottom, c.hotTop, c.hotBottom, c.pressedTop, c.pressedBottom, c.disabledFace})
+            EXPECT_EQ(face, system.face);
+        EXPECT_EQ(c.outline, system.text);
+        EXPECT_EQ(c.text, system.text);
+        EXPECT_EQ(c.disabledOutline, system.grayText);
+        EXPECT_EQ(c.disabledText, system.grayText);
+        EXPECT_TRUE(high.solidFocus);
+        EXPECT_EQ(high.focus, system.highlight);
+    }
+}
+
+// The setting is handed in, since Wine's SPI_GETHIGHCONTRAST always says off.
+TEST_F(ControlSkinTest, HighContrastDrawsSystemColoursAndAFocusFrameThatAlwaysShows) {
+    HWND push = AddButton(BS_PUSHBUTTON);
+    ASSERT_TRUE(ApplyControlSkin(1));
+    ::SetFocus(push);
+    ASSERT_EQ(::GetFocus(), push);
+    // The keyboard has not been used: the ordinary look hides the focus frame.
+    ::SendMessageW(push, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    const int focusAt = SkinInsetsForDpi(96).focus;
+    {
+        const ButtonPicture own(push);
+        EXPECT_EQ(own.At(0, 15), SkinScheme(1)->outline);
+        EXPECT_NE(own.At(focusAt, 15), ::GetSysColor(COLOR_HIGHLIGHT));
+    }
+    SetSkinHighContrast(true);
+    {
+        const ButtonPicture high(push);
+        EXPECT_EQ(high.At(0, 15), ::GetSysColor(COLOR_BTNTEXT));
+        EXPECT_EQ(high.At(2, 2), ::GetSysColor(COLOR_BTNFACE));
+        EXPECT_EQ(high.At(2, 27), ::GetSysColor(COLOR_BTNFACE)) << "a flat face, no gradient";
+        EXPECT_EQ(high.At(focusAt, 15), ::GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(high.At(99 - focusAt, 15), ::GetSysColor(COLOR_HIGHLIGHT));
+    }
+    // A theme change reads the setting again; Wine's says off, so the scheme comes back.
+    ::SendMessageW(push, WM_THEMECHANGED, 0, 0);
+    const ButtonPicture back(push);
+    EXPECT_EQ(back.At(0, 15), SkinScheme(1)->outline);
 }
 
 TEST(SkinInsetsForDpi, OutlineMarginsAndFocusFrameScale) {
