@@ -17,27 +17,12 @@ namespace {
 // Long enough for the uninstall's six seconds of pauses on a busy machine.
 constexpr ULONGLONG kRunTimeoutMs = 60000;
 
-std::string ReadWhole(const std::wstring& path) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    std::string bytes;
-    if (!file) return bytes;
-    char chunk[65536];
-    DWORD read = 0;
-    while (::ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
-    return bytes;
-}
-
 bool WriteWhole(const std::wstring& path, const std::string& bytes) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     return file &&
            ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
-}
-
-std::string PayloadFile(std::string_view name) {
-    return ReadWhole(WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));
 }
 
 bool Exists(const std::wstring& path) {

@@ -7,6 +7,10 @@
 
 namespace velmora::gui {
 
+// A whole file's bytes ("" when it cannot be read), and those of a payload input of the build.
+std::string ReadWhole(const std::wstring& path);
+std::string PayloadFile(std::string_view name);
+
 class GameFolder {
    public:
     // A new folder named `name` inside a fresh folder under Wine's temporary folder.
