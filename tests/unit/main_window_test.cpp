@@ -11,6 +11,7 @@
 #include "app/control_skin.h"
 #include "app/dpi.h"
 #include "app/picture_placement.h"
+#include "base/owners.h"
 #include "installer/wait.h"
 
 namespace velmora {
@@ -260,6 +261,39 @@ class ClientPicture {
     UniqueGdiObject bitmap_;
     const unsigned char* bits_ = nullptr;
 };
+
+// The colour a skinned button draws its outline in, from a WM_PRINTCLIENT paint.
+COLORREF OutlineColour(HWND button) {
+    RECT client;
+    ::GetClientRect(button, &client);
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    UniqueGdiObject bitmap(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
+    if (!bitmap || !dc) return CLR_INVALID;
+    ScopedSelectObject select(dc.Get(), bitmap.Get());
+    ::SendMessageW(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+    ::GdiFlush();
+    const auto* p = static_cast<const unsigned char*>(bits) + (client.bottom / 2) * client.right * 4;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// A theme switched while the program runs reaches the buttons through the window. Wine's
+// high-contrast setting is always off, so the setting is handed in as on and each message must
+// read it again and bring the scheme back.
+TEST_F(MainWindowTest, SettingAndThemeChangesReadTheHighContrastSettingAgain) {
+    Create();
+    ASSERT_TRUE(ApplyControlSkin(1));
+    for (UINT message : {static_cast<UINT>(WM_SETTINGCHANGE), static_cast<UINT>(WM_THEMECHANGED)}) {
+        SCOPED_TRACE(message);
+        SetSkinHighContrast(true);
+        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), ::GetSysColor(COLOR_BTNTEXT));
+        ::SendMessageW(window_->Handle(), message, message == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
+        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SkinScheme(1)->outline);
+    }
+    ApplyControlSkin(0);
+}
 
 TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
     HWND window = Create();
