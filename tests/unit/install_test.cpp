@@ -223,7 +223,7 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
                                       OPEN_EXISTING, 0, nullptr));
         }
     };
-    InstallTranslation(game.path(), ui);
+    EXPECT_EQ(InstallTranslation(game.path(), ui), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
@@ -245,7 +245,7 @@ TEST_F(InstallTest, VanishedSupportLibraryIsReportedInsteadOfSuccess) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status == L"正在检查写入的文件…") ::DeleteFileW((game / L"SiglusUniversalPatch.dll").c_str());
     };
-    InstallTranslation(game.path(), ui);
+    EXPECT_EQ(InstallTranslation(game.path(), ui), Outcome::Stopped);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_NE(ui.messages[0].text.find(game / L"SiglusUniversalPatch.dll"), std::wstring::npos);

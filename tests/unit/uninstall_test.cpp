@@ -150,7 +150,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
                                       0, nullptr));
     };
     FoundNames found;
-    UninstallTranslation(game.path(), ui, found);
+    EXPECT_EQ(UninstallTranslation(game.path(), ui, found), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::TranslatedScene)) << "the old archive, whole";
@@ -160,7 +160,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
     EXPECT_TRUE(FileExists(game / L"mirelo_chs.exe")) << "kept, so the uninstall can be run again";
 
     ui = FakeUi();
-    UninstallTranslation(game.path(), ui, found);
+    EXPECT_EQ(UninstallTranslation(game.path(), ui, found), Outcome::Done);
     ExpectUninstalled();
 }
 
