@@ -39,7 +39,7 @@ void SaveDesktopShortcut(const ProcedureSteps& steps, UserInterface& ui) {
 }  // namespace
 
 void InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
-    ProcedureSteps steps(runDirectory, ui, kInstallSteps);
+    ProcedureSteps steps(runDirectory, ui, kInstallSteps, text::kInstallingShutdownReason);
     if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption)) return steps.Done();
 
     steps.Delete(steps.Path(relative_name::kRegistration));

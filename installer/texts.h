@@ -27,4 +27,12 @@ inline constexpr wchar_t kUninstallFailedCaption[] = L"卸载失败";
 inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
 inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
 
+// Shown as the reason a log-off or shutdown waits while a procedure runs.
+inline constexpr wchar_t kInstallingShutdownReason[] = L"正在安装汉化，请稍候…";
+inline constexpr wchar_t kUninstallingShutdownReason[] = L"正在卸载汉化，请稍候…";
+
+// A second copy of the installer started a procedure in a folder where one is already at work.
+inline constexpr wchar_t kAnotherCopyAtWork[] =
+    L"另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化。\r\n请等它完成后再试，游戏目录中的文件都没有改动。";
+
 }  // namespace velmora::text
