@@ -181,20 +181,23 @@ void ProcedureSteps::Pause(int milliseconds) {
 bool ProcedureSteps::CheckWrittenFiles() {
     if (failed()) return false;
     Progress(L"正在检查写入的文件…");
-    for (const Written& w : written_) {
-        uint64_t size = 0;
-        uint32_t crc = 0;
-        const Status measured = MeasureFile(w.path, size, crc);
-        const bool whole = measured && size == w.size && crc == w.crc32;
-        if (whole) continue;
-        if (w.unreached)
-            return Fail({damagedEntry_, ERROR_INVALID_DATA}, Fault::DamagedArchive);
-        if (!measured && HeldByAnother(measured.failure().code)) {
-            holder_ = ProgramHoldingFile(w.path);
-            return Fail(measured.failure(), Fault::Held);
+    // Pictures the unpack never reached come first: a damaged entry explains them, and any
+    // other difference found then as well.
+    for (bool unreached : {true, false}) {
+        for (const Written& w : written_) {
+            if (w.unreached != unreached) continue;
+            uint64_t size = 0;
+            uint32_t crc = 0;
+            const Status measured = MeasureFile(w.path, size, crc);
+            if (measured && size == w.size && crc == w.crc32) continue;
+            if (w.unreached) return Fail({damagedEntry_, ERROR_INVALID_DATA}, Fault::DamagedArchive);
+            if (!measured && HeldByAnother(measured.failure().code)) {
+                holder_ = ProgramHoldingFile(w.path);
+                return Fail(measured.failure(), Fault::Held);
+            }
+            if (!measured) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
+            return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
         }
-        if (!measured) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
-        return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
     }
     return true;
 }
