@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/owners.h"
+#include "base/win_error.h"
 #include "fake_ui.h"
 #include "game_folder.h"
 #include "installer/archive_listing.h"
@@ -511,6 +512,45 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     EXPECT_NE(ui.messages[1].text.find(Link()), std::wstring::npos);
     EXPECT_NE(ui.messages[1].text.find(L"原因："), std::wstring::npos);
     EXPECT_NE(ui.messages[1].text.find(hangul / L"mirelo_chs.exe"), std::wstring::npos);
+}
+
+// Run by tests/unit/another-users-file.sh, which gives the game folder's Scene.pck to root.
+class AnotherUsersFile : public InstallTest {
+   protected:
+    static std::wstring Folder() {
+        const std::string bytes = VELMORA_BUILD_DIR "/another-user/game";
+        std::wstring unix(bytes.begin(), bytes.end());  // the build folder's path is ASCII
+        std::replace(unix.begin(), unix.end(), L'/', L'\\');
+        return L"Z:" + unix;
+    }
+};
+
+TEST_F(AnotherUsersFile, DISABLED_RefusedWritingIsNotCalledReadOnlyAndOffersAdministratorRights) {
+    const std::wstring scene = Folder() + L"\\Scene.pck";
+    const DWORD attributes = Attributes(scene);
+    UniqueFile probe(::CreateFileW(scene.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) || probe)
+        GTEST_SKIP() << "no file of another user that refuses writing at " << Utf8(scene);
+    const auto before = Snapshot(Folder());
+    for (bool yes : {false, true}) {
+        FakeUi asked;
+        asked.desktop = ui.desktop;
+        asked.answerYes = yes;
+        InstallTranslation(Folder(), asked);
+        EXPECT_EQ(Snapshot(Folder()), before);
+        ASSERT_EQ(asked.questions.size(), 1u);
+        EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
+        EXPECT_NE(asked.questions[0].text.find(scene), std::wstring::npos);
+        EXPECT_NE(asked.questions[0].text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+        const bool restarted = std::find(asked.events.begin(), asked.events.end(), L"restart") != asked.events.end();
+        EXPECT_EQ(restarted, yes);
+        if (yes) continue;
+        ASSERT_EQ(asked.messages.size(), 1u);
+        const std::wstring& text = asked.messages[0].text;
+        EXPECT_NE(text.find(scene), std::wstring::npos);
+        EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+        EXPECT_EQ(text.find(L"只读"), std::wstring::npos) << "not a read-only file: " << Utf8(text);
+    }
 }
 
 }  // namespace
