@@ -39,7 +39,7 @@ struct PreflightResult {
     std::wstring path;
     DWORD code = 0;
     std::wstring holder;  // the program holding the file, when Windows can name it
-    uint64_t needed = 0;     // DiskFull: bytes; PathTooLong: the path's length in characters
+    uint64_t needed = 0;  // DiskFull: bytes; PathTooLong: the path's length in characters
     uint64_t available = 0;
     bool ok() const { return obstacle == Obstacle::None; }
 };

@@ -211,7 +211,9 @@ void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wch
     std::wstring message;
     switch (fault_) {
         case Fault::Step: message = stoppedMessage; break;
-        case Fault::DamagedArchive: message = text::DamagedArchiveMessage(failure_.path, failure_.code); break;
+        case Fault::DamagedArchive:
+            message = text::DamagedArchiveMessage(failure_.path, failure_.code);
+            break;
         case Fault::Held: message = text::FileHeldMessage(failure_.path, failure_.code, holder_); break;
         case Fault::Vanished: message = text::FileTakenMessage(failure_.path, true); break;
         case Fault::Changed: message = text::FileTakenMessage(failure_.path, false); break;

@@ -79,8 +79,8 @@ class ProcedureSteps {
     WinFailure failure_;
     bool changedGameFiles_ = false;
     Fault fault_ = Fault::Step;
-    std::wstring holder_;         // Fault::Held: the program holding the file, when known
-    std::wstring damagedEntry_;   // the entry at which the unpack ended early, or ""
+    std::wstring holder_;        // Fault::Held: the program holding the file, when known
+    std::wstring damagedEntry_;  // the entry at which the unpack ended early, or ""
     std::vector<Written> written_;
     std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
     const wchar_t* shutdownReason_;

@@ -41,16 +41,18 @@ std::wstring PreflightMessage(const PreflightResult& p) {
         case Obstacle::NotAFile:
             return Refusal(L"该位置是一个文件夹，无法写入文件：", p.path, p.code, L"请移走该文件夹后再试。");
         case Obstacle::NotAFolder:
-            return Refusal(L"该位置是一个文件，无法在其中写入文件：", p.path, p.code, L"请移走或改名该文件后再试。");
+            return Refusal(L"该位置是一个文件，无法在其中写入文件：", p.path, p.code,
+                           L"请移走或改名该文件后再试。");
         case Obstacle::InUse:
             return Refusal(L"文件正被其他程序使用：", p.path, p.code,
                            (p.holder.empty() ? std::wstring() : L"（使用它的程序：" + p.holder + L"）\r\n") +
                                L"请先关闭游戏及其启动器后再试。");
         case Obstacle::PathTooLong:
-            return L"游戏目录的路径太长。本程序要写入的最长路径有 " + DecimalText(p.needed) + L" 个字符：\r\n" +
-                   p.path + Reason(p.code) + L"\r\n游戏和快捷方式都无法使用超过 " +
+            return L"游戏目录的路径太长。本程序要写入的最长路径有 " + DecimalText(p.needed) +
+                   L" 个字符：\r\n" + p.path + Reason(p.code) + L"\r\n游戏和快捷方式都无法使用超过 " +
                    DecimalText(kLongestUsablePath) +
-                   L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。\r\n" + kNothingChanged;
+                   L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。\r\n" +
+                   kNothingChanged;
     }
     return {};
 }

@@ -47,7 +47,8 @@ void RemoveTemporaryLeftovers(const std::wstring& folder) {
     UniqueFind search(::FindFirstFileW((prefix + std::wstring(kPrefix) + L"*").c_str(), &found));
     if (!search) return;
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName)) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName))
+            continue;
         const std::wstring path = prefix + found.cFileName;
         // A leftover written with an entry's read-only attribute cannot be deleted until it is cleared.
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);

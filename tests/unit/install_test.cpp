@@ -25,8 +25,9 @@ std::span<const std::byte> Entry(PayloadId id) { return PayloadCatalogue::Get(id
 std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
 std::string Utf8(const std::wstring& text) {
     std::string out(text.size() * 3 + 1, '\0');
-    out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                                         out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
+    out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
+                                                         static_cast<int>(text.size()), out.data(),
+                                                         static_cast<int>(out.size()), nullptr, nullptr)));
     return out;
 }
 
@@ -423,7 +424,8 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderIsReportedAsADamagedArchive) {
         auto bytes = ReadBytes(game / L"data.bin");
         for (size_t at = 0; at + 30 < bytes.size(); ++at) {
             if (std::memcmp(bytes.data() + at, "PK\x03\x04", 4) != 0) continue;
-            const size_t length = static_cast<size_t>(bytes[at + 26]) | static_cast<size_t>(bytes[at + 27]) << 8;
+            const size_t length = static_cast<size_t>(bytes[at + 26]) | static_cast<size_t>(bytes[at + 27])
+                                                                            << 8;
             std::string name(reinterpret_cast<const char*>(bytes.data() + at + 30), length);
             std::replace(name.begin(), name.end(), '/', '\\');
             if (name != wanted) continue;
@@ -444,9 +446,11 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderIsReportedAsADamagedArchive) {
 
 TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
-    const wchar_t* ours[] = {L"~velmora-0123abcd.tmp", L"g00\\~velmora-ffff0000.tmp", L"g00\\~VELMORA-9A8B7C6D.TMP"};
-    const wchar_t* theirs[] = {L"~velmora-notes.tmp",  L"velmora-0123abcd.tmp",   L"~velmora-0123abcd.tmp.bak",
-                               L"~velmora-0123abc.tmp", L"g00\\~velmora-0123abcdx.tmp", L"g00\\keep~velmora-00000000.tmp"};
+    const wchar_t* ours[] = {L"~velmora-0123abcd.tmp", L"g00\\~velmora-ffff0000.tmp",
+                             L"g00\\~VELMORA-9A8B7C6D.TMP"};
+    const wchar_t* theirs[] = {L"~velmora-notes.tmp",          L"velmora-0123abcd.tmp",
+                               L"~velmora-0123abcd.tmp.bak",   L"~velmora-0123abc.tmp",
+                               L"g00\\~velmora-0123abcdx.tmp", L"g00\\keep~velmora-00000000.tmp"};
     for (const wchar_t* name : ours) WriteText(game / name, "left by a killed run");
     ::SetFileAttributesW((game / ours[1]).c_str(), FILE_ATTRIBUTE_READONLY);
     for (const wchar_t* name : theirs) WriteText(game / name, "the player's");
@@ -541,8 +545,10 @@ TEST_F(AnotherUsersFile, DISABLED_RefusedWritingIsNotCalledReadOnlyAndOffersAdmi
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         EXPECT_NE(asked.questions[0].text.find(scene), std::wstring::npos);
-        EXPECT_NE(asked.questions[0].text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
-        const bool restarted = std::find(asked.events.begin(), asked.events.end(), L"restart") != asked.events.end();
+        EXPECT_NE(asked.questions[0].text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)),
+                  std::wstring::npos);
+        const bool restarted =
+            std::find(asked.events.begin(), asked.events.end(), L"restart") != asked.events.end();
         EXPECT_EQ(restarted, yes);
         if (yes) continue;
         ASSERT_EQ(asked.messages.size(), 1u);

@@ -29,8 +29,8 @@ struct Orders {
 };
 
 std::wstring Encode(const Orders& o) {
-    return std::wstring(o.procedure == Procedure::Install ? L"install" : L"uninstall") + L"|" + o.step + L"|" +
-           o.game + L"|" + o.desktop;
+    return std::wstring(o.procedure == Procedure::Install ? L"install" : L"uninstall") + L"|" + o.step +
+           L"|" + o.game + L"|" + o.desktop;
 }
 
 std::optional<Orders> Decode(std::wstring text) {
@@ -39,7 +39,8 @@ std::optional<Orders> Decode(std::wstring text) {
         parts.push_back(text.substr(0, bar));
     parts.push_back(text);
     if (parts.size() != 4) return std::nullopt;
-    return Orders{parts[0] == L"install" ? Procedure::Install : Procedure::Uninstall, parts[1], parts[2], parts[3]};
+    return Orders{parts[0] == L"install" ? Procedure::Install : Procedure::Uninstall, parts[1], parts[2],
+                  parts[3]};
 }
 
 void RunProcedure(Procedure procedure, const std::wstring& game, UserInterface& ui) {
@@ -73,13 +74,13 @@ TEST(KillChild, DISABLED_DiesWhenTheNamedStepStarts) {
 DWORD RunChild(const Orders& orders) {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) +
-                           L"\" --gtest_also_run_disabled_tests --gtest_filter=" + kChildTest;
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + kChildTest;
     ::SetEnvironmentVariableW(kKillVariable, Encode(orders).c_str());
     STARTUPINFOW startup{sizeof startup};
     PROCESS_INFORMATION info{};
-    const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                          &startup, &info);
+    const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                          nullptr, &startup, &info);
     ::SetEnvironmentVariableW(kKillVariable, nullptr);
     if (!started) {
         ADD_FAILURE() << "cannot start the child, error " << ::GetLastError();

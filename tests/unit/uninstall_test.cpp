@@ -168,7 +168,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
 // installed, so the next run (which the failure box asks for) finishes it.
 struct UninstallStop {
     const char* name;
-    const wchar_t* status;  // the step at whose start something goes wrong
+    const wchar_t* status;                               // the step at whose start something goes wrong
     std::function<UniqueFile(const GameFolder&)> spoil;  // a file held open until the run ends, or none
 };
 
