@@ -215,8 +215,8 @@ void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wch
             message = text::DamagedArchiveMessage(failure_.path, failure_.code);
             break;
         case Fault::Held: message = text::FileHeldMessage(failure_.path, failure_.code, holder_); break;
-        case Fault::Vanished: message = text::FileTakenMessage(failure_.path, true); break;
-        case Fault::Changed: message = text::FileTakenMessage(failure_.path, false); break;
+        case Fault::Vanished: message = text::FileTakenMessage(failure_.path, failure_.code, true); break;
+        case Fault::Changed: message = text::FileTakenMessage(failure_.path, failure_.code, false); break;
     }
     ui_.ShowMessage(message, caption, MB_ICONERROR);
 }

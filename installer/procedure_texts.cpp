@@ -83,9 +83,9 @@ std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const s
            L"\r\n可以直接运行游戏目录中的：\r\n" + launcher;
 }
 
-std::wstring FileTakenMessage(const std::wstring& path, bool vanished) {
+std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished) {
     return std::wstring(L"写入完成后检查时发现文件") + (vanished ? L"已不见了" : L"已被改动") + L"：\r\n" +
-           path +
+           path + Reason(code) +
            L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
            L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表，然后再试一次。";
 }

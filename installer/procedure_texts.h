@@ -20,7 +20,7 @@ std::wstring UninstallStoppedMessage(const std::wstring& path, DWORD code);
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher);
 
 // A file that was written and then vanished or changed, probably taken by security software.
-std::wstring FileTakenMessage(const std::wstring& path, bool vanished);
+std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished);
 
 // A file of the run that another program holds open at the check after writing.
 std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::wstring& holder);

@@ -259,6 +259,8 @@ TEST_F(InstallTest, VanishedSupportLibraryIsReportedInsteadOfSuccess) {
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_NE(ui.messages[0].text.find(game / L"SiglusUniversalPatch.dll"), std::wstring::npos);
     EXPECT_NE(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
+    EXPECT_NE(ui.messages[0].text.find(L"原因：" + WindowsErrorText(ERROR_FILE_NOT_FOUND)),
+              std::wstring::npos);
 }
 
 TEST_F(InstallTest, AlteredLauncherIsReportedInsteadOfSuccess) {
