@@ -186,6 +186,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kCloseRequestMessage:
             if (closeRequested_) Close();
             return 0;
+        // A log-off or shutdown must not end a procedure half way: Windows shows the reason.
+        case WM_QUERYENDSESSION: return shutdownBlocked_ ? FALSE : TRUE;
         case WM_DESTROY: ::PostQuitMessage(0); return 0;
         case WM_NCDESTROY: {
             // From here on nothing may reach this object through the window.
@@ -408,6 +410,17 @@ void MainWindow::HideProgress() {
     progressStatus_.clear();
     progressPercent_ = 0;
     RepaintProgressStrip();
+}
+
+void MainWindow::BlockShutdown(std::wstring_view reason) {
+    shutdownBlocked_ = true;
+    if (window_) ::ShutdownBlockReasonCreate(window_, std::wstring(reason).c_str());
+}
+
+void MainWindow::AllowShutdown() {
+    if (!shutdownBlocked_) return;
+    shutdownBlocked_ = false;
+    if (window_) ::ShutdownBlockReasonDestroy(window_);
 }
 
 // The procedure holds the thread between its steps, so the strip is painted here and now.

@@ -55,6 +55,10 @@ class MainWindow {
     // The status strip along the bottom edge while a procedure runs, repainted at once.
     void ShowProgress(std::wstring_view status, int percent);
     void HideProgress();
+    // While a procedure changes files: a log-off or shutdown is refused with this reason.
+    void BlockShutdown(std::wstring_view reason);
+    void AllowShutdown();
+    bool ShutdownBlocked() const { return shutdownBlocked_; }
 
    private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -104,6 +108,7 @@ class MainWindow {
     HWND rememberedFocus_ = nullptr;
 
     bool progressShown_ = false;
+    bool shutdownBlocked_ = false;
     std::wstring progressStatus_;
     int progressPercent_ = 0;
 };

@@ -32,6 +32,10 @@ void WindowUserInterface::ShowProgress(std::wstring_view status, int percent) {
 
 void WindowUserInterface::Idle() { window_.HideProgress(); }
 
+void WindowUserInterface::BlockShutdown(std::wstring_view reason) { window_.BlockShutdown(reason); }
+
+void WindowUserInterface::AllowShutdown() { window_.AllowShutdown(); }
+
 void WindowUserInterface::ShowWindow() { window_.Show(); }
 
 void WindowUserInterface::RequestClose() { window_.RequestClose(); }

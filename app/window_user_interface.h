@@ -17,6 +17,8 @@ class WindowUserInterface final : public UserInterface {
     void Pause(int milliseconds) override;
     void ShowProgress(std::wstring_view status, int percent) override;
     void Idle() override;
+    void BlockShutdown(std::wstring_view reason) override;
+    void AllowShutdown() override;
     void ShowWindow() override;
     void RequestClose() override;
     std::wstring DesktopDirectory() override;

@@ -45,7 +45,7 @@ Outcome InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) 
              PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
             ui))
         return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, ui, kInstallSteps);
+    ProcedureSteps steps(runDirectory, ui, kInstallSteps, text::kInstallingShutdownReason);
     if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption, Procedure::Install)) {
         steps.Done();
         return Outcome::Refused;

@@ -3,9 +3,9 @@
 
 #include <restartmanager.h>
 
-#include "base/decimal.h"
 #include "base/owners.h"
 #include "installer/run_directory.h"
+#include "installer/temp_file.h"
 
 namespace velmora {
 
@@ -14,10 +14,12 @@ namespace {
 bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
 
 // The nearest folder on the path that exists: a missing g00 is created inside the game folder.
-std::wstring ExistingFolder(std::wstring folder) {
+// A file met on the way is where the folder would have to be: it is returned in `blocking`.
+std::wstring ExistingFolder(std::wstring folder, std::wstring* blocking = nullptr) {
     while (!folder.empty()) {
         const DWORD a = ::GetFileAttributesW(folder.c_str());
         if (Exists(a) && (a & FILE_ATTRIBUTE_DIRECTORY)) return folder;
+        if (Exists(a) && blocking) *blocking = folder;
         folder = DirectoryOfPath(folder);
     }
     return folder;
@@ -25,11 +27,13 @@ std::wstring ExistingFolder(std::wstring folder) {
 
 // A folder accepts a new file: create one that vanishes when closed.
 PreflightResult CheckFolder(const std::wstring& wanted) {
-    std::wstring folder = ExistingFolder(wanted);
+    std::wstring blocking;
+    std::wstring folder = ExistingFolder(wanted, &blocking);
+    if (!blocking.empty()) return {Obstacle::NotAFolder, blocking, ERROR_ALREADY_EXISTS};
     if (folder.empty()) folder = wanted;
     std::wstring probe = folder;
     if (probe.back() != L'\\') probe += L'\\';
-    probe += L"velmora-check-" + DecimalText(::GetCurrentProcessId()) + L".tmp";
+    probe += NewTemporaryName();
     UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (file) return {};
@@ -54,8 +58,21 @@ PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly) {
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
         return {Obstacle::InUse, path, code, ProgramHoldingFile(path)};
     }
-    return {code == ERROR_ACCESS_DENIED ? Obstacle::ReadOnly : Obstacle::InUse, path, code};
+    // Not read-only, yet refused: the file's permissions keep the user out.
+    if (code == ERROR_ACCESS_DENIED) return {Obstacle::AccessDenied, path, code};
+    return {Obstacle::InUse, path, code};
 }
+
+PreflightResult CheckLengths(const ChangePlan& plan) {
+    const std::wstring longest = LongestPlannedPath(plan);
+    if (longest.size() <= kLongestUsablePath) return {};
+    PreflightResult r{Obstacle::PathTooLong, longest, ERROR_FILENAME_EXCED_RANGE};
+    r.needed = longest.size();
+    return r;
+}
+
+// A temporary file written in the folder (all such names have one length).
+std::wstring TemporaryIn(const std::wstring& folder) { return folder + L"\\" + NewTemporaryName(); }
 
 PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
     ULARGE_INTEGER available{};
@@ -69,7 +86,22 @@ PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
 
 }  // namespace
 
+std::wstring LongestPlannedPath(const ChangePlan& plan) {
+    std::wstring longest;
+    const auto consider = [&](const std::wstring& path) {
+        if (path.size() > longest.size()) longest = path;
+    };
+    for (const auto& folder : plan.folders) consider(TemporaryIn(folder));
+    for (const auto* list : {&plan.replaced, &plan.pictures, &plan.deleted})
+        for (const auto& path : *list) {
+            consider(path);
+            if (list != &plan.deleted) consider(TemporaryIn(DirectoryOfPath(path)));
+        }
+    return longest;
+}
+
 PreflightResult CheckChangePlan(const ChangePlan& plan) {
+    if (auto r = CheckLengths(plan); !r.ok()) return r;
     for (const auto& folder : plan.folders)
         if (auto r = CheckFolder(folder); !r.ok()) return r;
     for (const auto& path : plan.deleted)

@@ -10,6 +10,9 @@
 
 namespace velmora {
 
+// The longest path the game's engine and the shell's shortcuts can use.
+inline constexpr size_t kLongestUsablePath = 259;
+
 struct ChangePlan {
     std::vector<std::wstring> folders;   // must accept a new file (created when missing: then the parent)
     std::vector<std::wstring> replaced;  // replaced whole: must not be read-only, a folder or in use
@@ -23,9 +26,12 @@ enum class Obstacle {
     FolderDenied,  // the user may not create files in the folder (a game under Program Files)
     FolderFailed,  // the folder does not accept a new file for another reason
     DiskFull,
-    ReadOnly,
-    NotAFile,  // a folder stands where a file must be written
-    InUse,     // another program holds the file open
+    ReadOnly,      // the file has the read-only attribute
+    AccessDenied,  // the file's permissions refuse writing (it may belong to another user)
+    NotAFile,      // a folder stands where a file must be written
+    NotAFolder,    // a file stands where a folder must be (or be created)
+    InUse,         // another program holds the file open
+    PathTooLong,   // a path the run uses passes kLongestUsablePath characters
 };
 
 struct PreflightResult {
@@ -33,12 +39,18 @@ struct PreflightResult {
     std::wstring path;
     DWORD code = 0;
     std::wstring holder;  // the program holding the file, when Windows can name it
-    uint64_t needed = 0;
+    uint64_t needed = 0;  // DiskFull: bytes; PathTooLong: the path's length in characters
     uint64_t available = 0;
     bool ok() const { return obstacle == Obstacle::None; }
 };
 
+// The checks in order: path lengths (temporary files beside each target included), folders,
+// files, disk room; the first problem found is returned.
 PreflightResult CheckChangePlan(const ChangePlan& plan);
+
+// The longest of the paths the plan writes, deletes or creates, counting the temporary file
+// written beside each file and in each folder; "" for an empty plan.
+std::wstring LongestPlannedPath(const ChangePlan& plan);
 
 // The name of the program that has a file open, by the Restart Manager; "" when unknown.
 std::wstring ProgramHoldingFile(const std::wstring& path);

@@ -11,6 +11,7 @@
 #include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
 #include "installer/run_directory.h"
+#include "installer/temp_file.h"
 #include "installer/unpack.h"
 
 namespace velmora {
@@ -19,11 +20,12 @@ namespace {
 
 std::wstring BareName(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
-// Reads a file back for the check after writing: its size and CRC-32, or false when it is gone.
-bool MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
+// Reads a file back for the check after writing: its size and CRC-32, or the reason it could
+// not be opened.
+Status MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return false;
+    if (!file) return Status::LastError(path);
     std::vector<std::byte> buffer(1 << 16);
     uLong sum = crc32(0L, Z_NULL, 0);
     size = 0;
@@ -34,17 +36,28 @@ bool MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
         size += read;
     }
     crc = static_cast<uint32_t>(sum);
-    return true;
+    return Status::Ok();
 }
+
+bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+
+// Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
+bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
 
 }  // namespace
 
-ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount)
+ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount,
+                               const wchar_t* shutdownReason)
     : runDirectory_(runDirectory),
       ui_(ui),
       stepCount_(std::max(stepCount, 1)),
       pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
-                    .value_or(std::vector<ArchiveMember>())) {}
+                    .value_or(std::vector<ArchiveMember>())),
+      shutdownReason_(shutdownReason) {}
+
+ProcedureSteps::~ProcedureSteps() {
+    if (shutdownBlocked_) ui_.AllowShutdown();
+}
 
 std::wstring ProcedureSteps::PicturePath(const ArchiveMember& member) const {
     return Path(relative_name::kPictures) + L"\\" + member.name;
@@ -73,15 +86,27 @@ ChangePlan ProcedureSteps::PlanWithPictures() const {
 
 bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption,
                                          Procedure procedure) {
+    if (!folderLock_.Acquire(runDirectory_)) {
+        ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
+        return false;
+    }
+    ui_.BlockShutdown(shutdownReason_);
+    shutdownBlocked_ = true;
     Progress(L"正在检查游戏目录…");
     PreflightResult problem = CheckChangePlan(plan);
-    if (problem.ok()) return true;
+    if (problem.ok()) {
+        // Files of a run that was killed or cut off: only this program's own name pattern.
+        RemoveTemporaryLeftovers(runDirectory_);
+        RemoveTemporaryLeftovers(Path(relative_name::kPictures));
+        return true;
+    }
     ui_.Idle();
     // Administrator rights were no help: all there is to say is the Windows reason.
-    if (problem.obstacle == Obstacle::FolderDenied && ui_.IsElevated())
-        problem.obstacle = Obstacle::FolderFailed;
-    if (problem.obstacle == Obstacle::FolderDenied &&
-        ui_.AskYesNo(text::AdminQuestion(problem.path), text::kAdminCaption)) {
+    const bool elevated = ui_.IsElevated();
+    if (problem.obstacle == Obstacle::FolderDenied && elevated) problem.obstacle = Obstacle::FolderFailed;
+    const bool mayAskForRights =
+        !elevated && (problem.obstacle == Obstacle::FolderDenied || problem.obstacle == Obstacle::AccessDenied);
+    if (mayAskForRights && ui_.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
         if (ui_.RestartAsAdministrator(procedure)) {
             ui_.RequestClose();
             return false;
@@ -112,7 +137,7 @@ bool ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     const std::wstring_view name(relativeName);
     if (name != relative_name::kInstallArchive && name != relative_name::kUninstallArchive)
         changedGameFiles_ = true;
-    written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
+    written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes), false});
     return true;
 }
 
@@ -127,11 +152,18 @@ bool ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         WinFailure f = result.failure;
         if (f.path.empty()) f.path = Path(archiveRelativeName);
         if (f.code == 0) f.code = ERROR_INVALID_DATA;
-        return Fail(std::move(f));
+        const bool entryDamaged = DataFault(f.code) && f.path != Path(archiveRelativeName);
+        return Fail(std::move(f), entryDamaged ? Fault::DamagedArchive : Fault::Step);
     }
     changedGameFiles_ = true;
-    for (const ArchiveMember& m : pictures_)
-        if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32});
+    // The unpack ends quietly at an entry whose header is damaged; the read-back then finds
+    // the pictures from there on missing or old, and blames the archive, not the disk.
+    const size_t reached = static_cast<size_t>(std::max(result.entriesDone, 0));
+    if (reached < pictures_.size()) damagedEntry_ = pictures_[reached].name;
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+        const ArchiveMember& m = pictures_[i];
+        if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32, i >= reached});
+    }
     return true;
 }
 
@@ -143,16 +175,22 @@ void ProcedureSteps::Pause(int milliseconds) {
 bool ProcedureSteps::CheckWrittenFiles() {
     if (failed()) return false;
     Progress(L"正在检查写入的文件…");
-    for (const Written& w : written_) {
-        uint64_t size = 0;
-        uint32_t crc = 0;
-        if (!MeasureFile(w.path, size, crc)) {
-            failedCheck_ = true;
-            return Fail({w.path, ERROR_FILE_NOT_FOUND});
-        }
-        if (size != w.size || crc != w.crc32) {
-            failedCheck_ = true;
-            return Fail({w.path, ERROR_FILE_CORRUPT});
+    // Pictures the unpack never reached come first: a damaged entry explains them, and any
+    // other difference found then as well.
+    for (bool unreached : {true, false}) {
+        for (const Written& w : written_) {
+            if (w.unreached != unreached) continue;
+            uint64_t size = 0;
+            uint32_t crc = 0;
+            const Status measured = MeasureFile(w.path, size, crc);
+            if (measured && size == w.size && crc == w.crc32) continue;
+            if (w.unreached) return Fail({damagedEntry_, ERROR_INVALID_DATA}, Fault::DamagedArchive);
+            if (!measured && HeldByAnother(measured.failure().code)) {
+                holder_ = ProgramHoldingFile(w.path);
+                return Fail(measured.failure(), Fault::Held);
+            }
+            if (!measured) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
+            return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
         }
     }
     return true;
@@ -164,10 +202,17 @@ void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wch
                                    const std::wstring& stoppedMessage) {
     // The temporary archive copy is of no use to anybody once the procedure has stopped.
     ::DeleteFileW(Path(archiveRelativeName).c_str());
-    ui_.ShowMessage(failedCheck_
-                        ? text::FileTakenMessage(failure_.path, failure_.code == ERROR_FILE_NOT_FOUND)
-                        : stoppedMessage,
-                    caption, MB_ICONERROR);
+    std::wstring message;
+    switch (fault_) {
+        case Fault::Step: message = stoppedMessage; break;
+        case Fault::DamagedArchive:
+            message = text::DamagedArchiveMessage(failure_.path, failure_.code);
+            break;
+        case Fault::Held: message = text::FileHeldMessage(failure_.path, failure_.code, holder_); break;
+        case Fault::Vanished: message = text::FileTakenMessage(failure_.path, failure_.code, true); break;
+        case Fault::Changed: message = text::FileTakenMessage(failure_.path, failure_.code, false); break;
+    }
+    ui_.ShowMessage(message, caption, MB_ICONERROR);
 }
 
 void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
@@ -176,8 +221,9 @@ void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
     ui_.ShowProgress(status, std::min(100, ((stepsDone_ - 1) * 100 + partPercent) / stepCount_));
 }
 
-bool ProcedureSteps::Fail(WinFailure failure) {
+bool ProcedureSteps::Fail(WinFailure failure, Fault fault) {
     failure_ = std::move(failure);
+    fault_ = fault;
     if (failure_.code == 0) failure_.code = ERROR_GEN_FAILURE;
     return false;
 }

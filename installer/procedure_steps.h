@@ -9,6 +9,7 @@
 
 #include "base/win_error.h"
 #include "installer/archive_listing.h"
+#include "installer/folder_lock.h"
 #include "installer/preflight.h"
 #include "installer/user_interface.h"
 #include "payload/catalogue.h"
@@ -17,16 +18,24 @@ namespace velmora {
 
 class ProcedureSteps {
    public:
-    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount);
+    // shutdownReason: what a log-off or shutdown is told while the procedure runs.
+    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount,
+                   const wchar_t* shutdownReason);
+    ProcedureSteps(const ProcedureSteps&) = delete;
+    ProcedureSteps& operator=(const ProcedureSteps&) = delete;
+    // Lets a log-off or shutdown go ahead again and gives up the folder.
+    ~ProcedureSteps();
 
     std::wstring Path(const wchar_t* relativeName) const;
 
     // The plan of a procedure that writes the picture archive into g00, with the pictures'
     // target names taken from the embedded archive.
     ChangePlan PlanWithPictures() const;
-    // Runs the check before the first change; on a problem explains it (offering a restart with
-    // administrator rights that carries on with `procedure` when the folder is closed to a user
-    // who does not have them) and returns false.
+    // Takes the folder from other copies of the program and holds off a log-off or shutdown,
+    // then runs the check before the first change; on a problem explains it (offering a restart
+    // with administrator rights that carries on with `procedure` when the folder or a file is
+    // closed to a user who does not have them) and returns false. Once the check passed, removes
+    // the temporary files earlier runs left in the game folder and in g00.
     bool CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption, Procedure procedure);
 
     // Deleting a file that is not there counts as done.
@@ -35,30 +44,33 @@ class ProcedureSteps {
     bool UnpackPictures(const wchar_t* archiveRelativeName);
     void Pause(int milliseconds);
     // Re-reads every file written so far and compares size and CRC-32 with what was written.
+    // A picture the unpack did not reach counts as a damaged archive, not as a changed file.
     bool CheckWrittenFiles();
 
     bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
     const WinFailure& failure() const { return failure_; }
     // True once a file of the game itself has been replaced (the temporary archives do not count).
     bool changedGameFiles() const { return changedGameFiles_; }
-    // The failing file vanished or changed after it had been written.
-    bool failedCheck() const { return failedCheck_; }
 
     void Done();
     // After a failed step: removes the procedure's temporary archive copy and says what stopped
-    // it: the vanished or changed file when the check after writing failed, else stoppedMessage.
+    // it: a damaged picture archive, or a file held, vanished or changed when the check after
+    // writing failed, else stoppedMessage.
     void ReportFailure(const wchar_t* archiveRelativeName, const wchar_t* caption,
                        const std::wstring& stoppedMessage);
 
    private:
+    // What a failure is, where the message must say more than the file and the reason.
+    enum class Fault { Step, DamagedArchive, Held, Vanished, Changed };
     struct Written {
         std::wstring path;
         uint64_t size;
         uint32_t crc32;
+        bool unreached;  // a picture after the entry at which the unpack ended early
     };
     std::wstring PicturePath(const ArchiveMember& member) const;
     void Progress(const std::wstring& status, int partPercent = 0);
-    bool Fail(WinFailure failure);
+    bool Fail(WinFailure failure, Fault fault = Fault::Step);
 
     std::wstring runDirectory_;
     UserInterface& ui_;
@@ -66,9 +78,14 @@ class ProcedureSteps {
     int stepsDone_ = 0;
     WinFailure failure_;
     bool changedGameFiles_ = false;
-    bool failedCheck_ = false;
+    Fault fault_ = Fault::Step;
+    std::wstring holder_;        // Fault::Held: the program holding the file, when known
+    std::wstring damagedEntry_;  // the entry at which the unpack ended early, or ""
     std::vector<Written> written_;
     std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
+    const wchar_t* shutdownReason_;
+    bool shutdownBlocked_ = false;
+    FolderLock folderLock_;
 };
 
 }  // namespace velmora

@@ -9,37 +9,59 @@ namespace velmora::text {
 namespace {
 constexpr wchar_t kNothingChanged[] = L"游戏目录中的文件都没有改动。";
 
-std::wstring Megabytes(uint64_t bytes) { return DecimalText((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
+// The need is rounded up and the room down, so the two never read as if the need fitted.
+std::wstring MegabytesAtLeast(uint64_t bytes) { return DecimalText((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
+std::wstring MegabytesAtMost(uint64_t bytes) { return DecimalText(bytes >> 20) + L" MB"; }
+
+std::wstring Reason(DWORD code) { return L"\r\n原因：" + WindowsErrorText(code); }
+
+// A refusal: what stands in the way, the file, the Windows reason, then the advice.
+std::wstring Refusal(const wchar_t* lead, const std::wstring& path, DWORD code, const std::wstring& advice) {
+    return lead + (L"\r\n" + path) + Reason(code) + L"\r\n" + advice + L"\r\n" + kNothingChanged;
+}
 }  // namespace
 
 std::wstring PreflightMessage(const PreflightResult& p) {
     switch (p.obstacle) {
         case Obstacle::None: return {};
         case Obstacle::FolderDenied:
-            return L"没有在游戏目录中写入文件的权限：\r\n" + p.path +
-                   L"\r\n请右键点击本程序，选择“以管理员身份运行”后再试。\r\n" + kNothingChanged;
+            return Refusal(L"没有在游戏目录中写入文件的权限：", p.path, p.code,
+                           L"请右键点击本程序，选择“以管理员身份运行”后再试。");
         case Obstacle::FolderFailed:
-            return L"无法在游戏目录中写入文件：\r\n" + p.path + L"\r\n原因：" + WindowsErrorText(p.code) +
-                   L"\r\n" + kNothingChanged;
+            return Refusal(L"无法在游戏目录中写入文件：", p.path, p.code, L"请检查该文件夹后再试。");
         case Obstacle::DiskFull:
-            return L"磁盘空间不足：需要约 " + Megabytes(p.needed) + L"，\r\n" + p.path + L" 所在的磁盘只剩 " +
-                   Megabytes(p.available) + L"。\r\n请清理磁盘空间后再试。\r\n" + kNothingChanged;
+            return L"磁盘空间不足：需要约 " + MegabytesAtLeast(p.needed) + L"，\r\n" + p.path +
+                   L" 所在的磁盘只剩 " + MegabytesAtMost(p.available) + L"。" + Reason(p.code) +
+                   L"\r\n请清理磁盘空间后再试。\r\n" + kNothingChanged;
         case Obstacle::ReadOnly:
-            return L"无法替换只读文件：\r\n" + p.path + L"\r\n请在该文件的“属性”中取消“只读”后再试。\r\n" +
-                   kNothingChanged;
+            return Refusal(L"无法替换只读文件：", p.path, p.code, L"请在该文件的“属性”中取消“只读”后再试。");
+        case Obstacle::AccessDenied:
+            return Refusal(L"没有修改该文件的权限：", p.path, p.code,
+                           L"请右键点击本程序，选择“以管理员身份运行”后再试。");
         case Obstacle::NotAFile:
-            return L"该位置是一个文件夹，无法写入文件：\r\n" + p.path + L"\r\n请移走该文件夹后再试。\r\n" +
-                   kNothingChanged;
+            return Refusal(L"该位置是一个文件夹，无法写入文件：", p.path, p.code, L"请移走该文件夹后再试。");
+        case Obstacle::NotAFolder:
+            return Refusal(L"该位置是一个文件，无法在其中写入文件：", p.path, p.code,
+                           L"请移走或改名该文件后再试。");
         case Obstacle::InUse:
-            return L"文件正被其他程序使用：\r\n" + p.path +
-                   (p.holder.empty() ? std::wstring() : L"\r\n（使用它的程序：" + p.holder + L"）") +
-                   L"\r\n请先关闭游戏及其启动器后再试。\r\n" + kNothingChanged;
+            return Refusal(L"文件正被其他程序使用：", p.path, p.code,
+                           (p.holder.empty() ? std::wstring() : L"（使用它的程序：" + p.holder + L"）\r\n") +
+                               L"请先关闭游戏及其启动器后再试。");
+        case Obstacle::PathTooLong:
+            return L"游戏目录的路径太长。本程序要写入的最长路径有 " + DecimalText(p.needed) +
+                   L" 个字符：\r\n" + p.path + Reason(p.code) + L"\r\n游戏和快捷方式都无法使用超过 " +
+                   DecimalText(kLongestUsablePath) +
+                   L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。\r\n" +
+                   kNothingChanged;
     }
     return {};
 }
 
-std::wstring AdminQuestion(const std::wstring& folder) {
-    return L"没有在游戏目录中写入文件的权限：\r\n" + folder +
+std::wstring AdminQuestion(const PreflightResult& problem) {
+    if (problem.obstacle == Obstacle::AccessDenied)
+        return L"没有修改该文件的权限：\r\n" + problem.path + Reason(problem.code) +
+               L"\r\n是否以管理员身份重新启动本程序？";
+    return L"没有在游戏目录中写入文件的权限：\r\n" + problem.path + Reason(problem.code) +
            L"\r\n游戏可能安装在 Program Files 等受保护的文件夹中。\r\n是否以管理员身份重新启动本程序？";
 }
 
@@ -61,11 +83,23 @@ std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const s
            L"\r\n可以直接运行游戏目录中的：\r\n" + launcher;
 }
 
-std::wstring FileTakenMessage(const std::wstring& path, bool vanished) {
+std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished) {
     return std::wstring(L"写入完成后检查时发现文件") + (vanished ? L"已不见了" : L"已被改动") + L"：\r\n" +
-           path +
+           path + Reason(code) +
            L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
            L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表，然后再试一次。";
+}
+
+std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::wstring& holder) {
+    return L"写入完成后检查时无法打开文件：\r\n" + path + Reason(code) +
+           (holder.empty() ? std::wstring(L"\r\n它正被其他程序使用。")
+                           : L"\r\n它正被其他程序使用（使用它的程序：" + holder + L"）。") +
+           L"\r\n请关闭该程序（或游戏及其启动器）后再试一次。";
+}
+
+std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
+    return L"图片包已损坏，无法解压其中的图片：\r\n" + entry + Reason(code) +
+           L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。";
 }
 
 std::wstring WritingStatus(const std::wstring& fileName) { return L"正在写入 " + fileName + L"…"; }

@@ -11,8 +11,8 @@ namespace velmora::text {
 // Why a check before the first change failed, and what to do; nothing was changed.
 std::wstring PreflightMessage(const PreflightResult& problem);
 
-// The question asked when the user may not change the game folder.
-std::wstring AdminQuestion(const std::wstring& folder);
+// The question asked when the user may not change the game folder or one of its files.
+std::wstring AdminQuestion(const PreflightResult& problem);
 
 // A step that failed after files were changed: the file, the Windows reason, and the way back.
 std::wstring InstallStoppedMessage(const std::wstring& path, DWORD code, bool gameFilesReplaced);
@@ -20,7 +20,13 @@ std::wstring UninstallStoppedMessage(const std::wstring& path, DWORD code);
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher);
 
 // A file that was written and then vanished or changed, probably taken by security software.
-std::wstring FileTakenMessage(const std::wstring& path, bool vanished);
+std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished);
+
+// A file of the run that another program holds open at the check after writing.
+std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::wstring& holder);
+
+// The embedded picture archive has a damaged entry: the program file itself is damaged.
+std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code);
 
 // Status lines while a procedure runs.
 std::wstring WritingStatus(const std::wstring& fileName);

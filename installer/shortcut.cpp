@@ -17,6 +17,29 @@ DWORD HresultCode(HRESULT hr) {
     return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
 }
 
+// Loads the saved link into a fresh object and reads back where it points. The shell can save
+// a link that lost part of its target: characters outside the ANSI code page become "?", and a
+// target past MAX_PATH is dropped.
+Status CheckSavedShortcut(const std::wstring& fileName, const ShortcutSettings& settings) {
+    ComPtr<IShellLinkW> link;
+    HRESULT hr =
+        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid());
+    ComPtr<IPersistFile> file;
+    if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.PutVoid());
+    if (SUCCEEDED(hr)) hr = file->Load(fileName.c_str(), STGM_READ);
+    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+    wchar_t target[MAX_PATH + 1] = {};
+    wchar_t folder[MAX_PATH + 1] = {};
+    if (FAILED(link->GetPath(target, MAX_PATH + 1, nullptr, SLGP_RAWPATH))) target[0] = 0;
+    if (FAILED(link->GetWorkingDirectory(folder, MAX_PATH + 1))) folder[0] = 0;
+    const bool sameTarget = settings.target == target;
+    const bool sameFolder = !settings.workingDirectory || *settings.workingDirectory == folder;
+    if (sameTarget && sameFolder) return Status::Ok();
+    // Most often the characters the link could not keep; a lost target has no better name.
+    const bool lostCharacters = target[0] != 0;
+    return Status::Failed(fileName, lostCharacters ? ERROR_NO_UNICODE_TRANSLATION : ERROR_BAD_PATHNAME);
+}
+
 }  // namespace
 
 std::wstring DesktopDirectory() {
@@ -56,6 +79,11 @@ Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& sett
         hr = link->SetWorkingDirectory(settings.workingDirectory->c_str());
     if (SUCCEEDED(hr)) hr = file->Save(fileName.c_str(), TRUE);
     if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+    // A link that does not lead to the target is worse than none: it goes again.
+    if (Status checked = CheckSavedShortcut(fileName, settings); !checked) {
+        ::DeleteFileW(fileName.c_str());
+        return checked;
+    }
     return Status::Ok();
 }
 

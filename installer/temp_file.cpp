@@ -2,25 +2,59 @@
 #include "installer/temp_file.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace velmora {
 
 namespace {
 
-// A name that differs between processes and between calls; CREATE_NEW settles any clash.
-std::wstring CandidateName() {
-    static DWORD counter = 0;
-    const DWORD seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
-    DWORD value = seed + ++counter * 0x9E3779B9u;
-    std::wstring name = L"vlm00000000.tmp";
-    for (size_t digit = 10; digit >= 3; --digit, value >>= 4) name[digit] = L"0123456789abcdef"[value & 15];
-    return name;
+constexpr std::wstring_view kPrefix = L"~velmora-";
+constexpr std::wstring_view kSuffix = L".tmp";
+
+bool SameLetters(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return ::towlower(x) == ::towlower(y);
+           });
 }
 
 // Largest piece handed to one WriteFile; some network redirectors refuse very large writes.
 constexpr size_t kMaxWrite = 16u << 20;
 
 }  // namespace
+
+// CREATE_NEW settles any clash of two names.
+std::wstring NewTemporaryName() {
+    static DWORD counter = 0;
+    const DWORD seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+    DWORD value = seed + ++counter * 0x9E3779B9u;
+    std::wstring name = std::wstring(kPrefix) + L"00000000" + std::wstring(kSuffix);
+    for (size_t digit = kPrefix.size() + 7; digit >= kPrefix.size(); --digit, value >>= 4)
+        name[digit] = L"0123456789abcdef"[value & 15];
+    return name;
+}
+
+bool IsTemporaryName(std::wstring_view name) {
+    if (name.size() != kTemporaryNameLength) return false;
+    if (!SameLetters(name.substr(0, kPrefix.size()), kPrefix)) return false;
+    if (!SameLetters(name.substr(name.size() - kSuffix.size()), kSuffix)) return false;
+    const std::wstring_view digits = name.substr(kPrefix.size(), 8);
+    return std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return ::iswxdigit(c) && c < 128; });
+}
+
+void RemoveTemporaryLeftovers(const std::wstring& folder) {
+    const std::wstring prefix = folder.empty() || folder.back() == L'\\' ? folder : folder + L'\\';
+    WIN32_FIND_DATAW found{};
+    UniqueFind search(::FindFirstFileW((prefix + std::wstring(kPrefix) + L"*").c_str(), &found));
+    if (!search) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName))
+            continue;
+        const std::wstring path = prefix + found.cFileName;
+        // A leftover written with an entry's read-only attribute cannot be deleted until it is cleared.
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(search.Get(), &found));
+}
 
 std::wstring FolderPrefix(const std::wstring& path) {
     const size_t end = path.find_last_of(L"\\/:");
@@ -32,7 +66,7 @@ Status TemporaryFile::Create(const std::wstring& targetPath, DWORD attributes) {
     target_ = targetPath;
     const std::wstring folder = FolderPrefix(targetPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring candidate = folder + CandidateName();
+        std::wstring candidate = folder + NewTemporaryName();
         file_.Reset(
             ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
         if (file_) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/owners.h"
 #include "base/win_error.h"
@@ -25,7 +26,7 @@ class TemporaryFile {
     TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() { Discard(); }
 
-    // Creates a new, empty file with a unique name ("vlm" + hex + ".tmp") in the folder of
+    // Creates a new, empty file with a unique name (NewTemporaryName) in the folder of
     // targetPath, with the given attributes. The folder must exist: it is not created here.
     Status Create(const std::wstring& targetPath, DWORD attributes);
 
@@ -47,6 +48,20 @@ class TemporaryFile {
     std::wstring path_;  // the temporary file; empty when none exists
     std::wstring target_;
 };
+
+// Temporary files are named "~velmora-" + 8 hex digits + ".tmp", a pattern no other program
+// uses, so the leftovers of a run that was killed can be told from anybody else's files.
+inline constexpr size_t kTemporaryNameLength = 21;
+
+// A new name of that pattern, different between processes and between calls.
+std::wstring NewTemporaryName();
+
+// True for a bare file name of that pattern (letters in any case).
+bool IsTemporaryName(std::wstring_view name);
+
+// Deletes the files of that pattern directly in the folder (not below it), whatever their
+// attributes; every other file is left alone. Best effort: a file that cannot go stays.
+void RemoveTemporaryLeftovers(const std::wstring& folder);
 
 // The part of a path up to and including its last separator ("C:\a\" of "C:\a\b.txt", "C:" of
 // "C:b.txt"), or "" for a bare name.

@@ -45,4 +45,12 @@ inline constexpr wchar_t kUsageText[] =
     L"4 没有安装汉化；5 程序文件已损坏；64 参数有误";
 inline constexpr wchar_t kUsageCaption[] = L"命令行参数有误";
 
+// Shown as the reason a log-off or shutdown waits while a procedure runs.
+inline constexpr wchar_t kInstallingShutdownReason[] = L"正在安装汉化，请稍候…";
+inline constexpr wchar_t kUninstallingShutdownReason[] = L"正在卸载汉化，请稍候…";
+
+// A second copy of the installer started a procedure in a folder where one is already at work.
+inline constexpr wchar_t kAnotherCopyAtWork[] =
+    L"另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化。\r\n请等它完成后再试，游戏目录中的文件都没有改动。";
+
 }  // namespace velmora::text

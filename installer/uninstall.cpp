@@ -27,7 +27,7 @@ ChangePlan UninstallPlan(const ProcedureSteps& steps, const FoundNames& found) {
 }  // namespace
 
 Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
-    ProcedureSteps steps(runDirectory, ui, kUninstallSteps);
+    ProcedureSteps steps(runDirectory, ui, kUninstallSteps, text::kUninstallingShutdownReason);
     found.executable = FindFileName(steps.Path(relative_name::kLauncher));
     found.xp3 = FindFileName(steps.Path(relative_name::kXp3Patch));
     if (found.executable.empty()) {
@@ -43,20 +43,21 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
     }
 
     // The game's own scene archive and configuration replace the translated ones in one move
-    // each, and the launcher goes only once they are back, so a run that stops half way can
-    // simply be made again.
+    // each. The launcher (by which a later run knows the translation is installed) and the xp3
+    // go last, once everything else is done and checked: a run that stops anywhere before can
+    // simply be made again, and that run removes data2.bin too.
     steps.Delete(steps.Path(relative_name::kInstallArchive));
     steps.Delete(steps.Path(relative_name::kSupportLibrary));
     steps.Write(PayloadId::StockScene, relative_name::kScene);
     steps.Write(PayloadId::StockConfig, relative_name::kConfig);
-    steps.Delete(steps.Path((L"\\" + found.executable).c_str()));
-    if (!found.xp3.empty()) steps.Delete(steps.Path((L"\\" + found.xp3).c_str()));
     steps.Write(PayloadId::PictureArchive, relative_name::kUninstallArchive);
     steps.Pause(1000);
     steps.UnpackPictures(relative_name::kUninstallArchive);
     steps.Pause(5000);
     steps.Delete(steps.Path(relative_name::kUninstallArchive));
     steps.CheckWrittenFiles();
+    if (!found.xp3.empty()) steps.Delete(steps.Path((L"\\" + found.xp3).c_str()));
+    steps.Delete(steps.Path((L"\\" + found.executable).c_str()));
     steps.Done();
 
     if (steps.failed()) {

@@ -201,7 +201,6 @@ class OpenEntry {
     unzFile zip_;
 };
 
-UnpackResult Done() { return {UnpackCode::Done, {}}; }
 UnpackResult Failed(const Status& status) { return {UnpackCode::Failed, status.failure()}; }
 UnpackResult Failed(std::wstring path, DWORD code) { return {UnpackCode::Failed, {std::move(path), code}}; }
 
@@ -382,7 +381,7 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         Report(progress, ++done, count);
     }
     Report(progress, done, count);
-    return Done();
+    return {UnpackCode::Done, {}, done};
 }
 
 }  // namespace velmora

@@ -16,7 +16,8 @@ enum class UnpackCode : int { Done = 1, Failed = 0, NoArchive = -1 };
 
 struct UnpackResult {
     UnpackCode code = UnpackCode::Failed;
-    WinFailure failure;  // for Failed and NoArchive: the file concerned and the reason
+    WinFailure failure;   // for Failed and NoArchive: the file concerned and the reason
+    int entriesDone = 0;  // entries written (files and folders), in the archive's order
 };
 
 // Share of entries done, 0..100; called after each entry and once more at the end.

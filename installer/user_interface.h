@@ -26,6 +26,10 @@ class UserInterface {
     // A status line and share done (0..100) while a procedure runs; Idle() takes it away.
     virtual void ShowProgress(std::wstring_view status, int percent) = 0;
     virtual void Idle() = 0;
+    // While a procedure changes the game folder: a log-off or shutdown is held off with this
+    // reason until AllowShutdown. Nothing to do where there is no window to hold it.
+    virtual void BlockShutdown(std::wstring_view reason) { (void)reason; }
+    virtual void AllowShutdown() {}
     // The main window: show it, or ask it to close (it is destroyed by the message loop).
     virtual void ShowWindow() = 0;
     virtual void RequestClose() = 0;

@@ -39,6 +39,10 @@ class FakeUi : public UserInterface {
         if (onProgress) onProgress(std::wstring(status));
     }
     void Idle() override { events.push_back(L"idle"); }
+    void BlockShutdown(std::wstring_view reason) override {
+        events.push_back(L"block:" + std::wstring(reason));
+    }
+    void AllowShutdown() override { events.push_back(L"allow"); }
     void ShowWindow() override { events.push_back(L"show"); }
     void RequestClose() override { events.push_back(L"close"); }
     std::wstring DesktopDirectory() override { return desktop; }

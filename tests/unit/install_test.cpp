@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/procedure_texts.h"
+#include "installer/texts.h"
 #include "payload/catalogue.h"
 
 namespace velmora::testing {
@@ -21,6 +23,13 @@ namespace {
 
 std::span<const std::byte> Entry(PayloadId id) { return PayloadCatalogue::Get(id).bytes; }
 std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
+std::string Utf8(const std::wstring& text) {
+    std::string out(text.size() * 3 + 1, '\0');
+    out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
+                                                         static_cast<int>(text.size()), out.data(),
+                                                         static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+}
 
 struct Shortcut {
     std::wstring target, workingDirectory, description, arguments;
@@ -250,6 +259,8 @@ TEST_F(InstallTest, VanishedSupportLibraryIsReportedInsteadOfSuccess) {
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_NE(ui.messages[0].text.find(game / L"SiglusUniversalPatch.dll"), std::wstring::npos);
     EXPECT_NE(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
+    EXPECT_NE(ui.messages[0].text.find(L"原因：" + WindowsErrorText(ERROR_FILE_NOT_FOUND)),
+              std::wstring::npos);
 }
 
 TEST_F(InstallTest, AlteredLauncherIsReportedInsteadOfSuccess) {
@@ -350,6 +361,220 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     for (const auto& [name, state] : Snapshot(full.path()))
         EXPECT_EQ(name.find(L".tmp"), std::wstring::npos) << "temporary file left behind";
     EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(InstallTest, FileWhereThePictureFolderMustBeStopsBeforeAnyChange) {
+    WriteText(game / L"g00", "a file, not the picture folder");
+    WriteText(game / L"reg.ini", "[reg]");
+    const auto before = Snapshot(game.path());
+    InstallTranslation(game.path(), ui);
+    ExpectRefused(game / L"g00", before);
+}
+
+// Makes folders below `base` until the path is exactly `length` characters long.
+std::wstring FolderOfLength(const std::wstring& base, size_t length) {
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    std::wstring path = base;
+    while (path.size() < length) {
+        const size_t part = std::min<size_t>(length - path.size() - 1, 60);
+        path += L"\\" + std::wstring(std::max<size_t>(part, 1), L'v');
+        ::CreateDirectoryW(path.c_str(), nullptr);
+    }
+    return path;
+}
+
+TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstalls) {
+    // A folder whose longest planned path is past 259 characters is refused; the message names
+    // that path and its length, and a folder as much shorter as that path was too long installs.
+    const std::wstring deep = FolderOfLength(game.path(), 240);
+    WriteText(deep + L"\\Scene.pck", "the game's own scene archive");
+    const auto before = Snapshot(game.path());
+    InstallTranslation(deep, ui);
+    EXPECT_EQ(Snapshot(game.path()), before);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::wstring& text = ui.messages[0].text;
+    EXPECT_NE(text.find(L"路径太长"), std::wstring::npos);
+    const size_t start = text.find(deep + L"\\");
+    ASSERT_NE(start, std::wstring::npos) << "names a path in the game folder";
+    const std::wstring longest = text.substr(start, text.find(L"\r\n", start) - start);
+    ASSERT_GT(longest.size(), 259u);
+    EXPECT_NE(text.find(std::to_wstring(longest.size()) + L" 个字符"), std::wstring::npos);
+
+    const std::wstring fits = FolderOfLength(game / L"fits", 240 - (longest.size() - 259));
+    WriteText(fits + L"\\Scene.pck", "the game's own scene archive");
+    WriteText(fits + L"\\Gameexe.dat", "the game's own configuration");
+    FakeUi fitting;
+    fitting.desktop = ui.desktop;
+    InstallTranslation(fits, fitting);
+    ASSERT_EQ(fitting.messages.size(), 1u);
+    EXPECT_EQ(fitting.messages[0].caption, L"成功啦") << Utf8(fitting.messages[0].text);
+    for (const auto& [name, state] : Snapshot(fits)) EXPECT_LE(fits.size() + 1 + name.size(), 259u);
+}
+
+TEST_F(InstallTest, FileHeldOpenAtTheCheckAfterWritingIsReportedAsHeld) {
+    UniqueFile held;
+    ui.onProgress = [&](const std::wstring& status) {
+        if (status == L"正在检查写入的文件…")
+            held.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     0, nullptr));
+    };
+    InstallTranslation(game.path(), ui);
+    ASSERT_TRUE(held);
+    held.Reset();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
+    EXPECT_NE(ui.messages[0].text.find(game / L"Scene.pck"), std::wstring::npos);
+    EXPECT_NE(ui.messages[0].text.find(L"正被其他程序使用"), std::wstring::npos);
+    EXPECT_EQ(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos) << "not blamed on security software";
+}
+
+TEST_F(InstallTest, PictureEntryWithADamagedHeaderIsReportedAsADamagedArchive) {
+    // Between writing data.bin and unpacking it, the local header of the third file entry is
+    // damaged: the unpack ends there and the read-back must not blame security software.
+    const auto pictures = Pictures();
+    size_t victim = 0;
+    for (size_t i = 0, files = 0; i < pictures.size(); ++i)
+        if (!pictures[i].isDirectory && ++files == 3) victim = i;
+    ASSERT_GT(victim, 0u);
+    const std::string wanted(pictures[victim].name.begin(), pictures[victim].name.end());
+    bool damaged = false;
+    ui.onPause = [&](int) {
+        auto bytes = ReadBytes(game / L"data.bin");
+        for (size_t at = 0; at + 30 < bytes.size(); ++at) {
+            if (std::memcmp(bytes.data() + at, "PK\x03\x04", 4) != 0) continue;
+            const size_t length = static_cast<size_t>(bytes[at + 26]) | static_cast<size_t>(bytes[at + 27])
+                                                                            << 8;
+            std::string name(reinterpret_cast<const char*>(bytes.data() + at + 30), length);
+            std::replace(name.begin(), name.end(), '/', '\\');
+            if (name != wanted) continue;
+            bytes[at + 3] = std::byte{0x07};
+            WriteBytes(game / L"data.bin", bytes);
+            damaged = true;
+            return;
+        }
+    };
+    InstallTranslation(game.path(), ui);
+    ASSERT_TRUE(damaged);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
+    EXPECT_NE(ui.messages[0].text.find(L"图片包已损坏"), std::wstring::npos) << Utf8(ui.messages[0].text);
+    EXPECT_NE(ui.messages[0].text.find(pictures[victim].name), std::wstring::npos) << "names the entry";
+    EXPECT_EQ(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
+}
+
+TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
+    ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
+    const wchar_t* ours[] = {L"~velmora-0123abcd.tmp", L"g00\\~velmora-ffff0000.tmp",
+                             L"g00\\~VELMORA-9A8B7C6D.TMP"};
+    const wchar_t* theirs[] = {L"~velmora-notes.tmp",          L"velmora-0123abcd.tmp",
+                               L"~velmora-0123abcd.tmp.bak",   L"~velmora-0123abc.tmp",
+                               L"g00\\~velmora-0123abcdx.tmp", L"g00\\keep~velmora-00000000.tmp"};
+    for (const wchar_t* name : ours) WriteText(game / name, "left by a killed run");
+    ::SetFileAttributesW((game / ours[1]).c_str(), FILE_ATTRIBUTE_READONLY);
+    for (const wchar_t* name : theirs) WriteText(game / name, "the player's");
+    InstallTranslation(game.path(), ui);
+    for (const wchar_t* name : ours)
+        EXPECT_FALSE(FileExists(game / name)) << "left over: " << std::string(name, name + wcslen(name));
+    for (const wchar_t* name : theirs)
+        EXPECT_TRUE(FileExists(game / name)) << "removed: " << std::string(name, name + wcslen(name));
+    ExpectInstalled(game.path());
+}
+
+TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
+    // While the install pauses, a second copy is started in the same folder, spelt in capitals.
+    std::wstring upper = game.path();
+    ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    FakeUi second;
+    second.desktop = ui.desktop;
+    bool same = false;
+    ui.onPause = [&](int) {
+        const auto before = Snapshot(game.path());
+        InstallTranslation(upper, second);
+        same = Snapshot(game.path()) == before;
+    };
+    InstallTranslation(game.path(), ui);
+    EXPECT_TRUE(same) << "the second copy changed the folder";
+    ASSERT_EQ(second.messages.size(), 1u);
+    EXPECT_EQ(second.messages[0].text, text::kAnotherCopyAtWork);
+    EXPECT_EQ(second.messages[0].caption, L"安装失败");
+    ExpectInstalled(game.path());
+    // Once the first has ended, the folder is free again.
+    FakeUi third;
+    third.desktop = ui.desktop;
+    InstallTranslation(upper, third);
+    ASSERT_EQ(third.messages.size(), 1u);
+    EXPECT_EQ(third.messages[0].caption, L"成功啦");
+}
+
+TEST_F(InstallTest, HoldsOffShutdownFromBeforeTheCheckUntilTheEnd) {
+    InstallTranslation(game.path(), ui);
+    const auto& e = ui.events;
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.front(), L"block:正在安装汉化，请稍候…");
+    EXPECT_EQ(e.back(), L"allow") << "released after the last message and the shortcut";
+    EXPECT_EQ(std::count(e.begin(), e.end(), L"allow"), 1);
+}
+
+TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) {
+    // Hangul is outside the ANSI code page of every locale the tests run under: the shell may
+    // save the link with "?" in their place.
+    GameFolder hangul(L"", L"게임");
+    WriteText(hangul / L"Scene.pck", "scene");
+    InstallTranslation(hangul.path(), ui);
+    ASSERT_GE(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"成功啦");
+    const auto link = ReadShortcut(Link());
+    if (link && ui.messages.size() == 1) {
+        EXPECT_EQ(link->target, hangul / L"mirelo_chs.exe") << "a saved link must lead to the launcher";
+        return;
+    }
+    EXPECT_FALSE(link.has_value()) << "a link that does not lead to the launcher is left on the desktop";
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].caption, L"未能创建快捷方式");
+    EXPECT_NE(ui.messages[1].text.find(Link()), std::wstring::npos);
+    EXPECT_NE(ui.messages[1].text.find(L"原因："), std::wstring::npos);
+    EXPECT_NE(ui.messages[1].text.find(hangul / L"mirelo_chs.exe"), std::wstring::npos);
+}
+
+// Run by tests/unit/another-users-file.sh, which gives the game folder's Scene.pck to root.
+class AnotherUsersFile : public InstallTest {
+   protected:
+    static std::wstring Folder() {
+        const std::string bytes = VELMORA_BUILD_DIR "/another-user/game";
+        std::wstring unix(bytes.begin(), bytes.end());  // the build folder's path is ASCII
+        std::replace(unix.begin(), unix.end(), L'/', L'\\');
+        return L"Z:" + unix;
+    }
+};
+
+TEST_F(AnotherUsersFile, DISABLED_RefusedWritingIsNotCalledReadOnlyAndOffersAdministratorRights) {
+    const std::wstring scene = Folder() + L"\\Scene.pck";
+    const DWORD attributes = Attributes(scene);
+    UniqueFile probe(::CreateFileW(scene.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) || probe)
+        GTEST_SKIP() << "no file of another user that refuses writing at " << Utf8(scene);
+    const auto before = Snapshot(Folder());
+    for (bool yes : {false, true}) {
+        FakeUi asked;
+        asked.desktop = ui.desktop;
+        asked.answerYes = yes;
+        InstallTranslation(Folder(), asked);
+        EXPECT_EQ(Snapshot(Folder()), before);
+        ASSERT_EQ(asked.questions.size(), 1u);
+        EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
+        EXPECT_NE(asked.questions[0].text.find(scene), std::wstring::npos);
+        EXPECT_NE(asked.questions[0].text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)),
+                  std::wstring::npos);
+        const bool restarted =
+            std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
+        EXPECT_EQ(restarted, yes);
+        if (yes) continue;
+        ASSERT_EQ(asked.messages.size(), 1u);
+        const std::wstring& text = asked.messages[0].text;
+        EXPECT_NE(text.find(scene), std::wstring::npos);
+        EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+        EXPECT_EQ(text.find(L"只读"), std::wstring::npos) << "not a read-only file: " << Utf8(text);
+    }
 }
 
 }  // namespace

@@ -235,6 +235,20 @@ TEST_F(MainWindowTest, ProcedureWithoutACloseLeavesTheWindowOpen) {
     EXPECT_FALSE(DrainQueue());
 }
 
+TEST_F(MainWindowTest, LogOffAndShutdownAreRefusedOnlyWhileAProcedureHoldsThem) {
+    HWND window = Create();
+    LRESULT during = TRUE;
+    actions_.onInstall = [&](UserInterface& ui) {
+        ui.BlockShutdown(L"正在安装汉化，请稍候…");
+        during = ::SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        ui.AllowShutdown();
+    };
+    EXPECT_EQ(::SendMessageW(window, WM_QUERYENDSESSION, 0, 0), TRUE);
+    Click(IDC_BUTTON3_INSTALL);
+    EXPECT_EQ(during, FALSE);
+    EXPECT_EQ(::SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+}
+
 // The window's client area drawn through WM_PRINTCLIENT into a 32-bit bitmap.
 class ClientPicture {
    public:

@@ -164,5 +164,72 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
     ExpectUninstalled();
 }
 
+// Each stop of the uninstall before its last step leaves the translation counted as
+// installed, so the next run (which the failure box asks for) finishes it.
+struct UninstallStop {
+    const char* name;
+    const wchar_t* status;                               // the step at whose start something goes wrong
+    std::function<UniqueFile(const GameFolder&)> spoil;  // a file held open until the run ends, or none
+};
+
+class UninstallStopped : public UninstallTest, public ::testing::WithParamInterface<UninstallStop> {};
+
+TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
+    Install();
+    WriteText(game / L"patch.xp3", "xp3");
+    bool spoiled = false;
+    UniqueFile held;
+    ui.onProgress = [&](const std::wstring& status) {
+        if (status == GetParam().status && !spoiled) {
+            spoiled = true;
+            held = GetParam().spoil(game);
+        }
+    };
+    FoundNames found;
+    UninstallTranslation(game.path(), ui, found);
+    held.Reset();
+    ASSERT_TRUE(spoiled);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
+    EXPECT_TRUE(FileExists(game / L"mirelo_chs.exe")) << "the launcher goes last";
+    EXPECT_TRUE(FileExists(game / L"patch.xp3"));
+
+    ui = FakeUi();
+    UninstallTranslation(game.path(), ui, found);
+    ExpectUninstalled();
+}
+
+const UninstallStop kUninstallStops[] = {
+    {"PictureVanishesBeforeTheCheck", L"正在检查写入的文件…",
+     [](const GameFolder& g) {
+         const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
+         ::DeleteFileW((g / (L"g00\\" + pictures->back().name)).c_str());
+         return UniqueFile();
+     }},
+    {"SceneAltered", L"正在检查写入的文件…",
+     [](const GameFolder& g) {
+         WriteText(g / L"Scene.pck", "x");
+         return UniqueFile();
+     }},
+    {"ArchiveCopyHeldAtItsDelete", L"正在删除 data2.bin…",
+     [](const GameFolder& g) {
+         return UniqueFile(
+             ::CreateFileW((g / L"data2.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Stops, UninstallStopped, ::testing::ValuesIn(kUninstallStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UninstallTest, LauncherAndXp3AreTheLastChangesBeforeTheSuccessMessage) {
+    Install();
+    WriteText(game / L"patch.xp3", "xp3");
+    FoundNames found;
+    UninstallTranslation(game.path(), ui, found);
+    ExpectUninstalled();
+    const std::vector<std::wstring> last(ui.statuses.end() - 3, ui.statuses.end());
+    EXPECT_EQ(last, (std::vector<std::wstring>{L"正在检查写入的文件…", L"正在删除 patch.xp3…",
+                                               L"正在删除 mirelo_chs.exe…"}));
+}
+
 }  // namespace
 }  // namespace velmora::testing

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# another-users-file.sh BUILD_DIR TEST_PROGRAM: as root, makes a game folder that the Wine user
+# owns, holding a Scene.pck of root's with mode 0644 (for that user not read-only, yet closed to
+# writing), then runs the in-process tests that need such a file. Without root it is skipped.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+program=$2
+if [ "$(id -u)" != 0 ]; then
+  echo "skipped: giving a file to another user needs root"
+  exit 77
+fi
+folder="$build/another-user"
+rm -rf "$folder"
+mkdir -p "$folder/game"
+printf "the game's own scene archive" >"$folder/game/Scene.pck"
+printf "the game's own configuration" >"$folder/game/Gameexe.dat"
+chmod 0644 "$folder/game/Scene.pck"
+chown root:root "$folder/game/Scene.pck"
+chown velmora-test: "$folder" "$folder/game" "$folder/game/Gameexe.dat"
+"$here/../wine-run.sh" "$build" "$program" --gtest_also_run_disabled_tests \
+  --gtest_filter='AnotherUsersFile.DISABLED_*'
+status=$?
+rm -rf "$folder"
+exit $status

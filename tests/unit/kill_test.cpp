@@ -1,0 +1,214 @@
+// The install and the uninstall killed at the start of each step in turn, in a child process
+// of this test program: every game file must be old or new and whole, and a new run of the same
+// procedure must finish the job and leave exactly the files of a run that was never stopped.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <functional>
+
+#include "base/owners.h"
+#include "fake_ui.h"
+#include "game_folder.h"
+#include "installer/install.h"
+#include "installer/temp_file.h"
+#include "installer/uninstall.h"
+
+namespace velmora::testing {
+namespace {
+
+constexpr wchar_t kKillVariable[] = L"VELMORA_KILL_AT";
+constexpr UINT kKilled = 77;
+constexpr wchar_t kChildTest[] = L"KillChild.DISABLED_DiesWhenTheNamedStepStarts";
+
+
+// The child's orders, in one variable: procedure, step, game folder, desktop folder.
+struct Orders {
+    Procedure procedure;
+    std::wstring step, game, desktop;
+};
+
+std::wstring Encode(const Orders& o) {
+    return std::wstring(o.procedure == Procedure::Install ? L"install" : L"uninstall") + L"|" + o.step +
+           L"|" + o.game + L"|" + o.desktop;
+}
+
+std::optional<Orders> Decode(std::wstring text) {
+    std::vector<std::wstring> parts;
+    for (size_t bar; (bar = text.find(L'|')) != std::wstring::npos; text.erase(0, bar + 1))
+        parts.push_back(text.substr(0, bar));
+    parts.push_back(text);
+    if (parts.size() != 4) return std::nullopt;
+    return Orders{parts[0] == L"install" ? Procedure::Install : Procedure::Uninstall, parts[1], parts[2],
+                  parts[3]};
+}
+
+void RunProcedure(Procedure procedure, const std::wstring& game, UserInterface& ui) {
+    if (procedure == Procedure::Install) {
+        InstallTranslation(game, ui);
+        return;
+    }
+    FoundNames found;
+    UninstallTranslation(game, ui, found);
+}
+
+// The child: runs the real procedure and ends itself the moment the named step starts (a status
+// line, a pause or a message, each as the fake interface sees it).
+TEST(KillChild, DISABLED_DiesWhenTheNamedStepStarts) {
+    wchar_t buffer[4096] = {};
+    const DWORD length = ::GetEnvironmentVariableW(kKillVariable, buffer, 4096);
+    ASSERT_GT(length, 0u) << "started without orders";
+    const auto orders = Decode(std::wstring(buffer, length));
+    ASSERT_TRUE(orders.has_value());
+    ::CoInitialize(nullptr);
+    FakeUi ui;
+    ui.desktop = orders->desktop;
+    const auto dieAt = [&](const std::wstring& event) {
+        if (event.starts_with(orders->step)) ::TerminateProcess(::GetCurrentProcess(), kKilled);
+    };
+    ui.onProgress = dieAt;
+    ui.onPause = [&](int ms) { dieAt(L"pause:" + std::to_wstring(ms)); };
+    ui.onMessage = [&](const ShownMessage& m) { dieAt(L"message:" + m.caption); };
+    RunProcedure(orders->procedure, orders->game, ui);
+    ADD_FAILURE() << "the procedure ended without reaching the step";
+}
+
+// Starts this program again to run the child test; its exit code.
+DWORD RunChild(const Orders& orders) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command =
+        L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + kChildTest;
+    ::SetEnvironmentVariableW(kKillVariable, Encode(orders).c_str());
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION info{};
+    const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                          nullptr, &startup, &info);
+    ::SetEnvironmentVariableW(kKillVariable, nullptr);
+    if (!started) {
+        ADD_FAILURE() << "cannot start the child, error " << ::GetLastError();
+        return 0;
+    }
+    UniqueHandle process(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    // A guard against a child that hangs, not a measure of anything.
+    EXPECT_EQ(::WaitForSingleObject(process.Get(), 90000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.Get(), &code);
+    return code;
+}
+
+struct KillCase {
+    const char* name;
+    Procedure procedure;
+    const wchar_t* step;
+};
+
+class KillTest : public ::testing::TestWithParam<KillCase> {
+   protected:
+    void SetUp() override { ::CoInitialize(nullptr); }
+    void TearDown() override { ::CoUninitialize(); }
+
+    // The folder as a player has it before the procedure: for the uninstall, after an install.
+    void Prepare(const GameFolder& game, const GameFolder& desktop) {
+        WriteText(game / L"Scene.pck", "the game's own scene archive");
+        WriteText(game / L"Gameexe.dat", "the game's own configuration");
+        WriteText(game / L"reg.ini", "[reg]");
+        ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
+        WriteText(game / L"g00\\foreign.g00", "not one of ours");
+        if (GetParam().procedure == Procedure::Uninstall) {
+            FakeUi ui;
+            ui.desktop = desktop.path() + L"\\";
+            InstallTranslation(game.path(), ui);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            ASSERT_EQ(ui.messages[0].caption, L"成功啦");
+            WriteText(game / L"patch.xp3", "xp3");
+        }
+    }
+
+    // Runs the procedure once, in-process and to the end; the success caption it showed.
+    std::wstring RunToTheEnd(const GameFolder& game, const GameFolder& desktop) {
+        FakeUi ui;
+        ui.desktop = desktop.path() + L"\\";
+        RunProcedure(GetParam().procedure, game.path(), ui);
+        return ui.messages.empty() ? std::wstring() : ui.messages[0].caption;
+    }
+
+    std::wstring SuccessCaption() const {
+        return GetParam().procedure == Procedure::Install ? L"成功啦" : L"成功";
+    }
+};
+
+bool IsScratch(const std::wstring& relative) {
+    const std::wstring bare = relative.substr(relative.rfind(L'\\') + 1);
+    return relative == L"data.bin" || relative == L"data2.bin" || IsTemporaryName(bare);
+}
+
+TEST_P(KillTest, EveryFileOldOrNewAndTheNextRunFinishes) {
+    // What a run that is never stopped leaves.
+    GameFolder reference, referenceDesktop{L"", L"desktop"};
+    Prepare(reference, referenceDesktop);
+    ASSERT_EQ(RunToTheEnd(reference, referenceDesktop), SuccessCaption());
+    const auto complete = Snapshot(reference.path());
+
+    GameFolder game, desktop{L"", L"desktop"};
+    Prepare(game, desktop);
+    const auto before = Snapshot(game.path());
+    ASSERT_EQ(RunChild({GetParam().procedure, GetParam().step, game.path(), desktop.path() + L"\\"}), kKilled)
+        << "the child did not die at its step";
+
+    const auto killed = Snapshot(game.path());
+    for (const auto& [name, state] : killed) {
+        if (IsScratch(name)) continue;
+        const auto old = before.find(name);
+        const auto done = complete.find(name);
+        const bool isOld = old != before.end() && old->second == state;
+        const bool isNew = done != complete.end() && done->second == state;
+        EXPECT_TRUE(isOld || isNew) << "neither old nor new: " << std::string(name.begin(), name.end());
+    }
+    for (const auto& [name, state] : complete) {
+        if (before.contains(name)) {
+            EXPECT_TRUE(killed.contains(name)) << "gone: " << std::string(name.begin(), name.end());
+        }
+    }
+
+    EXPECT_EQ(RunToTheEnd(game, desktop), SuccessCaption()) << "the next run does not finish the job";
+    EXPECT_EQ(Snapshot(game.path()), complete);
+    if (GetParam().procedure == Procedure::Install) {
+        EXPECT_TRUE(FileExists(desktop / L"Velmora.lnk"));
+    }
+}
+
+const KillCase kKillCases[] = {
+    {"InstallAtTheCheck", Procedure::Install, L"正在检查游戏目录…"},
+    {"InstallAtRegistrationDelete", Procedure::Install, L"正在删除 reg.ini…"},
+    {"InstallAtArchiveCopy", Procedure::Install, L"正在写入 data.bin…"},
+    {"InstallAtPause", Procedure::Install, L"pause:2000"},
+    {"InstallAtLauncher", Procedure::Install, L"正在写入 mirelo_chs.exe…"},
+    {"InstallAtScene", Procedure::Install, L"正在写入 Scene.pck…"},
+    {"InstallAtLibrary", Procedure::Install, L"正在写入 SiglusUniversalPatch.dll…"},
+    {"InstallAtConfiguration", Procedure::Install, L"正在写入 Gameexe.dat…"},
+    {"InstallAtUnpackStart", Procedure::Install, L"正在解压图片 0/"},
+    {"InstallHalfWayThroughThePictures", Procedure::Install, L"正在解压图片 10/"},
+    {"InstallAtSettings", Procedure::Install, L"正在写入 SiglusEnginePatch.ini…"},
+    {"InstallAtReadBack", Procedure::Install, L"正在检查写入的文件…"},
+    {"InstallAtSuccessMessage", Procedure::Install, L"message:成功啦"},
+    {"UninstallAtTheCheck", Procedure::Uninstall, L"正在检查游戏目录…"},
+    {"UninstallAtArchiveDelete", Procedure::Uninstall, L"正在删除 data.bin…"},
+    {"UninstallAtLibraryDelete", Procedure::Uninstall, L"正在删除 SiglusUniversalPatch.dll…"},
+    {"UninstallAtScene", Procedure::Uninstall, L"正在写入 Scene.pck…"},
+    {"UninstallAtConfiguration", Procedure::Uninstall, L"正在写入 Gameexe.dat…"},
+    {"UninstallAtArchiveCopy", Procedure::Uninstall, L"正在写入 data2.bin…"},
+    {"UninstallAtFirstPause", Procedure::Uninstall, L"pause:1000"},
+    {"UninstallAtUnpackStart", Procedure::Uninstall, L"正在解压图片 0/"},
+    {"UninstallHalfWayThroughThePictures", Procedure::Uninstall, L"正在解压图片 10/"},
+    {"UninstallAtSecondPause", Procedure::Uninstall, L"pause:5000"},
+    {"UninstallAtArchiveCopyDelete", Procedure::Uninstall, L"正在删除 data2.bin…"},
+    {"UninstallAtReadBack", Procedure::Uninstall, L"正在检查写入的文件…"},
+    {"UninstallAtXp3Delete", Procedure::Uninstall, L"正在删除 patch.xp3…"},
+    {"UninstallAtLauncherDelete", Procedure::Uninstall, L"正在删除 mirelo_chs.exe…"},
+};
+INSTANTIATE_TEST_SUITE_P(Steps, KillTest, ::testing::ValuesIn(kKillCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora::testing
