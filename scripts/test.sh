@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The test command: prepares the machine, builds everything and runs every test under Wine.
+# Arguments go to ctest (for example -R <regex>).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
 
+. "$top/scripts/wine-env.sh"
+velmora_wine_reachable "$top"
 . "$top/scripts/build-env.sh"
 velmora_build "$build"
 
-. "$top/scripts/wine-env.sh"
 velmora_wine_start "$build"
 trap velmora_wine_stop EXIT
 cd "$build"
-# A failed test gets one more run: now and then, when many Wine processes start at once, Wine's
-# own loader crashes as a test program exits, after its test has passed. A test that really fails
-# fails both runs.
-ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+# No blanket second run: tests/wine-run.sh runs a test again only when Wine crashed as its
+# program exited after passing, and says so.
+ctest --output-on-failure -j "$(nproc)" "$@"
