@@ -8,6 +8,7 @@
 #   velmora_wine CMD...                  runs a command (wine, wineserver, ...) in that environment
 #   velmora_wine_reachable FOLDER...     stops with the folder and the fix when the Wine user
 #                                        cannot reach one of them
+#   velmora_wine_desktop_gone            waits until the prefix's desktop process has ended
 # NAME (default wine) is the folder under BUILD_DIR that holds the prefix: each name has its own
 # prefix, wineserver and display. With VELMORA_OWN_DISPLAY set to a display, the programs show
 # there as ordinary windows (no Xvfb, no virtual desktop).
@@ -117,6 +118,21 @@ face = "WenQuanYi Micro Hei".encode("utf-16-le").ljust(64, b"\0")
 font = struct.pack("<5l8B", -12, 0, 0, 0, int(sys.argv[1]), 0, 0, 0, 1, 0, 0, 0, 0) + face
 print(",".join(f"{b:02x}" for b in font))
 PY
+}
+
+# Waits (up to a minute) until the prefix's desktop process (explorer.exe /desktop) has ended:
+# it keeps what it took at its start, the DPI among them, for every program started meanwhile.
+velmora_wine_desktop_gone() {
+  local pid _
+  for _ in $(seq 600); do
+    local running=no
+    for pid in $(pgrep -x explorer.exe); do
+      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=yes
+    done
+    [ $running = no ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # The private display: an Xvfb of the prefix's own number.

@@ -31,6 +31,11 @@ crashed_at_exit() {
     ! grep -q '^\[  FAILED  \]' "$output"
 }
 
+# A test that changes what Wine's desktop takes at its start (the DPI) asks for a desktop of its
+# own: the one before it has ended, and its own ends before CTest counts it done.
+fresh_desktop() { [ -z "${VELMORA_FRESH_DESKTOP:-}" ] || velmora_wine_desktop_gone || echo "wine-run: the desktop did not end"; }
+
+fresh_desktop
 run "$@"
 status=$?
 if [ $status -ne 0 ] && crashed_at_exit; then
@@ -39,4 +44,5 @@ if [ $status -ne 0 ] && crashed_at_exit; then
   run "$@"
   status=$?
 fi
+fresh_desktop
 exit $status
