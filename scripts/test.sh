@@ -15,4 +15,10 @@ trap velmora_wine_stop EXIT
 cd "$build"
 # No blanket second run: tests/wine-run.sh runs a test again only when Wine crashed as its
 # program exited after passing, and says so.
-ctest --output-on-failure -j "$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+# Why each skipped test did not run (GoogleTest's GTEST_SKIP message, or a check's "skipped:").
+awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+     /: Skipped$/ { getline reason; print "skipped: " name ": " reason }
+     /^skipped: / { print "skipped: " name ": " substr($0, 10) }' Testing/Temporary/LastTest.log
+exit $status
