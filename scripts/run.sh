@@ -10,8 +10,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/run"
 
 . "$top/scripts/wine-env.sh"
-velmora_wine_reachable "$top"
 . "$top/scripts/build-env.sh"
+export VELMORA_SETUP_FOR_WINE=1
 velmora_build "$build" --target VelmoraPatch
 
 asked=${DISPLAY:-}

@@ -162,8 +162,14 @@ add_test_user() {
   id velmora-test >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin velmora-test
 }
 
+# The user first, so a checkout it cannot reach stops the run and test commands (they set
+# VELMORA_SETUP_FOR_WINE) before anything is installed or built.
+add_test_user
+if [ -n "${VELMORA_SETUP_FOR_WINE:-}" ]; then
+  . "$top/scripts/wine-env.sh"
+  velmora_wine_reachable "$top" || exit 1
+fi
 install_packages
 build_zlib
 build_jpeg
-add_test_user
 log "ready: dependencies in $prefix"

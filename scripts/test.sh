@@ -6,8 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
 
 . "$top/scripts/wine-env.sh"
-velmora_wine_reachable "$top"
 . "$top/scripts/build-env.sh"
+export VELMORA_SETUP_FOR_WINE=1
 velmora_build "$build"
 
 velmora_wine_start "$build"
