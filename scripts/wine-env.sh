@@ -147,6 +147,7 @@ velmora_start_xvfb() {
     Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
     export VELMORA_XVFB_PID=$!
     for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    [ -S "/tmp/.X11-unix/X$n" ] || { echo "[wine] Xvfb did not start on display $DISPLAY" >&2; return 1; }
   fi
 }
 
@@ -173,13 +174,13 @@ velmora_wine_start() {
   if [ -n "${VELMORA_OWN_DISPLAY:-}" ]; then
     velmora_share_display "$user"
   else
-    velmora_start_xvfb
+    velmora_start_xvfb || return 1
   fi
 
   if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
     echo "[wine] creating the 32-bit prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX" "$VELMORA_WINE_ROOT/settings.reg"
-    velmora_wine wineboot -i >/dev/null 2>&1
+    velmora_wine wineboot -i >/dev/null 2>&1 || { echo "[wine] wineboot could not create $WINEPREFIX" >&2; return 1; }
     velmora_wine wineserver -w
     # Real folders instead of the links into the home folder, so tests never write outside the build.
     local profile="$WINEPREFIX/drive_c/users/$user"
