@@ -8,16 +8,36 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/build/deps"
 prefix="$deps/i686"
-stamp="$deps/.apt-done"
 log() { printf '[setup] %s\n' "$*" >&2; }
 
 packages=(mingw-w64 gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake ninja-build
-          nasm dpkg-dev googletest wine wine32:i386 wine64 fonts-wine xvfb xauth fonts-wqy-microhei
-          locales python3 libjpeg-turbo-progs util-linux)
+          nasm dpkg-dev googletest wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps
+          fonts-wqy-microhei locales python3 libjpeg-turbo-progs util-linux openssl osslsigncode)
+locales=(zh_CN ja_JP en_US)
 
-sudo_apt() { DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+# --- What is missing is found out first; only then, and only for that, are root's rights used:
+# directly as root, through sudo otherwise. Without sudo the setup stops with the list.
+missing_packages() {
+  local p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || echo "$p"
+  done
+}
+missing_locales() {
+  local l
+  for l in "${locales[@]}"; do locale -a 2>/dev/null | grep -qix "$l.utf8" || echo "$l"; done
+}
+need_i386() { ! dpkg --print-foreign-architectures | grep -qx i386; }
+# Sources are needed only while the dependencies are not built; apt-cache knows them once a
+# deb-src entry is configured and its lists are fetched.
+deps_built() { [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libminizip.a" ] && [ -f "$prefix/lib/libjpeg.a" ]; }
+need_sources() { ! deps_built && [ -z "$(apt-cache showsrc zlib 2>/dev/null | head -n1)" ]; }
 
-# --- apt: the deb-src entry is derived from the configured deb entries, so it names the same mirrors.
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# The deb-src entry is derived from the configured deb entries, so it names the same mirrors.
 add_deb_src() {
   if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
     return
@@ -26,29 +46,42 @@ add_deb_src() {
   local out=/etc/apt/sources.list.d/velmora-deb-src.sources
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     awk 'BEGIN{RS=""; ORS="\n\n"} /Types:[^\n]*deb/ && /bookworm/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-      /etc/apt/sources.list.d/debian.sources >"$out"
+      /etc/apt/sources.list.d/debian.sources | as_root tee "$out" >/dev/null
   else
-    grep -E '^deb .*bookworm' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${out%.sources}.list"
-    rm -f "$out"
+    grep -E '^deb .*bookworm' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee "${out%.sources}.list" >/dev/null
   fi
 }
 
 install_packages() {
-  local missing=()
-  dpkg --print-foreign-architectures | grep -qx i386 || { log "adding the i386 architecture"; dpkg --add-architecture i386; rm -f "$stamp"; }
-  add_deb_src
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ] || [ ! -f "$stamp" ]; then
-    log "installing: ${missing[*]:-(none missing, refreshing lists)}"
-    sudo_apt update -qq
-    [ ${#missing[@]} -gt 0 ] && sudo_apt install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-    mkdir -p "$deps"; touch "$stamp"
+  local i386=no sources=no missing=() langs=()
+  need_i386 && i386=yes
+  need_sources && sources=yes
+  mapfile -t missing < <(missing_packages)
+  mapfile -t langs < <(missing_locales)
+  [ $i386 = no ] && [ $sources = no ] && [ ${#missing[@]} = 0 ] && [ ${#langs[@]} = 0 ] && return
+
+  local todo=()
+  [ $i386 = yes ] && todo+=("the i386 architecture")
+  [ $sources = yes ] && todo+=("Debian's source lists (deb-src)")
+  [ ${#missing[@]} -gt 0 ] && todo+=("packages: ${missing[*]}")
+  [ ${#langs[@]} -gt 0 ] && todo+=("locales: ${langs[*]/%/.UTF-8}")
+  if [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null; then
+    printf 'setup: this machine lacks what the build and tests need, and without sudo setup cannot add it.\n' >&2
+    printf 'setup: as root, add %s\n' "${todo[@]}" >&2
+    [ ${#missing[@]} -gt 0 ] &&
+      printf 'setup: for example: dpkg --add-architecture i386 && apt-get update && apt-get install %s\n' "${missing[*]}" >&2
+    exit 1
   fi
-  if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || true; fi
-  if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || true; fi
-  if ! locale -a 2>/dev/null | grep -qi '^en_US.utf8$'; then localedef -i en_US -f UTF-8 en_US.UTF-8 || true; fi
+  log "adding, as root$([ "$(id -u)" = 0 ] || echo " through sudo"): $(IFS=';'; echo "${todo[*]}")"
+  [ $i386 = yes ] && as_root dpkg --add-architecture i386
+  [ $sources = yes ] && add_deb_src
+  if [ $i386 = yes ] || [ $sources = yes ] || [ ${#missing[@]} -gt 0 ]; then
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  fi
+  [ ${#missing[@]} -gt 0 ] &&
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  local l
+  for l in "${langs[@]}"; do as_root localedef -i "$l" -f UTF-8 "$l.UTF-8" || true; done
 }
 
 # --- Debian source packages, unpacked with Debian's patches applied.
@@ -123,12 +156,20 @@ build_jpeg() {
 }
 
 # --- the unprivileged user that runs Wine in the tests (root ignores read-only files under Wine).
+# A normal user's Wine already runs unprivileged: the user is made only for root.
 add_test_user() {
+  [ "$(id -u)" = 0 ] || return 0
   id velmora-test >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin velmora-test
 }
 
+# The user first, so a checkout it cannot reach stops the run and test commands (they set
+# VELMORA_SETUP_FOR_WINE) before anything is installed or built.
+add_test_user
+if [ -n "${VELMORA_SETUP_FOR_WINE:-}" ]; then
+  . "$top/scripts/wine-env.sh"
+  velmora_wine_reachable "$top" || exit 1
+fi
 install_packages
 build_zlib
 build_jpeg
-add_test_user
 log "ready: dependencies in $prefix"

@@ -2,10 +2,16 @@
 # Sourced by the run and test scripts: a 32-bit Wine prefix inside the build folder, an Xvfb
 # display and a persistent wineserver. As root, Wine runs as the unprivileged user velmora-test,
 # since root ignores read-only files and access rights under Wine.
-#   velmora_wine_vars BUILD_DIR    exports the variables only
-#   velmora_wine_start BUILD_DIR   prepares and starts everything, exports the variables
-#   velmora_wine_stop              ends the wineserver and Xvfb it started
-#   velmora_wine CMD...            runs a command (wine, wineserver, ...) in that environment
+#   velmora_wine_vars BUILD_DIR [NAME]   exports the variables only
+#   velmora_wine_start BUILD_DIR [NAME]  prepares and starts everything, exports the variables
+#   velmora_wine_stop                    ends the wineserver and Xvfb it started
+#   velmora_wine CMD...                  runs a command (wine, wineserver, ...) in that environment
+#   velmora_wine_reachable FOLDER...     stops with the folder and the fix when the Wine user
+#                                        cannot reach one of them
+#   velmora_wine_desktop_gone            waits until the prefix's desktop process has ended
+# NAME (default wine) is the folder under BUILD_DIR that holds the prefix: each name has its own
+# prefix, wineserver and display. With VELMORA_OWN_DISPLAY set to a display, the programs show
+# there as ordinary windows (no Xvfb, no virtual desktop).
 
 velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un; fi; }
 
@@ -13,6 +19,7 @@ velmora_wine() {
   local env=(env HOME="$VELMORA_WINE_HOME" WINEPREFIX="$WINEPREFIX" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}"
              WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
              LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
+  [ -n "${VELMORA_XAUTHORITY:-}" ] && env+=(XAUTHORITY="$VELMORA_XAUTHORITY")
   # A test's expectations about its environment travel with it.
   [ -n "${VELMORA_EXPECTED_ACP:-}" ] && env+=(VELMORA_EXPECTED_ACP="$VELMORA_EXPECTED_ACP")
   if [ "$(id -u)" = 0 ]; then
@@ -22,61 +29,70 @@ velmora_wine() {
   fi
 }
 
-# The variables for a build folder: its prefix, home and display number (one per folder, so
-# parallel build folders do not share a display).
+# The variables for a build folder: its prefix, home and display number (one per prefix, so
+# parallel build folders and the run and test commands do not share a display).
 velmora_wine_vars() {
   local build; build=$(cd "$1" && pwd)
   export VELMORA_BUILD_DIR="$build"
-  export VELMORA_WINE_ROOT="$build/wine"
+  export VELMORA_WINE_ROOT="$build/${2:-wine}"
   export WINEPREFIX="$VELMORA_WINE_ROOT/prefix"
   export VELMORA_WINE_HOME="$VELMORA_WINE_ROOT/home"
-  export VELMORA_DISPLAY_NUMBER=$(( 100 + $(printf '%s' "$build" | cksum | cut -d' ' -f1) % 800 ))
-  export DISPLAY=":$VELMORA_DISPLAY_NUMBER"
+  export VELMORA_DISPLAY_NUMBER=$(( 100 + $(printf '%s' "$VELMORA_WINE_ROOT" | cksum | cut -d' ' -f1) % 800 ))
+  export DISPLAY="${VELMORA_OWN_DISPLAY:-:$VELMORA_DISPLAY_NUMBER}"
 }
 
-velmora_wine_start() {
-  velmora_wine_vars "$1"
-  local build=$VELMORA_BUILD_DIR
-  local user; user=$(velmora_wine_user)
-  mkdir -p "$VELMORA_WINE_ROOT/home/Desktop" "$build/artifacts"
-  [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT" "$VELMORA_WINE_ROOT/home" "$VELMORA_WINE_ROOT/home/Desktop" \
-    "$build/artifacts"
-
-  # A display left by an Xvfb that was killed outright has a socket but no server: clear it.
-  local n=$VELMORA_DISPLAY_NUMBER xpid
-  xpid=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null || true)
-  if [ -z "$xpid" ] || ! kill -0 "$xpid" 2>/dev/null; then
-    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-  fi
-  if [ ! -S "/tmp/.X11-unix/X$VELMORA_DISPLAY_NUMBER" ]; then
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
-    export VELMORA_XVFB_PID=$!
-    for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$VELMORA_DISPLAY_NUMBER" ] && break; sleep 0.1; done
-  fi
-
-  if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
-    echo "[wine] creating the 32-bit prefix $WINEPREFIX"
-    rm -rf "$WINEPREFIX"
-    velmora_wine wineboot -i >/dev/null 2>&1
-    velmora_wine wineserver -w
-    # Real folders instead of the links into the home folder, so tests never write outside the build.
-    local profile="$WINEPREFIX/drive_c/users/$user"
-    for d in Desktop Documents Downloads Music Pictures Videos Templates; do
-      if [ -L "$profile/$d" ]; then rm -f "$profile/$d"; mkdir -p "$profile/$d"; fi
+# As root, Wine runs as velmora-test, which must be able to enter every folder above the build
+# (a clone under /root, mode 700, is the usual case it cannot): stop before any test runs.
+velmora_wine_reachable() {
+  [ "$(id -u)" = 0 ] && id velmora-test >/dev/null 2>&1 || return 0
+  local folder part path
+  for folder in "$@"; do
+    path=""
+    for part in $(printf '%s' "$folder" | tr '/' ' '); do
+      path="$path/$part"
+      [ -d "$path" ] || break
+      if ! setpriv --reuid=velmora-test --regid=velmora-test --init-groups test -x "$path" 2>/dev/null; then
+        printf 'The Wine user velmora-test cannot enter %s (%s, owner %s), so Wine cannot reach %s.\n' \
+          "$path" "$(stat -c %A "$path")" "$(stat -c %U "$path")" "$folder" >&2
+        printf 'Move the checkout to a folder other users may enter (such as /srv or /opt), or allow it: chmod o+x %s\n' \
+          "$path" >&2
+        return 1
+      fi
     done
-    [ "$(id -u)" = 0 ] && chown -R "$user:" "$profile"
-    cat >"$VELMORA_WINE_ROOT/settings.reg" <<'REG'
+  done
+}
+
+# The prefix's settings. Unmanaged windows in Wine's virtual desktop on the private Xvfb (no
+# window manager there); ordinary managed windows on the person's own display. Wine draws
+# window and box titles with the caption and message fonts of WindowMetrics, which the font
+# replacements do not reach: they name the CJK font too, so Chinese titles are not boxes.
+velmora_wine_settings() {
+  local managed=N desktop='"Default"'
+  [ -n "${VELMORA_OWN_DISPLAY:-}" ] && managed=Y desktop=-
+  local caption message
+  caption=$(velmora_logfont 700) message=$(velmora_logfont 400)
+  cat <<REG
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
+"Managed"="$managed"
 "Decorated"="Y"
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer]
-"Desktop"="Default"
+"Desktop"=$desktop
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "Default"="1024x768"
+
+[HKEY_CURRENT_USER\Control Panel\Desktop\WindowMetrics]
+"CaptionFont"=hex:$caption
+"SmCaptionFont"=hex:$caption
+"MessageFont"=hex:$message
+"MenuFont"=hex:$message
+"StatusFont"=hex:$message
+"IconFont"=hex:$message
+REG
+  cat <<'REG'
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts]
 "Path"="Z:\\usr\\share\\wine\\fonts"
@@ -92,10 +108,98 @@ REGEDIT4
 "MS Gothic"="WenQuanYi Micro Hei"
 "Segoe UI"="WenQuanYi Micro Hei"
 REG
-    [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT/settings.reg"
-    velmora_wine wine regedit "$VELMORA_WINE_ROOT/settings.reg" >/dev/null 2>&1
+}
+
+# A LOGFONTW of "WenQuanYi Micro Hei", 12 pixels high, of the given weight, as regedit's hex list.
+velmora_logfont() {
+  /usr/bin/python3 - "$1" <<'PY'
+import struct, sys
+face = "WenQuanYi Micro Hei".encode("utf-16-le").ljust(64, b"\0")
+font = struct.pack("<5l8B", -12, 0, 0, 0, int(sys.argv[1]), 0, 0, 0, 1, 0, 0, 0, 0) + face
+print(",".join(f"{b:02x}" for b in font))
+PY
+}
+
+# Waits (up to a minute) until the prefix's desktop process (explorer.exe /desktop) has ended:
+# it keeps what it took at its start, the DPI among them, for every program started meanwhile.
+velmora_wine_desktop_gone() {
+  local pid _
+  for _ in $(seq 600); do
+    local running=no
+    for pid in $(pgrep -x explorer.exe); do
+      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=yes
+    done
+    [ $running = no ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The private display: an Xvfb of the prefix's own number.
+velmora_start_xvfb() {
+  # A display left by an Xvfb that was killed outright has a socket but no server: clear it.
+  local n=$VELMORA_DISPLAY_NUMBER xpid
+  xpid=$({ tr -dc '0-9' <"/tmp/.X$n-lock"; } 2>/dev/null || true)
+  if [ -z "$xpid" ] || ! kill -0 "$xpid" 2>/dev/null; then
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+  fi
+  if [ ! -S "/tmp/.X11-unix/X$n" ]; then
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
+    export VELMORA_XVFB_PID=$!
+    for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    [ -S "/tmp/.X11-unix/X$n" ] || { echo "[wine] Xvfb did not start on display $DISPLAY" >&2; return 1; }
+  fi
+}
+
+# The person's own display: as root, Wine's user gets a copy of the display's cookie.
+velmora_share_display() {
+  [ "$(id -u)" = 0 ] || return 0
+  local cookie="$VELMORA_WINE_HOME/.Xauthority"
+  rm -f "$cookie"
+  touch "$cookie"
+  xauth extract - "$DISPLAY" 2>/dev/null | xauth -f "$cookie" merge - 2>/dev/null || true
+  chown "$1:" "$cookie"
+  export VELMORA_XAUTHORITY="$cookie"
+}
+
+velmora_wine_start() {
+  velmora_wine_vars "$@"
+  local build=$VELMORA_BUILD_DIR
+  local user; user=$(velmora_wine_user)
+  velmora_wine_reachable "$build" || return 1
+  mkdir -p "$VELMORA_WINE_ROOT/home/Desktop" "$build/artifacts"
+  [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT" "$VELMORA_WINE_ROOT/home" "$VELMORA_WINE_ROOT/home/Desktop" \
+    "$build/artifacts"
+
+  if [ -n "${VELMORA_OWN_DISPLAY:-}" ]; then
+    velmora_share_display "$user"
+  else
+    velmora_start_xvfb || return 1
+  fi
+
+  if [ ! -f "$WINEPREFIX/.velmora-ready" ]; then
+    echo "[wine] creating the 32-bit prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX" "$VELMORA_WINE_ROOT/settings.reg"
+    velmora_wine wineboot -i >/dev/null 2>&1 || { echo "[wine] wineboot could not create $WINEPREFIX" >&2; return 1; }
     velmora_wine wineserver -w
+    # Real folders instead of the links into the home folder, so tests never write outside the build.
+    local profile="$WINEPREFIX/drive_c/users/$user"
+    for d in Desktop Documents Downloads Music Pictures Videos Templates; do
+      if [ -L "$profile/$d" ]; then rm -f "$profile/$d"; mkdir -p "$profile/$d"; fi
+    done
+    [ "$(id -u)" = 0 ] && chown -R "$user:" "$profile"
     touch "$WINEPREFIX/.velmora-ready"
+  fi
+  # Settings are imported again whenever they differ from the ones the prefix has.
+  local settings="$VELMORA_WINE_ROOT/settings.reg"
+  velmora_wine_settings >"$settings.new"
+  if ! cmp -s "$settings.new" "$settings"; then
+    mv "$settings.new" "$settings"
+    [ "$(id -u)" = 0 ] && chown "$user:" "$settings"
+    velmora_wine wine regedit "$settings" >/dev/null 2>&1
+    velmora_wine wineserver -w
+  else
+    rm -f "$settings.new"
   fi
   # Drives R: (GUI tests) and Q: (in-process tests) are plain folders, for running the installer
   # at the root of a drive; drive S: is a

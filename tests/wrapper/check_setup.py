@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Setup asks for root's rights only for what is missing: with everything present it calls no
+privileged command; with a package missing it installs just that one (through sudo when not
+root), and a normal user without sudo gets the list to install instead."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+MISSING = "velmora-no-such-package"
+# Commands that change the machine, replaced by shims that only note their call.
+PRIVILEGED = ["sudo", "apt-get", "useradd", "localedef"]
+
+
+def shim(folder, name, body):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n" + body)
+    os.chmod(path, 0o755)
+
+
+def run_setup(setup, shims, log, with_sudo):
+    os.makedirs(shims, exist_ok=True)
+    for name in PRIVILEGED:
+        if name != "sudo" or with_sudo:
+            shim(shims, name, f'echo "{name} $*" >>"{log}"\n')
+    # dpkg answers queries as it is; adding an architecture is noted.
+    shim(shims, "dpkg", f'case "$*" in *--add-architecture*) echo "dpkg $*" >>"{log}";; *) exec /usr/bin/dpkg "$@";; esac\n')
+    open(log, "w").close()
+    path = shims + ":" + os.environ["PATH"]
+    done = subprocess.run(["bash", setup], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          env={**{k: v for k, v in os.environ.items() if k != "VELMORA_SETUP_FOR_WINE"}, "PATH": path})
+    with open(log) as f:
+        return done.returncode, done.stdout, f.read().splitlines()
+
+
+def main():
+    source = sys.argv[1]
+    work = tempfile.mkdtemp(prefix="setup-check.")
+    root = os.geteuid() == 0
+    failures = []
+    try:
+        # As it is: nothing to add, so nothing privileged.
+        status, output, calls = run_setup(os.path.join(source, "scripts", "setup.sh"), os.path.join(work, "a"),
+                                          os.path.join(work, "a.log"), with_sudo=True)
+        if status != 0 or calls:
+            failures.append(f"nothing missing: status {status}, called {calls}\n{output}")
+
+        # A copy whose package list names one package that is not installed.
+        top = os.path.join(work, "top")
+        os.makedirs(os.path.join(top, "scripts"))
+        os.makedirs(os.path.join(top, "build"))
+        os.symlink(os.path.join(source, "build", "deps"), os.path.join(top, "build", "deps"))
+        with open(os.path.join(source, "scripts", "setup.sh")) as f:
+            text = f.read()
+        with open(os.path.join(top, "scripts", "setup.sh"), "w") as f:
+            f.write(text.replace("packages=(", f"packages=({MISSING} ", 1))
+        setup = os.path.join(top, "scripts", "setup.sh")
+        # As root apt-get itself runs (through env); otherwise sudo is asked to run it.
+        prefix = "" if root else "sudo env DEBIAN_FRONTEND=noninteractive "
+        expected = [f"{prefix}apt-get update -qq",
+                    f"{prefix}apt-get install -y -qq --no-install-recommends {MISSING}"]
+        status, output, calls = run_setup(setup, os.path.join(work, "b"), os.path.join(work, "b.log"), with_sudo=True)
+        if status != 0 or calls != expected or MISSING not in output:
+            failures.append(f"one package missing: status {status}, called {calls}, expected {expected}\n{output}")
+        # Without sudo (a machine that has one cannot show this case).
+        if not root and shutil.which("sudo") is None:
+            status, output, calls = run_setup(setup, os.path.join(work, "c"), os.path.join(work, "c.log"),
+                                              with_sudo=False)
+            if status == 0 or calls or f"apt-get install {MISSING}" not in output:
+                failures.append(f"no sudo: status {status}, called {calls}\n{output}")
+        print(f"checked as {'root' if root else 'a normal user'}")
+    finally:
+        shutil.rmtree(work)
+    if failures:
+        sys.exit("\n".join(failures))
+
+
+if __name__ == "__main__":
+    main()
