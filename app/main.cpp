@@ -9,13 +9,13 @@
 #include "app/dpi.h"
 #include "app/forum.h"
 #include "app/main_window.h"
+#include "app/message_pump.h"
 #include "app/start_up.h"
 #include "installer/found_names.h"
 #include "installer/install.h"
 #include "installer/probe.h"
 #include "installer/run_directory.h"
 #include "installer/uninstall.h"
-#include "installer/wait.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The desktop shortcut of the install is made with COM on this thread.
     const HRESULT ole = ::OleInitialize(nullptr);
 
-    // The folder of the program file, not the one it was started from; the uninstall relies on
-    // it being the current directory for the whole run.
+    // The folder of the program file, not the one it was started from, becomes the current
+    // directory. The probe and the procedures build every path from runDirectory, so none of
+    // them depends on it.
     const std::wstring runDirectory = velmora::RunDirectory();
     if (!runDirectory.empty()) ::SetCurrentDirectoryW(velmora::CurrentDirectoryPath(runDirectory).c_str());
 

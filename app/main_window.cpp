@@ -22,13 +22,13 @@ constexpr DWORD kButtonStyle =
 // Posted by the close request; handled by destroying the window.
 constexpr UINT kCloseRequestMessage = WM_APP + 1;
 
-struct ButtonSpec {
+struct ButtonEntry {
     int id;
     const wchar_t* caption;
 };
 // Made in this order because Tab follows the order of creation: 按钮1, 按钮2, 按钮3 and round.
 // Where each goes is ButtonRect's business.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {IDC_BUTTON1_UNINSTALL, L"卸载汉化"},
     {IDC_BUTTON2_FORUM, L"访问汉化组贴吧"},
     {IDC_BUTTON3_INSTALL, L"安装汉化"},
@@ -197,7 +197,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool MainWindow::CreateButtons() {
     dpi_ = WindowDpi(window_);
     font_ = GuiFont(dpi_);
-    for (const ButtonSpec& entry : kButtons) {
+    for (const ButtonEntry& entry : kButtons) {
         const RECT place = ButtonRect(entry.id, dpi_);
         HWND button =
             ::CreateWindowExW(0, L"BUTTON", entry.caption, kButtonStyle, place.left, place.top,
@@ -214,7 +214,7 @@ bool MainWindow::CreateButtons() {
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
     GuiFont font(dpi);
-    for (const ButtonSpec& entry : kButtons) {
+    for (const ButtonEntry& entry : kButtons) {
         HWND button = ::GetDlgItem(window_, entry.id);
         if (!button) continue;
         const RECT place = ButtonRect(entry.id, dpi);

@@ -10,8 +10,8 @@
 #include "app/control_ids.h"
 #include "app/control_skin.h"
 #include "app/dpi.h"
+#include "app/message_pump.h"
 #include "app/picture_placement.h"
-#include "installer/wait.h"
 
 namespace velmora {
 namespace {
