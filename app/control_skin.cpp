@@ -133,7 +133,7 @@ void PaintButton(HWND button, HDC target, const SkinColours& colours) {
 
     // Drawn off-screen and copied in one go, so state changes do not flicker.
     UniqueMemoryDc memory(::CreateCompatibleDC(target));
-    UniqueGdiObject canvas(::CreateCompatibleBitmap(target, width, height));
+    UniqueBitmap canvas(::CreateCompatibleBitmap(target, width, height));
     if (!memory || !canvas) return;
     ScopedSelectObject selectCanvas(memory.Get(), canvas.Get());
     HDC dc = memory.Get();
@@ -222,10 +222,8 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
     switch (message) {
         case WM_ERASEBKGND: return 1;  // the paint covers every pixel
         case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = ::BeginPaint(button, &paint);
-            if (dc) PaintButton(button, dc, *colours);
-            ::EndPaint(button, &paint);
+            UniquePaintDc paint(button);
+            if (paint.Get()) PaintButton(button, paint.Get(), *colours);
             return 0;
         }
         case WM_PRINTCLIENT: PaintButton(button, reinterpret_cast<HDC>(wParam), *colours); return 0;

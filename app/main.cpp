@@ -1,7 +1,5 @@
 // Entry point: start-up, the main window's event wiring to the procedures, the message loop.
 #include <windows.h>
-// After windows.h, whose types it uses.
-#include <ole2.h>
 
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/message_pump.h"
 #include "app/start_up.h"
+#include "base/owners.h"
 #include "installer/found_names.h"
 #include "installer/install.h"
 #include "installer/probe.h"
@@ -57,7 +56,7 @@ void LoadDllsFromSystemFolderOnly() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LoadDllsFromSystemFolderOnly();
     // The desktop shortcut of the install is made with COM on this thread.
-    const HRESULT ole = ::OleInitialize(nullptr);
+    const velmora::OleInitialization ole;
 
     // The folder of the program file, not the one it was started from, becomes the current
     // directory. The probe and the procedures build every path from runDirectory, so none of
@@ -82,6 +81,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
 
     velmora::ApplyControlSkin(0);
-    if (SUCCEEDED(ole)) ::OleUninitialize();
     return 0;
 }

@@ -328,7 +328,7 @@ bool MainWindow::UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int wid
     if (scaled_.bitmap && scaled_.width == width && scaled_.height == height && scaled_.halftone == halftone)
         return true;
     scaled_ = {};
-    UniqueGdiObject bitmap(::CreateCompatibleBitmap(dc, width, height));
+    UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
     UniqueMemoryDc target(::CreateCompatibleDC(dc));
     UniqueMemoryDc source(::CreateCompatibleDC(dc));
     if (!bitmap || !target || !source) return false;
@@ -361,7 +361,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
     UniqueMemoryDc memory(::CreateCompatibleDC(target));
-    UniqueGdiObject canvas(::CreateCompatibleBitmap(target, width, height));
+    UniqueBitmap canvas(::CreateCompatibleBitmap(target, width, height));
     if (!memory || !canvas) return;
     ScopedSelectObject selectCanvas(memory.Get(), canvas.Get());
     HDC dc = memory.Get();

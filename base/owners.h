@@ -1,8 +1,9 @@
 // Move-only owners for the Windows handles the program uses, so every handle is closed once.
 #pragma once
 
-#include <objbase.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <ole2.h>
 
 #include <utility>
 
@@ -28,8 +29,10 @@ class UniqueHandleOf {
     Handle Get() const { return handle_; }
     explicit operator bool() const { return handle_ != Traits::Empty(); }
     Handle Release() { return std::exchange(handle_, Traits::Empty()); }
+    // Taking over the handle already held keeps it open: closing it would leave the owner
+    // holding a closed (and perhaps reused) handle.
     void Reset(Handle h = Traits::Empty()) {
-        if (handle_ != Traits::Empty()) Traits::Close(handle_);
+        if (handle_ != Traits::Empty() && handle_ != h) Traits::Close(handle_);
         handle_ = h;
     }
 
@@ -52,8 +55,10 @@ struct FindHandleTraits {
     static Handle Empty() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) { ::FindClose(h); }
 };
+// One owner per kind of GDI object, so Get() gives the HBITMAP or HFONT a call wants.
+template <typename GdiHandle>
 struct GdiObjectTraits {
-    using Handle = HGDIOBJ;
+    using Handle = GdiHandle;
     static Handle Empty() { return nullptr; }
     static void Close(Handle h) { ::DeleteObject(h); }
 };
@@ -81,7 +86,9 @@ struct HookTraits {
 using UniqueFile = UniqueHandleOf<FileHandleTraits>;
 using UniqueHandle = UniqueHandleOf<KernelHandleTraits>;
 using UniqueFind = UniqueHandleOf<FindHandleTraits>;
-using UniqueGdiObject = UniqueHandleOf<GdiObjectTraits>;
+using UniqueBitmap = UniqueHandleOf<GdiObjectTraits<HBITMAP>>;
+using UniqueFont = UniqueHandleOf<GdiObjectTraits<HFONT>>;
+using UniqueBrush = UniqueHandleOf<GdiObjectTraits<HBRUSH>>;
 using UniqueMemoryDc = UniqueHandleOf<MemoryDcTraits>;
 using UniqueModule = UniqueHandleOf<ModuleTraits>;
 using UniqueIcon = UniqueHandleOf<IconTraits>;
@@ -166,6 +173,38 @@ class ComPtr {
 
    private:
     T* ptr_ = nullptr;
+};
+
+// OleInitialize/OleUninitialize on this thread (the shell's link objects want OLE). The
+// uninitialize is owed only when the initialize succeeded, S_FALSE included.
+class OleInitialization {
+   public:
+    OleInitialization() : result_(::OleInitialize(nullptr)) {}
+    OleInitialization(const OleInitialization&) = delete;
+    OleInitialization& operator=(const OleInitialization&) = delete;
+    ~OleInitialization() {
+        if (SUCCEEDED(result_)) ::OleUninitialize();
+    }
+    HRESULT Result() const { return result_; }
+
+   private:
+    HRESULT result_;
+};
+
+// CoInitializeEx/CoUninitialize on this thread, by the same rule.
+class ComInitialization {
+   public:
+    explicit ComInitialization(DWORD model = COINIT_APARTMENTTHREADED)
+        : result_(::CoInitializeEx(nullptr, model)) {}
+    ComInitialization(const ComInitialization&) = delete;
+    ComInitialization& operator=(const ComInitialization&) = delete;
+    ~ComInitialization() {
+        if (SUCCEEDED(result_)) ::CoUninitialize();
+    }
+    HRESULT Result() const { return result_; }
+
+   private:
+    HRESULT result_;
 };
 
 // Runs a one-off cleanup when the scope ends.

@@ -257,7 +257,7 @@ class ClientPicture {
 
    private:
     RECT client_{};
-    UniqueGdiObject bitmap_;
+    UniqueBitmap bitmap_;
     const unsigned char* bits_ = nullptr;
 };
 
