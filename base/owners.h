@@ -88,7 +88,6 @@ using UniqueHandle = UniqueHandleOf<KernelHandleTraits>;
 using UniqueFind = UniqueHandleOf<FindHandleTraits>;
 using UniqueBitmap = UniqueHandleOf<GdiObjectTraits<HBITMAP>>;
 using UniqueFont = UniqueHandleOf<GdiObjectTraits<HFONT>>;
-using UniqueBrush = UniqueHandleOf<GdiObjectTraits<HBRUSH>>;
 using UniqueMemoryDc = UniqueHandleOf<MemoryDcTraits>;
 using UniqueModule = UniqueHandleOf<ModuleTraits>;
 using UniqueIcon = UniqueHandleOf<IconTraits>;
