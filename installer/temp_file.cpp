@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/path.h"
+
 namespace velmora {
 
 namespace {
@@ -21,11 +23,6 @@ std::wstring CandidateName() {
 constexpr size_t kMaxWrite = 16u << 20;
 
 }  // namespace
-
-std::wstring FolderPrefix(const std::wstring& path) {
-    const size_t end = path.find_last_of(L"\\/:");
-    return end == std::wstring::npos ? std::wstring() : path.substr(0, end + 1);
-}
 
 Status TemporaryFile::Create(const std::wstring& targetPath, DWORD attributes) {
     Discard();

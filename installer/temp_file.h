@@ -48,8 +48,4 @@ class TemporaryFile {
     std::wstring target_;
 };
 
-// The part of a path up to and including its last separator ("C:\a\" of "C:\a\b.txt", "C:" of
-// "C:b.txt"), or "" for a bare name.
-std::wstring FolderPrefix(const std::wstring& path);
-
 }  // namespace velmora

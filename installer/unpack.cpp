@@ -13,57 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/owners.h"
+#include "base/path.h"
 #include "installer/temp_file.h"
 #include "installer/zip_entry.h"
 
 namespace velmora {
 
 // ============================================================================================
-// Folders
+// Archive access
 // ============================================================================================
 
 namespace {
-
-bool IsDirectory(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Length of the part of a path that is never created: "C:\", "C:", "\", "\\server\share\",
-// "\\?\C:\" or "\\?\UNC\server\share\"; 0 for a relative path.
-size_t RootLength(const std::wstring& path) {
-    if (path.size() >= 2 && path[1] == L':') return path.size() >= 3 && path[2] == L'\\' ? 3 : 2;
-    if (path.rfind(L"\\\\", 0) != 0) return !path.empty() && path[0] == L'\\' ? 1 : 0;
-    size_t server = 2;
-    if (path.rfind(L"\\\\?\\", 0) == 0) {
-        if (path.size() >= 7 && path[5] == L':') return 7;
-        server = path.rfind(L"\\\\?\\UNC\\", 0) == 0 ? 8 : 4;
-    }
-    const size_t share = path.find(L'\\', server);
-    const size_t end = share == std::wstring::npos ? share : path.find(L'\\', share + 1);
-    return end == std::wstring::npos ? path.size() : end + 1;
-}
-
-// Creates a folder and each missing folder above it, from the shortest prefix to the longest.
-// Folders made before a failure stay; the failure names the folder that could not be made.
-Status CreateDirectories(std::wstring path) {
-    if (path.empty() || path.back() != L'\\') path += L'\\';
-    for (size_t end = path.find(L'\\', RootLength(path)); end != std::wstring::npos;
-         end = path.find(L'\\', end + 1)) {
-        const std::wstring folder = path.substr(0, end);
-        if (folder.empty() || IsDirectory(folder)) continue;
-        if (::CreateDirectoryW(folder.c_str(), nullptr)) continue;
-        const DWORD code = ::GetLastError();
-        if (IsDirectory(folder)) continue;  // made meanwhile by someone else
-        return Status::Failed(folder, code);
-    }
-    return Status::Ok();
-}
-
-// ============================================================================================
-// Archive access
-// ============================================================================================
 
 struct ArchiveTraits {
     using Handle = unzFile;
@@ -232,7 +194,6 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     if (!zip) return Failed(archivePath, ERROR_INVALID_DATA);
 
     const int count = CountEntries(zip.Get());
-    const std::wstring base = targetDirectory.back() == L'\\' ? targetDirectory : targetDirectory + L'\\';
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with
     // a 0, though the length is taken from size_filename anyway.
     std::vector<char> storedName(0x10000 + 1);
@@ -256,7 +217,7 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         if (!IsSafeEntryName(name))
             return Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME);
         const bool isDirectory = IsFolderEntry(name, static_cast<uint32_t>(info.external_fa));
-        const std::wstring target = base + name;
+        const std::wstring target = JoinPath(targetDirectory, name);
         if (isDirectory) {
             if (Status made = CreateDirectories(target); !made) return Failed(made);
         } else {
