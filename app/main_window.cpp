@@ -7,6 +7,7 @@
 #include "app/control_ids.h"
 #include "app/control_skin.h"
 #include "app/picture_placement.h"
+#include "app/subclass.h"
 #include "app/window_layout.h"
 #include "payload/resource_ids.h"
 
@@ -38,24 +39,16 @@ constexpr ButtonEntry kButtons[] = {
 // (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), and Enter then presses the
 // default button. None of ours may ever be the default, so that restyling is turned back into an
 // ordinary push button; Enter then arrives as IDOK and is ignored.
-constexpr wchar_t kOrdinaryButtonProcProperty[] = L"Velmora.OrdinaryButton.OldProc";
+LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr WindowSubclass kOrdinaryButton(L"Velmora.OrdinaryButton.OldProc", OrdinaryButtonProc);
 
 LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    const auto previous = reinterpret_cast<WNDPROC>(::GetPropW(button, kOrdinaryButtonProcProperty));
-    if (!previous) return ::DefWindowProcW(button, message, wParam, lParam);
     if (message == BM_SETSTYLE && (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
         wParam = (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_PUSHBUTTON;
-    if (message == WM_NCDESTROY) ::RemovePropW(button, kOrdinaryButtonProcProperty);
-    return ::CallWindowProcW(previous, button, message, wParam, lParam);
+    return kOrdinaryButton.CallPrevious(button, message, wParam, lParam);
 }
 
-bool KeepOrdinaryPushButton(HWND button) {
-    const LONG_PTR previous = ::GetWindowLongPtrW(button, GWLP_WNDPROC);
-    if (!previous || !::SetPropW(button, kOrdinaryButtonProcProperty, reinterpret_cast<HANDLE>(previous)))
-        return false;
-    ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OrdinaryButtonProc));
-    return true;
-}
+bool KeepOrdinaryPushButton(HWND button) { return kOrdinaryButton.Install(button); }
 
 }  // namespace
 
@@ -336,9 +329,10 @@ bool MainWindow::UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int wid
         ScopedSelectObject selectTarget(target.Get(), bitmap.Get());
         ScopedSelectObject selectPicture(source.Get(), picture.bitmap.Get());
         ::SetStretchBltMode(target.Get(), halftone ? HALFTONE : COLORONCOLOR);
-        if (halftone) ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);  // HALFTONE requires it after the mode change
-        if (!::StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, picture.width, picture.height,
-                          SRCCOPY))
+        if (halftone)
+            ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);  // HALFTONE requires it after the mode change
+        if (!::StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, picture.width,
+                          picture.height, SRCCOPY))
             return false;
     }
     scaled_ = {std::move(bitmap), width, height, halftone};
