@@ -8,31 +8,13 @@
 
 #include "base/owners.h"
 #include "tests/gui/driver.h"
+#include "tests/support/files.h"
 
 namespace velmora::gui {
 
 namespace {
 
-// Removes a file or a whole folder tree; read-only entries are made writable first.
-void RemoveTree(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::DeleteFileW(path.c_str());
-        return;
-    }
-    WIN32_FIND_DATAW found;
-    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
-    if (search) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-        } while (::FindNextFileW(search.Get(), &found));
-    }
-    search.Reset();
-    ::RemoveDirectoryW(path.c_str());
-}
+using support::RemoveTree;
 
 void ListTree(const std::wstring& path, const std::wstring& relative, std::vector<std::string>& lines) {
     WIN32_FIND_DATAW found;

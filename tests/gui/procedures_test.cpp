@@ -7,28 +7,20 @@
 #include "app/control_ids.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
+#include "tests/support/files.h"
 
 namespace velmora::gui {
 namespace {
 
-std::string ReadWhole(const std::wstring& path) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    std::string bytes;
-    if (!file) return bytes;
-    char chunk[65536];
-    DWORD read = 0;
-    while (::ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
-    return bytes;
-}
+using support::ReadWholeFileAsText;
 
 bool Exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string PayloadFile(std::string_view name) {
-    return ReadWhole(WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));
+    return ReadWholeFileAsText(
+        WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));
 }
 
 int PicturesIn(const std::wstring& folder) {
@@ -116,7 +108,7 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
 
     HWND done = WaitForBoxCaptioned("成功啦", 30000);
     ASSERT_NE(done, nullptr) << run_->EventsText();
-    EXPECT_EQ(ReadWhole(folder_->Join(L"data.bin")), PayloadFile("translated/g00.zip"));
+    EXPECT_EQ(ReadWholeFileAsText(folder_->Join(L"data.bin")), PayloadFile("translated/g00.zip"));
     EXPECT_FALSE(Exists(shortcut_)) << "the shortcut comes after the box";
     EXPECT_EQ(TextOfBox(*run_, done), "汉化安装成功，请运行桌面的快捷方式进入游戏");
     PostButtonClick(::GetDlgItem(done, IDOK));
@@ -127,7 +119,7 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
                                {L"SiglusUniversalPatch.dll", "translated/SiglusUniversalPatch.dll"},
                                {L"Gameexe.dat", "translated/Gameexe.dat"},
                                {L"SiglusEnginePatch.ini", "translated/SiglusEnginePatch.ini"}})
-        EXPECT_EQ(ReadWhole(folder_->Join(file)), PayloadFile(input)) << input;
+        EXPECT_EQ(ReadWholeFileAsText(folder_->Join(file)), PayloadFile(input)) << input;
     EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
     EXPECT_EQ(BoxesCaptioned("成功啦"), 1) << "the second press ran a second install";
     EXPECT_EQ(BoxesCaptioned("错误"), 0) << "the uninstall press during the install ran";
@@ -143,8 +135,8 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     ASSERT_NE(removed, nullptr) << run_->EventsText();
     EXPECT_GE(::GetTickCount64() - pressed, 6000u) << "the uninstall's two waits";
     EXPECT_EQ(TextOfBox(*run_, removed), "《Velmora》汉化卸载成功，感谢使用！");
-    EXPECT_EQ(ReadWhole(folder_->Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
-    EXPECT_EQ(ReadWhole(folder_->Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    EXPECT_EQ(ReadWholeFileAsText(folder_->Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWholeFileAsText(folder_->Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
     for (const wchar_t* gone : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
         EXPECT_FALSE(Exists(folder_->Join(gone))) << Utf8(gone);
     EXPECT_TRUE(Exists(folder_->Join(L"SiglusEnginePatch.ini")));

@@ -11,6 +11,8 @@
 #include "game_folder.h"
 #include "installer/zip_entry.h"
 #include "payload/catalogue.h"
+#include "tests/support/files.h"
+#include "tests/support/pictures.h"
 #include "zip_fixture.h"
 
 namespace velmora {
@@ -51,10 +53,7 @@ Times TimesOf(const std::wstring& path) {
     return {Ticks(data.ftCreationTime), Ticks(data.ftLastAccessTime), Ticks(data.ftLastWriteTime)};
 }
 
-std::string Text(const std::wstring& path) {
-    const std::vector<std::byte> bytes = ReadBytes(path);
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+std::string Text(const std::wstring& path) { return velmora::support::ReadWholeFileAsText(path); }
 
 std::wstring PutArchive(const GameFolder& folder, const std::string& bytes) {
     const std::wstring path = folder / L"data.bin";
@@ -73,43 +72,14 @@ ZipEntry File(std::string name, std::string data) {
 // The sample picture archive
 // ============================================================================================
 
-struct Picture {
-    const wchar_t* name;
-    uint32_t size;
-    WORD year, month, day, hour, minute, second;
-};
-
-// The 21 pictures in stored order; the synthetic sample archive has the release's names, sizes
-// and dates (only the bytes, and so the CRC-32 values, differ).
-constexpr Picture kPictures[] = {
-    {L"CG_MY09_EX.g00", 2025387, 2017, 10, 13, 12, 11, 22},
-    {L"CG_MY19_mess.g00", 1860586, 2017, 10, 13, 11, 48, 30},
-    {L"_CONFIG_reset.g00", 10801, 2017, 9, 18, 22, 47, 32},
-    {L"_CONFIG_sound_base.g00", 499853, 2017, 9, 18, 22, 47, 24},
-    {L"_config_sys_base.g00", 492965, 2017, 9, 18, 22, 47, 8},
-    {L"_CONFIG_SYS_window.g00", 10491, 2017, 9, 18, 22, 46, 52},
-    {L"_cw_exit.g00", 45676, 2017, 9, 18, 22, 46, 50},
-    {L"_cw_load.g00", 45636, 2017, 9, 18, 22, 46, 48},
-    {L"_cw_save.g00", 45601, 2017, 9, 18, 22, 46, 46},
-    {L"_cw_select.g00", 45667, 2017, 9, 18, 22, 46, 42},
-    {L"_cw_title.g00", 91283, 2017, 9, 18, 22, 46, 38},
-    {L"_gal_btn_cg.g00", 15189, 2017, 9, 18, 22, 46, 34},
-    {L"_gal_btn_mus.g00", 15745, 2017, 9, 18, 22, 46, 32},
-    {L"_gal_btn_scn.g00", 15656, 2017, 9, 18, 22, 46, 30},
-    {L"_gal_btn_stop.g00", 10149, 2017, 9, 18, 22, 46, 28},
-    {L"_mm_00title.g00", 87060, 2017, 9, 18, 22, 46, 24},
-    {L"_MM_BASE.g00", 1266155, 2017, 9, 19, 22, 53, 56},
-    {L"_staff_logo.g00", 57858, 2017, 9, 18, 22, 46, 20},
-    {L"_sys_btn_sound.g00", 14669, 2017, 9, 18, 22, 46, 16},
-    {L"_sys_btn_system.g00", 15314, 2017, 9, 18, 22, 46, 12},
-    {L"_mire_eyecatch.g00", 134747, 2017, 9, 19, 22, 52, 48},
-};
+using velmora::support::kReleasePictures;
+using velmora::support::ReleasePicture;
 
 TEST(UnpackArchive, PictureArchiveGivesItsFilesWithSizesCrcAndTimes) {
     const std::span<const std::byte> archive = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
     // The CRC-32 values are read from the archive's own central directory, not through minizip.
     const auto records = velmora::testing::ReadCentralDirectory(archive);
-    ASSERT_EQ(records.size(), std::size(kPictures));
+    ASSERT_EQ(records.size(), kReleasePictures.size());
     GameFolder game;
     const std::wstring archivePath = game / L"data.bin";
     WriteBytes(archivePath, archive);
@@ -120,19 +90,19 @@ TEST(UnpackArchive, PictureArchiveGivesItsFilesWithSizesCrcAndTimes) {
 
     ASSERT_EQ(result.code, UnpackCode::Done) << "error " << result.failure.code;
     const auto files = Snapshot(target);
-    EXPECT_EQ(files.size(), std::size(kPictures)) << "more or fewer files than pictures";
-    for (size_t i = 0; i < std::size(kPictures); ++i) {
-        const Picture& p = kPictures[i];
-        SCOPED_TRACE(p.name);
-        const auto found = files.find(p.name);
+    EXPECT_EQ(files.size(), kReleasePictures.size()) << "more or fewer files than pictures";
+    for (size_t i = 0; i < kReleasePictures.size(); ++i) {
+        const ReleasePicture& p = kReleasePictures[i];
+        SCOPED_TRACE(std::string(p.name));
+        const auto found = files.find(p.WideName());
         ASSERT_NE(found, files.end());
         EXPECT_EQ(found->second.bytes.size(), p.size);
-        EXPECT_EQ(velmora::testing::Crc32(found->second.bytes), records[i].crc);
+        EXPECT_EQ(velmora::support::Crc32(found->second.bytes), records[i].crc);
         EXPECT_EQ(found->second.attributes & kNotNormal, 0u);
-        EXPECT_EQ(TimesOf(target + L"\\" + p.name).lastWrite,
+        EXPECT_EQ(TimesOf(target + L"\\" + p.WideName()).lastWrite,
                   UtcTicks(p.year, p.month, p.day, p.hour, p.minute, p.second));
     }
-    ASSERT_EQ(percents.size(), std::size(kPictures) + 1) << "one report per entry and one at the end";
+    ASSERT_EQ(percents.size(), kReleasePictures.size() + 1) << "one report per entry and one at the end";
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GT(percents.front(), 0);
     EXPECT_EQ(percents.back(), 100);
