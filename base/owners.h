@@ -174,15 +174,17 @@ class ComPtr {
     T* ptr_ = nullptr;
 };
 
-// OleInitialize/OleUninitialize on this thread (the shell's link objects want OLE). The
-// uninitialize is owed only when the initialize succeeded, S_FALSE included.
-class OleInitialization {
+// One initialisation of the thread's OLE or COM apartment, undone when the owner goes. The
+// uninitialize is owed only for an initialize that succeeded, S_FALSE (already initialised,
+// counted again) included.
+template <void(WINAPI* Uninitialize)()>
+class ApartmentInitialization {
    public:
-    OleInitialization() : result_(::OleInitialize(nullptr)) {}
-    OleInitialization(const OleInitialization&) = delete;
-    OleInitialization& operator=(const OleInitialization&) = delete;
-    ~OleInitialization() {
-        if (SUCCEEDED(result_)) ::OleUninitialize();
+    explicit ApartmentInitialization(HRESULT result) : result_(result) {}
+    ApartmentInitialization(const ApartmentInitialization&) = delete;
+    ApartmentInitialization& operator=(const ApartmentInitialization&) = delete;
+    ~ApartmentInitialization() {
+        if (SUCCEEDED(result_)) Uninitialize();
     }
     HRESULT Result() const { return result_; }
 
@@ -190,20 +192,17 @@ class OleInitialization {
     HRESULT result_;
 };
 
-// CoInitializeEx/CoUninitialize on this thread, by the same rule.
-class ComInitialization {
+// OleInitialize for the thread (the shell's link objects want OLE).
+class OleInitialization : public ApartmentInitialization<::OleUninitialize> {
+   public:
+    OleInitialization() : ApartmentInitialization(::OleInitialize(nullptr)) {}
+};
+
+// CoInitializeEx for the thread, single-threaded unless said otherwise.
+class ComInitialization : public ApartmentInitialization<::CoUninitialize> {
    public:
     explicit ComInitialization(DWORD model = COINIT_APARTMENTTHREADED)
-        : result_(::CoInitializeEx(nullptr, model)) {}
-    ComInitialization(const ComInitialization&) = delete;
-    ComInitialization& operator=(const ComInitialization&) = delete;
-    ~ComInitialization() {
-        if (SUCCEEDED(result_)) ::CoUninitialize();
-    }
-    HRESULT Result() const { return result_; }
-
-   private:
-    HRESULT result_;
+        : ApartmentInitialization(::CoInitializeEx(nullptr, model)) {}
 };
 
 // Runs a one-off cleanup when the scope ends.
