@@ -40,58 +40,32 @@ class UniqueHandleOf {
     Handle handle_ = Traits::Empty();
 };
 
-struct FileHandleTraits {  // CreateFileW: empty is INVALID_HANDLE_VALUE
-    using Handle = HANDLE;
-    static Handle Empty() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { ::CloseHandle(h); }
-};
-struct KernelHandleTraits {  // processes, events: empty is null
-    using Handle = HANDLE;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::CloseHandle(h); }
-};
-struct FindHandleTraits {
-    using Handle = HANDLE;
-    static Handle Empty() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { ::FindClose(h); }
-};
-// One owner per kind of GDI object, so Get() gives the HBITMAP or HFONT a call wants.
-template <typename GdiHandle>
-struct GdiObjectTraits {
-    using Handle = GdiHandle;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::DeleteObject(h); }
-};
-struct MemoryDcTraits {  // CreateCompatibleDC
-    using Handle = HDC;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::DeleteDC(h); }
-};
-struct ModuleTraits {
-    using Handle = HMODULE;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::FreeLibrary(h); }
-};
-struct IconTraits {
-    using Handle = HICON;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::DestroyIcon(h); }
-};
-struct HookTraits {
-    using Handle = HHOOK;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::UnhookWindowsHookEx(h); }
+// What a handle kind's owner needs: the handle type, the call that closes one, and which value
+// means none (null for most kinds, INVALID_HANDLE_VALUE for CreateFileW and FindFirstFileW).
+enum class EmptyHandle { Null, Invalid };
+template <typename H, auto CloseCall, EmptyHandle empty = EmptyHandle::Null>
+struct HandleTraits {
+    using Handle = H;
+    static Handle Empty() {
+        if constexpr (empty == EmptyHandle::Invalid) {
+            return INVALID_HANDLE_VALUE;
+        } else {
+            return nullptr;
+        }
+    }
+    static void Close(Handle h) { CloseCall(h); }
 };
 
-using UniqueFile = UniqueHandleOf<FileHandleTraits>;
-using UniqueHandle = UniqueHandleOf<KernelHandleTraits>;
-using UniqueFind = UniqueHandleOf<FindHandleTraits>;
-using UniqueBitmap = UniqueHandleOf<GdiObjectTraits<HBITMAP>>;
-using UniqueFont = UniqueHandleOf<GdiObjectTraits<HFONT>>;
-using UniqueMemoryDc = UniqueHandleOf<MemoryDcTraits>;
-using UniqueModule = UniqueHandleOf<ModuleTraits>;
-using UniqueIcon = UniqueHandleOf<IconTraits>;
-using UniqueHook = UniqueHandleOf<HookTraits>;
+using UniqueFile = UniqueHandleOf<HandleTraits<HANDLE, ::CloseHandle, EmptyHandle::Invalid>>;
+using UniqueHandle = UniqueHandleOf<HandleTraits<HANDLE, ::CloseHandle>>;  // processes, events
+using UniqueFind = UniqueHandleOf<HandleTraits<HANDLE, ::FindClose, EmptyHandle::Invalid>>;
+// One owner per kind of GDI object, so Get() gives the HBITMAP or HFONT a call wants.
+using UniqueBitmap = UniqueHandleOf<HandleTraits<HBITMAP, ::DeleteObject>>;
+using UniqueFont = UniqueHandleOf<HandleTraits<HFONT, ::DeleteObject>>;
+using UniqueMemoryDc = UniqueHandleOf<HandleTraits<HDC, ::DeleteDC>>;  // CreateCompatibleDC
+using UniqueModule = UniqueHandleOf<HandleTraits<HMODULE, ::FreeLibrary>>;
+using UniqueIcon = UniqueHandleOf<HandleTraits<HICON, ::DestroyIcon>>;
+using UniqueHook = UniqueHandleOf<HandleTraits<HHOOK, ::UnhookWindowsHookEx>>;
 
 // GetDC/ReleaseDC pair.
 class UniqueWindowDc {

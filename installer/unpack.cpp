@@ -27,28 +27,18 @@ namespace velmora {
 
 namespace {
 
-struct ArchiveTraits {
-    using Handle = unzFile;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { unzClose(h); }
-};
-using UniqueArchive = UniqueHandleOf<ArchiveTraits>;
+using UniqueArchive = UniqueHandleOf<HandleTraits<unzFile, unzClose>>;
 
 // The entry opened by unzOpenCurrentFile, closed once: by Close(), whose result carries the
 // CRC check, or at the end of the scope on every other way out.
 class OpenEntry {
    public:
     explicit OpenEntry(unzFile zip) : zip_(zip) {}
-    OpenEntry(const OpenEntry&) = delete;
-    OpenEntry& operator=(const OpenEntry&) = delete;
-    ~OpenEntry() {
-        if (zip_) unzCloseCurrentFile(zip_);
-    }
-    unzFile Get() const { return zip_; }
-    int Close() { return unzCloseCurrentFile(std::exchange(zip_, nullptr)); }
+    unzFile Get() const { return zip_.Get(); }
+    int Close() { return unzCloseCurrentFile(zip_.Release()); }
 
    private:
-    unzFile zip_;
+    UniqueHandleOf<HandleTraits<unzFile, unzCloseCurrentFile>> zip_;
 };
 
 UnpackResult Done() { return {UnpackCode::Done, {}}; }
