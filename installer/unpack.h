@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "base/win_error.h"
 
@@ -25,8 +24,9 @@ using UnpackProgress = std::function<void(int percent)>;
 // Each file is written to a temporary name, its length and CRC-32 checked, and then moved over
 // any old file of that name (whatever its attributes), so a damaged entry leaves the old file in
 // place; every file written ends with normal attributes. A file entry's missing folders inside
-// the target are created. An entry name that IsSafeEntryName refuses stops the unpack before
-// that entry (ERROR_INVALID_NAME). Failures of the archive's data (ERROR_CRC, ERROR_INVALID_DATA,
+// the target are created; a folder entry (IsFolderEntry) is made as a folder. An entry name
+// that IsSafeEntryName refuses stops the unpack before that entry (ERROR_INVALID_NAME); both
+// rules are in zip_entry.h, shared with the listing that plans the run. Failures of the archive's data (ERROR_CRC, ERROR_INVALID_DATA,
 // ERROR_READ_FAULT) name the entry; failures of the disk name the file or folder on it. An entry
 // whose query fails (its local header disagrees with the central directory, or its method is
 // neither stored nor deflate) ends the unpack as Done, with the entries before it written.
