@@ -26,10 +26,11 @@ using UnpackProgress = std::function<void(int percent)>;
 // place; every file written ends with normal attributes. A file entry's missing folders inside
 // the target are created; a folder entry (IsFolderEntry) is made as a folder. An entry name
 // that IsSafeEntryName refuses stops the unpack before that entry (ERROR_INVALID_NAME); both
-// rules are in zip_entry.h, shared with the listing that plans the run. Failures of the archive's data (ERROR_CRC, ERROR_INVALID_DATA,
-// ERROR_READ_FAULT) name the entry; failures of the disk name the file or folder on it. An entry
-// whose query fails (its local header disagrees with the central directory, or its method is
-// neither stored nor deflate) ends the unpack as Done, with the entries before it written.
+// rules are in zip_entry.h, shared with the listing that plans the run. Failures of the
+// archive's data (ERROR_CRC, ERROR_INVALID_DATA, ERROR_READ_FAULT) name the entry; failures of
+// the disk name the file or folder on it. An entry whose query fails (its local header
+// disagrees with the central directory, or its method is neither stored nor deflate) ends the
+// unpack as Done, with the entries before it written.
 // NoArchive: an argument is empty, or nothing is at archivePath.
 UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& targetDirectory,
                            const UnpackProgress& progress = {});
