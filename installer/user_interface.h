@@ -10,7 +10,7 @@
 namespace velmora {
 
 class UserInterface {
-public:
+   public:
     virtual ~UserInterface() = default;
 
     // Puts the control skin in force on the thread (first step of the probe).
