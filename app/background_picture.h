@@ -12,7 +12,7 @@ namespace velmora {
 
 // A decoded picture: a 32-bit top-down DIB section (blue, green, red, unused per pixel).
 struct DecodedPicture {
-    UniqueGdiObject bitmap;
+    UniqueBitmap bitmap;
     int width = 0;
     int height = 0;
     explicit operator bool() const { return static_cast<bool>(bitmap); }

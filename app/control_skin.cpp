@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/dpi.h"
+#include "app/subclass.h"
 #include "base/owners.h"
 
 namespace velmora {
@@ -117,9 +118,10 @@ void FillVerticalGradient(HDC dc, const RECT& area, COLORREF top, COLORREF botto
 
 namespace {
 
-// Window properties on each subclassed button: the procedure it had before, and whether the
-// mouse is over it (old-style buttons keep no hot state of their own).
-constexpr wchar_t kOldProcProperty[] = L"Velmora.Skin.OldProc";
+// The skin's subclass of every push button, and a window property that says the mouse is over
+// the button (old-style buttons keep no hot state of their own).
+LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr WindowSubclass kSkinSubclass(L"Velmora.Skin.OldProc", SkinnedButtonProc);
 constexpr wchar_t kHotProperty[] = L"Velmora.Skin.Hot";
 // BST_HOT: the hot state that version 6 buttons report in BM_GETSTATE (not in MinGW's headers).
 constexpr LRESULT kButtonHotState = 0x0200;
@@ -144,8 +146,6 @@ bool IsButtonClass(HWND window) {
            CSTR_EQUAL;
 }
 
-WNDPROC OldProc(HWND button) { return reinterpret_cast<WNDPROC>(::GetPropW(button, kOldProcProperty)); }
-
 void PaintButton(HWND button, HDC target, const SkinColours& scheme) {
     const SkinDrawing drawing = ChooseSkinDrawing(scheme, g_highContrast, CurrentSystemButtonColours());
     const SkinColours& colours = drawing.colours;
@@ -157,7 +157,7 @@ void PaintButton(HWND button, HDC target, const SkinColours& scheme) {
 
     // Drawn off-screen and copied in one go, so state changes do not flicker.
     UniqueMemoryDc memory(::CreateCompatibleDC(target));
-    UniqueGdiObject canvas(::CreateCompatibleBitmap(target, width, height));
+    UniqueBitmap canvas(::CreateCompatibleBitmap(target, width, height));
     if (!memory || !canvas) return;
     ScopedSelectObject selectCanvas(memory.Get(), canvas.Get());
     HDC dc = memory.Get();
@@ -234,25 +234,19 @@ void RepaintNow(HWND button) {
 // The replacement procedure of every skinned button. It stays correct when the skin is taken
 // off while another subclass sits on top of it: then it only passes messages on.
 LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    const WNDPROC oldProc = OldProc(button);
-    if (!oldProc) return ::DefWindowProcW(button, message, wParam, lParam);
+    if (!kSkinSubclass.Previous(button)) return ::DefWindowProcW(button, message, wParam, lParam);
     const SkinColours* colours = g_colours;
     const bool skinned = colours && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
     if (!skinned) {
-        if (message == WM_NCDESTROY) {
-            ::RemovePropW(button, kOldProcProperty);
-            ::RemovePropW(button, kHotProperty);
-        }
-        return ::CallWindowProcW(oldProc, button, message, wParam, lParam);
+        if (message == WM_NCDESTROY) ::RemovePropW(button, kHotProperty);
+        return kSkinSubclass.CallPrevious(button, message, wParam, lParam);
     }
 
     switch (message) {
         case WM_ERASEBKGND: return 1;  // the paint covers every pixel
         case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = ::BeginPaint(button, &paint);
-            if (dc) PaintButton(button, dc, *colours);
-            ::EndPaint(button, &paint);
+            UniquePaintDc paint(button);
+            if (paint.Get()) PaintButton(button, paint.Get(), *colours);
             return 0;
         }
         case WM_PRINTCLIENT: PaintButton(button, reinterpret_cast<HDC>(wParam), *colours); return 0;
@@ -270,11 +264,9 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
             ::RemovePropW(button, kHotProperty);
             ::InvalidateRect(button, nullptr, FALSE);
             break;
-        case WM_NCDESTROY: {
-            ::RemovePropW(button, kOldProcProperty);
+        case WM_NCDESTROY:
             ::RemovePropW(button, kHotProperty);
-            return ::CallWindowProcW(oldProc, button, message, wParam, lParam);
-        }
+            return kSkinSubclass.CallPrevious(button, message, wParam, lParam);
         // The system button draws itself straight to the screen on these, outside WM_PAINT:
         // let it, then paint over it at once.
         case BM_SETSTATE:
@@ -286,32 +278,22 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
         case WM_KILLFOCUS:
         case WM_UPDATEUISTATE:
         case WM_SETFONT: {
-            const LRESULT result = ::CallWindowProcW(oldProc, button, message, wParam, lParam);
+            const LRESULT result = kSkinSubclass.CallPrevious(button, message, wParam, lParam);
             RepaintNow(button);
             return result;
         }
         default: break;
     }
-    return ::CallWindowProcW(oldProc, button, message, wParam, lParam);
+    return kSkinSubclass.CallPrevious(button, message, wParam, lParam);
 }
 
-void Subclass(HWND button) {
-    if (OldProc(button)) return;  // already ours
-    const auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(button, GWLP_WNDPROC));
-    if (!previous || !::SetPropW(button, kOldProcProperty, reinterpret_cast<HANDLE>(previous))) return;
-    ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SkinnedButtonProc));
-}
+void Subclass(HWND button) { kSkinSubclass.Install(button); }
 
 void Unsubclass(HWND button) {
-    const WNDPROC previous = OldProc(button);
-    if (!previous) return;
+    if (!kSkinSubclass.Previous(button)) return;
     // Only when nobody subclassed on top of the skin; otherwise the skin's procedure stays in
     // the chain and passes everything on.
-    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(button, GWLP_WNDPROC)) == SkinnedButtonProc) {
-        ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        ::RemovePropW(button, kOldProcProperty);
-        ::RemovePropW(button, kHotProperty);
-    }
+    if (kSkinSubclass.Remove(button)) ::RemovePropW(button, kHotProperty);
     ::InvalidateRect(button, nullptr, TRUE);
 }
 
@@ -332,7 +314,7 @@ using ButtonAction = void (*)(HWND);
 
 BOOL CALLBACK VisitChild(HWND window, LPARAM action) {
     if (IsButtonClass(window) &&
-        (OldProc(window) || IsPushButtonType(::GetWindowLongPtrW(window, GWL_STYLE))))
+        (kSkinSubclass.Previous(window) || IsPushButtonType(::GetWindowLongPtrW(window, GWL_STYLE))))
         reinterpret_cast<ButtonAction>(action)(window);
     return TRUE;
 }

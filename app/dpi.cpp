@@ -58,8 +58,7 @@ GuiFont::GuiFont(UINT dpi) {
 
 // A copy that could not be made leaves the stock font: text too small beats no text.
 HFONT GuiFont::Get() const {
-    return scaled_ ? static_cast<HFONT>(scaled_.Get())
-                   : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    return scaled_ ? scaled_.Get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
 }
 
 }  // namespace velmora

@@ -35,7 +35,7 @@ class GuiFont {
     HFONT Get() const;
 
    private:
-    UniqueGdiObject scaled_;  // empty when the stock font is used
+    UniqueFont scaled_;  // empty when the stock font is used
 };
 
 }  // namespace velmora

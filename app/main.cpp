@@ -1,8 +1,6 @@
 // Entry point: start-up, the main window's event wiring to the procedures, the message loop,
 // and the unattended run that the command line asks for.
 #include <windows.h>
-// After windows.h, whose types it uses.
-#include <ole2.h>
 
 #include <string>
 
@@ -11,15 +9,16 @@
 #include "app/dpi.h"
 #include "app/forum.h"
 #include "app/main_window.h"
+#include "app/message_pump.h"
 #include "app/start_up.h"
 #include "app/unattended_user_interface.h"
+#include "base/owners.h"
 #include "installer/found_names.h"
 #include "installer/install.h"
 #include "installer/probe.h"
 #include "installer/run_directory.h"
 #include "installer/texts.h"
 #include "installer/uninstall.h"
-#include "installer/wait.h"
 
 namespace {
 
@@ -107,10 +106,11 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LoadDllsFromSystemFolderOnly();
     // The desktop shortcut of the install is made with COM on this thread.
-    const HRESULT ole = ::OleInitialize(nullptr);
+    const velmora::OleInitialization ole;
 
-    // The folder of the program file, not the one it was started from; the uninstall relies on
-    // it being the current directory for the whole run.
+    // The folder of the program file, not the one it was started from, becomes the current
+    // directory. The probe and the procedures build every path from runDirectory, so none of
+    // them depends on it.
     const std::wstring runDirectory = velmora::RunDirectory();
     if (!runDirectory.empty()) ::SetCurrentDirectoryW(velmora::CurrentDirectoryPath(runDirectory).c_str());
 
@@ -119,6 +119,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                                                          : RunUnattended(line, runDirectory);
 
     velmora::ApplyControlSkin(0);
-    if (SUCCEEDED(ole)) ::OleUninitialize();
     return exitCode;
 }

@@ -7,6 +7,7 @@
 #include "app/control_ids.h"
 #include "app/control_skin.h"
 #include "app/picture_placement.h"
+#include "app/subclass.h"
 #include "app/window_layout.h"
 #include "payload/resource_ids.h"
 
@@ -22,13 +23,13 @@ constexpr DWORD kButtonStyle =
 // Posted by the close request; handled by destroying the window.
 constexpr UINT kCloseRequestMessage = WM_APP + 1;
 
-struct ButtonSpec {
+struct ButtonEntry {
     int id;
     const wchar_t* caption;
 };
 // Made in this order because Tab follows the order of creation: 按钮1, 按钮2, 按钮3 and round.
 // Where each goes is ButtonRect's business.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {IDC_BUTTON1_UNINSTALL, L"卸载汉化"},
     {IDC_BUTTON2_FORUM, L"访问汉化组贴吧"},
     {IDC_BUTTON3_INSTALL, L"安装汉化"},
@@ -38,24 +39,16 @@ constexpr ButtonSpec kButtons[] = {
 // (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), and Enter then presses the
 // default button. None of ours may ever be the default, so that restyling is turned back into an
 // ordinary push button; Enter then arrives as IDOK and is ignored.
-constexpr wchar_t kOrdinaryButtonProcProperty[] = L"Velmora.OrdinaryButton.OldProc";
+LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr WindowSubclass kOrdinaryButton(L"Velmora.OrdinaryButton.OldProc", OrdinaryButtonProc);
 
 LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
-    const auto previous = reinterpret_cast<WNDPROC>(::GetPropW(button, kOrdinaryButtonProcProperty));
-    if (!previous) return ::DefWindowProcW(button, message, wParam, lParam);
     if (message == BM_SETSTYLE && (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
         wParam = (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_PUSHBUTTON;
-    if (message == WM_NCDESTROY) ::RemovePropW(button, kOrdinaryButtonProcProperty);
-    return ::CallWindowProcW(previous, button, message, wParam, lParam);
+    return kOrdinaryButton.CallPrevious(button, message, wParam, lParam);
 }
 
-bool KeepOrdinaryPushButton(HWND button) {
-    const LONG_PTR previous = ::GetWindowLongPtrW(button, GWLP_WNDPROC);
-    if (!previous || !::SetPropW(button, kOrdinaryButtonProcProperty, reinterpret_cast<HANDLE>(previous)))
-        return false;
-    ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OrdinaryButtonProc));
-    return true;
-}
+bool KeepOrdinaryPushButton(HWND button) { return kOrdinaryButton.Install(button); }
 
 }  // namespace
 
@@ -203,7 +196,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool MainWindow::CreateButtons() {
     dpi_ = WindowDpi(window_);
     font_ = GuiFont(dpi_);
-    for (const ButtonSpec& entry : kButtons) {
+    for (const ButtonEntry& entry : kButtons) {
         const RECT place = ButtonRect(entry.id, dpi_);
         HWND button =
             ::CreateWindowExW(0, L"BUTTON", entry.caption, kButtonStyle, place.left, place.top,
@@ -220,7 +213,7 @@ bool MainWindow::CreateButtons() {
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
     GuiFont font(dpi);
-    for (const ButtonSpec& entry : kButtons) {
+    for (const ButtonEntry& entry : kButtons) {
         HWND button = ::GetDlgItem(window_, entry.id);
         if (!button) continue;
         const RECT place = ButtonRect(entry.id, dpi);
@@ -334,7 +327,7 @@ bool MainWindow::UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int wid
     if (scaled_.bitmap && scaled_.width == width && scaled_.height == height && scaled_.halftone == halftone)
         return true;
     scaled_ = {};
-    UniqueGdiObject bitmap(::CreateCompatibleBitmap(dc, width, height));
+    UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
     UniqueMemoryDc target(::CreateCompatibleDC(dc));
     UniqueMemoryDc source(::CreateCompatibleDC(dc));
     if (!bitmap || !target || !source) return false;
@@ -342,9 +335,10 @@ bool MainWindow::UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int wid
         ScopedSelectObject selectTarget(target.Get(), bitmap.Get());
         ScopedSelectObject selectPicture(source.Get(), picture.bitmap.Get());
         ::SetStretchBltMode(target.Get(), halftone ? HALFTONE : COLORONCOLOR);
-        if (halftone) ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);  // HALFTONE requires it after the mode change
-        if (!::StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, picture.width, picture.height,
-                          SRCCOPY))
+        if (halftone)
+            ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);  // HALFTONE requires it after the mode change
+        if (!::StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, picture.width,
+                          picture.height, SRCCOPY))
             return false;
     }
     scaled_ = {std::move(bitmap), width, height, halftone};
@@ -367,7 +361,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
     UniqueMemoryDc memory(::CreateCompatibleDC(target));
-    UniqueGdiObject canvas(::CreateCompatibleBitmap(target, width, height));
+    UniqueBitmap canvas(::CreateCompatibleBitmap(target, width, height));
     if (!memory || !canvas) return;
     ScopedSelectObject selectCanvas(memory.Get(), canvas.Get());
     HDC dc = memory.Get();

@@ -94,7 +94,7 @@ class MainWindow {
     // stretch costs more than the decode, and a partial repaint would be resampled differently
     // from the whole.) Made again when the place's size or the stretch mode changes.
     struct ScaledCopy {
-        UniqueGdiObject bitmap;
+        UniqueBitmap bitmap;
         int width = 0, height = 0;
         bool halftone = false;
     } scaled_;

@@ -1,6 +1,8 @@
 // Centring the main window and the current-directory form of the run directory.
 #include "app/start_up.h"
 
+#include "base/path.h"
+
 namespace velmora {
 
 WindowPosition CentredWindowPosition(int screenWidth, int screenHeight, int windowWidth, int windowHeight) {
@@ -8,9 +10,7 @@ WindowPosition CentredWindowPosition(int screenWidth, int screenHeight, int wind
 }
 
 std::wstring CurrentDirectoryPath(std::wstring_view runDirectory) {
-    std::wstring path(runDirectory);
-    if (path.size() == 2 && path[1] == L':') path += L'\\';
-    return path;
+    return IsBareDrive(runDirectory) ? WithTrailingBackslash(runDirectory) : std::wstring(runDirectory);
 }
 
 }  // namespace velmora

@@ -4,7 +4,7 @@
 #include "app/control_skin.h"
 #include "installer/elevation.h"
 #include "installer/shortcut.h"
-#include "installer/wait.h"
+#include "app/message_pump.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 
 #include "app/control_skin.h"
 #include "app/main_window.h"
+#include "app/message_pump.h"
 #include "installer/shortcut.h"
-#include "installer/wait.h"
 
 namespace velmora {
 

@@ -1,8 +1,9 @@
 // Move-only owners for the Windows handles the program uses, so every handle is closed once.
 #pragma once
 
-#include <objbase.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <ole2.h>
 
 #include <utility>
 
@@ -28,8 +29,10 @@ class UniqueHandleOf {
     Handle Get() const { return handle_; }
     explicit operator bool() const { return handle_ != Traits::Empty(); }
     Handle Release() { return std::exchange(handle_, Traits::Empty()); }
+    // Taking over the handle already held keeps it open: closing it would leave the owner
+    // holding a closed (and perhaps reused) handle.
     void Reset(Handle h = Traits::Empty()) {
-        if (handle_ != Traits::Empty()) Traits::Close(handle_);
+        if (handle_ != Traits::Empty() && handle_ != h) Traits::Close(handle_);
         handle_ = h;
     }
 
@@ -37,55 +40,32 @@ class UniqueHandleOf {
     Handle handle_ = Traits::Empty();
 };
 
-struct FileHandleTraits {  // CreateFileW: empty is INVALID_HANDLE_VALUE
-    using Handle = HANDLE;
-    static Handle Empty() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { ::CloseHandle(h); }
-};
-struct KernelHandleTraits {  // processes, events: empty is null
-    using Handle = HANDLE;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::CloseHandle(h); }
-};
-struct FindHandleTraits {
-    using Handle = HANDLE;
-    static Handle Empty() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { ::FindClose(h); }
-};
-struct GdiObjectTraits {
-    using Handle = HGDIOBJ;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::DeleteObject(h); }
-};
-struct MemoryDcTraits {  // CreateCompatibleDC
-    using Handle = HDC;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::DeleteDC(h); }
-};
-struct ModuleTraits {
-    using Handle = HMODULE;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::FreeLibrary(h); }
-};
-struct IconTraits {
-    using Handle = HICON;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::DestroyIcon(h); }
-};
-struct HookTraits {
-    using Handle = HHOOK;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { ::UnhookWindowsHookEx(h); }
+// What a handle kind's owner needs: the handle type, the call that closes one, and which value
+// means none (null for most kinds, INVALID_HANDLE_VALUE for CreateFileW and FindFirstFileW).
+enum class EmptyHandle { Null, Invalid };
+template <typename H, auto CloseCall, EmptyHandle empty = EmptyHandle::Null>
+struct HandleTraits {
+    using Handle = H;
+    static Handle Empty() {
+        if constexpr (empty == EmptyHandle::Invalid) {
+            return INVALID_HANDLE_VALUE;
+        } else {
+            return nullptr;
+        }
+    }
+    static void Close(Handle h) { CloseCall(h); }
 };
 
-using UniqueFile = UniqueHandleOf<FileHandleTraits>;
-using UniqueHandle = UniqueHandleOf<KernelHandleTraits>;
-using UniqueFind = UniqueHandleOf<FindHandleTraits>;
-using UniqueGdiObject = UniqueHandleOf<GdiObjectTraits>;
-using UniqueMemoryDc = UniqueHandleOf<MemoryDcTraits>;
-using UniqueModule = UniqueHandleOf<ModuleTraits>;
-using UniqueIcon = UniqueHandleOf<IconTraits>;
-using UniqueHook = UniqueHandleOf<HookTraits>;
+using UniqueFile = UniqueHandleOf<HandleTraits<HANDLE, ::CloseHandle, EmptyHandle::Invalid>>;
+using UniqueHandle = UniqueHandleOf<HandleTraits<HANDLE, ::CloseHandle>>;  // processes, events
+using UniqueFind = UniqueHandleOf<HandleTraits<HANDLE, ::FindClose, EmptyHandle::Invalid>>;
+// One owner per kind of GDI object, so Get() gives the HBITMAP or HFONT a call wants.
+using UniqueBitmap = UniqueHandleOf<HandleTraits<HBITMAP, ::DeleteObject>>;
+using UniqueFont = UniqueHandleOf<HandleTraits<HFONT, ::DeleteObject>>;
+using UniqueMemoryDc = UniqueHandleOf<HandleTraits<HDC, ::DeleteDC>>;  // CreateCompatibleDC
+using UniqueModule = UniqueHandleOf<HandleTraits<HMODULE, ::FreeLibrary>>;
+using UniqueIcon = UniqueHandleOf<HandleTraits<HICON, ::DestroyIcon>>;
+using UniqueHook = UniqueHandleOf<HandleTraits<HHOOK, ::UnhookWindowsHookEx>>;
 
 // GetDC/ReleaseDC pair.
 class UniqueWindowDc {
@@ -166,6 +146,37 @@ class ComPtr {
 
    private:
     T* ptr_ = nullptr;
+};
+
+// One initialisation of the thread's OLE or COM apartment, undone when the owner goes. The
+// uninitialize is owed only for an initialize that succeeded, S_FALSE (already initialised,
+// counted again) included.
+template <void(WINAPI* Uninitialize)()>
+class ApartmentInitialization {
+   public:
+    explicit ApartmentInitialization(HRESULT result) : result_(result) {}
+    ApartmentInitialization(const ApartmentInitialization&) = delete;
+    ApartmentInitialization& operator=(const ApartmentInitialization&) = delete;
+    ~ApartmentInitialization() {
+        if (SUCCEEDED(result_)) Uninitialize();
+    }
+    HRESULT Result() const { return result_; }
+
+   private:
+    HRESULT result_;
+};
+
+// OleInitialize for the thread (the shell's link objects want OLE).
+class OleInitialization : public ApartmentInitialization<::OleUninitialize> {
+   public:
+    OleInitialization() : ApartmentInitialization(::OleInitialize(nullptr)) {}
+};
+
+// CoInitializeEx for the thread, single-threaded unless said otherwise.
+class ComInitialization : public ApartmentInitialization<::CoUninitialize> {
+   public:
+    explicit ComInitialization(DWORD model = COINIT_APARTMENTTHREADED)
+        : ApartmentInitialization(::CoInitializeEx(nullptr, model)) {}
 };
 
 // Runs a one-off cleanup when the scope ends.

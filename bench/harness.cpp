@@ -106,15 +106,6 @@ std::string Ratio(double subject, double baseline) {
     return Format("%.2f×", subject / baseline);
 }
 
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), needed, nullptr, nullptr);
-    return bytes;
-}
-
 void Say(const char* format, ...) {
     va_list args;
     va_start(args, format);

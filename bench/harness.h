@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/text.h"
+
 namespace velmora::bench {
 
 inline constexpr int kRuns = 7;
@@ -42,7 +44,7 @@ std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1,
 std::string Milliseconds(double ms);                 // "12.3 ms", "failed" when negative
 std::string Kilobytes(double bytes);                 // "546 KB"
 std::string Ratio(double subject, double baseline);  // "1.42×", "—" when either is missing
-std::string Utf8(std::wstring_view text);
+using support::Utf8;
 
 // A line on stderr, so the user sees the benchmark move while stdout holds only the tables.
 void Say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));

@@ -3,11 +3,11 @@
 // After windows.h, whose types they use.
 #include <fcntl.h>
 #include <io.h>
-#include <objbase.h>
 
 #include <cstdio>
 #include <string>
 
+#include "base/owners.h"
 #include "bench/file_cases.h"
 #include "bench/harness.h"
 #include "bench/memory_case.h"
@@ -27,7 +27,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring installer = argv[1], minimalBox = argv[2], largeArchive = argv[3];
     // The install saves its shortcut through COM, as the program does after OleInitialize.
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const velmora::ComInitialization com;
 
     ScratchRoot scratch;
     if (!scratch.Ready()) {
@@ -64,6 +64,5 @@ int wmain(int argc, wchar_t** argv) {
     startUpParts.Print();
     std::printf("\nLater paints, drawn other ways\n\n");
     paintWays.Print();
-    ::CoUninitialize();
     return 0;
 }

@@ -92,7 +92,7 @@ double InstallPeakInChild(ScratchRoot& scratch, double& before) {
 int RunInstallChild(const std::wstring& root) {
     const GameFolder folder = GameFolderAt(root);
     // The install's shortcut needs COM, as in the program, before the first figure is taken.
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ComInitialization com;
     QuietUi ui(folder.desktop);
     const MemoryFigures before = CurrentMemory();
     Sampler sampler;

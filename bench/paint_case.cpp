@@ -53,8 +53,8 @@ void AddPaintRows(Table& main, Table& ways) {
     const DecodedPicture picture = DecodeJpeg(jpeg);
     UniqueWindowDc screen(nullptr);
     UniqueMemoryDc target(::CreateCompatibleDC(screen.Get()));
-    UniqueGdiObject canvas(::CreateCompatibleBitmap(screen.Get(), kDrawnWidth, kDrawnHeight));
-    UniqueGdiObject scaled(::CreateCompatibleBitmap(screen.Get(), kDrawnWidth, kDrawnHeight));
+    UniqueBitmap canvas(::CreateCompatibleBitmap(screen.Get(), kDrawnWidth, kDrawnHeight));
+    UniqueBitmap scaled(::CreateCompatibleBitmap(screen.Get(), kDrawnWidth, kDrawnHeight));
     std::vector<double> paints = {-1, -1, -1};
     if (picture && target && canvas && scaled) {
         {

@@ -35,19 +35,6 @@ bool WriteWholeFile(const std::wstring& path, std::span<const std::byte> bytes, 
     return ::MoveFileExW(written.c_str(), path.c_str(), flags) != FALSE;
 }
 
-std::vector<std::byte> ReadWholeFile(const std::wstring& path) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.Get(), &size)) return {};
-    std::vector<std::byte> bytes(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-        read != bytes.size())
-        return {};
-    return bytes;
-}
-
 long long FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
@@ -72,27 +59,6 @@ std::wstring ScratchRoot::NewFolder(const wchar_t* stem) {
     if (path_.empty()) return {};
     std::wstring folder = path_ + L"\\" + stem + L"-" + std::to_wstring(++counter_);
     return ::CreateDirectoryW(folder.c_str(), nullptr) ? folder : std::wstring();
-}
-
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW found{};
-    UniqueFind find(::FindFirstFileW((path + L"\\*").c_str(), &found));
-    if (find) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                    ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileW(child.c_str());
-            }
-        } while (::FindNextFileW(find.Get(), &found));
-    }
-    find.Reset();
-    ::RemoveDirectoryW(path.c_str());
 }
 
 }  // namespace velmora::bench

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace velmora::bench {
 
 // How a floor writes one file, so an experiment can add one cost of the real writer at a time.
@@ -20,7 +22,7 @@ struct WriteStyle {
 
 // Creates (CREATE_ALWAYS) and writes a whole file in the given style.
 bool WriteWholeFile(const std::wstring& path, std::span<const std::byte> bytes, const WriteStyle& style = {});
-std::vector<std::byte> ReadWholeFile(const std::wstring& path);
+using support::ReadWholeFile;
 // Size of a file in bytes; -1 when it cannot be seen.
 long long FileSize(const std::wstring& path);
 
@@ -44,6 +46,6 @@ class ScratchRoot {
 };
 
 // Deletes a folder with everything below it (read-only files included).
-void RemoveTree(const std::wstring& path);
+using support::RemoveTree;
 
 }  // namespace velmora::bench

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace velmora::bench {
 
 namespace {
@@ -82,9 +84,7 @@ bool UnpackFloor(const std::wstring& archivePath, const std::wstring& targetFold
         } else if (method != 0) {
             return false;
         }
-        if (checkCrc &&
-            crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())) != crc)
-            return false;
+        if (checkCrc && support::Crc32(bytes) != crc) return false;
         if (!WriteWholeFile(target, bytes, style)) return false;
     }
     return true;

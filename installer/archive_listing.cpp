@@ -1,7 +1,7 @@
 // Reads a ZIP archive's end record and central directory from memory.
 #include "installer/archive_listing.h"
 
-#include "installer/unpack.h"
+#include "installer/zip_entry.h"
 
 namespace velmora {
 
@@ -44,11 +44,8 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         member.crc32 = Read32(archive, at + 16);
         member.uncompressedSize = Read32(archive, at + 24);
         const auto* name = reinterpret_cast<const char*>(archive.data() + at + kCentralSize);
-        member.name = DecodeEntryName(std::string_view(name, nameLength), (flags & 0x0800) != 0);
-        for (wchar_t& c : member.name)
-            if (c == L'/') c = L'\\';
-        member.isDirectory =
-            (!member.name.empty() && member.name.back() == L'\\') || (Read32(archive, at + 38) & 0x10);
+        member.name = EntryName(std::string_view(name, nameLength), flags);
+        member.isDirectory = IsFolderEntry(member.name, Read32(archive, at + 38));
         members.push_back(std::move(member));
         at += skip;
     }

@@ -5,12 +5,6 @@
 
 namespace velmora {
 
-std::wstring DirectoryOfPath(std::wstring_view path) {
-    // UTF-16 has no double-byte trail that could look like a backslash, so the last one is exact.
-    const size_t slash = path.rfind(L'\\');
-    return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash));
-}
-
 std::wstring OwnProgramPath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {

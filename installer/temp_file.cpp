@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "base/path.h"
+
 namespace velmora {
 
 namespace {
@@ -42,7 +44,7 @@ bool IsTemporaryName(std::wstring_view name) {
 }
 
 void RemoveTemporaryLeftovers(const std::wstring& folder) {
-    const std::wstring prefix = folder.empty() || folder.back() == L'\\' ? folder : folder + L'\\';
+    const std::wstring prefix = WithTrailingBackslash(folder);
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW((prefix + std::wstring(kPrefix) + L"*").c_str(), &found));
     if (!search) return;
@@ -54,11 +56,6 @@ void RemoveTemporaryLeftovers(const std::wstring& folder) {
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(path.c_str());
     } while (::FindNextFileW(search.Get(), &found));
-}
-
-std::wstring FolderPrefix(const std::wstring& path) {
-    const size_t end = path.find_last_of(L"\\/:");
-    return end == std::wstring::npos ? std::wstring() : path.substr(0, end + 1);
 }
 
 Status TemporaryFile::Create(const std::wstring& targetPath, DWORD attributes) {

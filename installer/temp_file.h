@@ -63,8 +63,4 @@ bool IsTemporaryName(std::wstring_view name);
 // attributes; every other file is left alone. Best effort: a file that cannot go stays.
 void RemoveTemporaryLeftovers(const std::wstring& folder);
 
-// The part of a path up to and including its last separator ("C:\a\" of "C:\a\b.txt", "C:" of
-// "C:b.txt"), or "" for a bare name.
-std::wstring FolderPrefix(const std::wstring& path);
-
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// UnpackArchive (minizip on zlib) and its pure rules for entry names, times and attributes.
+// UnpackArchive (minizip on zlib), by the ZIP entry rules.
 #include "installer/unpack.h"
 
 // iowin32.h relies on the types that unzip.h brings in, so unzip.h comes first.
@@ -13,192 +13,32 @@
 #include <utility>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/owners.h"
+#include "base/path.h"
 #include "installer/temp_file.h"
+#include "installer/zip_entry.h"
 
 namespace velmora {
-
-// ============================================================================================
-// Pure rules
-// ============================================================================================
-
-namespace {
-
-bool EqualsAsciiNoCase(std::wstring_view text, std::wstring_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = (text[i] >= L'a' && text[i] <= L'z') ? wchar_t(text[i] - L'a' + L'A') : text[i];
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
-// CON, NUL, COM1 and the rest open a device instead of a file, with or without an extension.
-bool IsDeviceName(std::wstring_view part) {
-    std::wstring_view stem = part.substr(0, part.find(L'.'));
-    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
-    for (std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL"})
-        if (EqualsAsciiNoCase(stem, device)) return true;
-    if (stem.size() == 4 && stem[3] >= L'1' && stem[3] <= L'9')
-        return EqualsAsciiNoCase(stem.substr(0, 3), L"COM") || EqualsAsciiNoCase(stem.substr(0, 3), L"LPT");
-    return false;
-}
-
-bool IsSafePart(std::wstring_view part) {
-    // A trailing dot or space also covers "." and "..": Windows strips both from a name.
-    if (part.empty() || part.back() == L'.' || part.back() == L' ') return false;
-    return !IsDeviceName(part);
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, unsigned month) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (H. Hinnant's method).
-int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return int64_t{era} * 146097 + dayOfEra - 719468;
-}
-
-FILETIME UnixSecondsToFileTime(int64_t seconds) {
-    constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
-    const uint64_t ticks = static_cast<uint64_t>(seconds + kSecondsFrom1601To1970) * 10000000u;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
-}  // namespace
-
-bool IsSafeEntryName(std::wstring_view name) {
-    if (!name.empty() && name.back() == L'\\') name.remove_suffix(1);
-    if (name.empty() || name.front() == L'\\') return false;
-    for (const wchar_t c : name) {
-        if (c < 0x20 || c == L':' || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' ||
-            c == L'*')
-            return false;
-    }
-    for (size_t start = 0;;) {
-        const size_t end = name.find(L'\\', start);
-        if (!IsSafePart(name.substr(start, end == std::wstring_view::npos ? end : end - start))) return false;
-        if (end == std::wstring_view::npos) return true;
-        start = end + 1;
-    }
-}
-
-FILETIME DosDateTimeToUtcFileTime(uint32_t dosDateTime) {
-    const uint32_t date = dosDateTime >> 16;
-    const uint32_t time = dosDateTime & 0xFFFF;
-    const int year = 1980 + static_cast<int>(date >> 9);
-    const unsigned month = (date >> 5) & 15, day = date & 31;
-    const unsigned hour = time >> 11, minute = (time >> 5) & 63, second = (time & 31) * 2;
-    if (month < 1 || month > 12 || day < 1 || static_cast<int>(day) > DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
-        return FILETIME{};
-    return UnixSecondsToFileTime(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
-                                 second);
-}
-
-DWORD EntryAttributes(uint32_t externalAttributes, uint16_t versionMadeBy, bool isDirectory) {
-    constexpr uint16_t kUnixHost = 3;
-    constexpr uint32_t kUnixOwnerWrite = 1u << 23;  // S_IWUSR in the upper 16 bits
-    DWORD attributes = isDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    if (externalAttributes & 0x20) attributes |= FILE_ATTRIBUTE_ARCHIVE;
-    if (externalAttributes & 0x02) attributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (externalAttributes & 0x04) attributes |= FILE_ATTRIBUTE_SYSTEM;
-    if (externalAttributes & 0x01) attributes |= FILE_ATTRIBUTE_READONLY;
-    // Only a Unix-made entry that carries a mode at all says anything with bit 23; the real
-    // picture archive is MS-DOS-made (external attributes 0x20, upper bits 0).
-    const bool unixMode = (versionMadeBy >> 8) == kUnixHost && (externalAttributes >> 16) != 0;
-    if (unixMode && !(externalAttributes & kUnixOwnerWrite)) attributes |= FILE_ATTRIBUTE_READONLY;
-    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-}
-
-std::wstring DecodeEntryName(std::string_view storedName, bool utf8Flag) {
-    if (storedName.empty()) return std::wstring();
-    const UINT codePage = utf8Flag ? CP_UTF8 : 437;
-    const int length = static_cast<int>(storedName.size());
-    const int needed =
-        ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, storedName.data(), length, nullptr, 0);
-    if (needed <= 0) return std::wstring();
-    std::wstring name(static_cast<size_t>(needed), L'\0');
-    ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, storedName.data(), length, name.data(), needed);
-    return name;
-}
-
-// ============================================================================================
-// Folders
-// ============================================================================================
-
-namespace {
-
-bool IsDirectory(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Length of the part of a path that is never created: "C:\", "C:", "\", "\\server\share\",
-// "\\?\C:\" or "\\?\UNC\server\share\"; 0 for a relative path.
-size_t RootLength(const std::wstring& path) {
-    if (path.size() >= 2 && path[1] == L':') return path.size() >= 3 && path[2] == L'\\' ? 3 : 2;
-    if (path.rfind(L"\\\\", 0) != 0) return !path.empty() && path[0] == L'\\' ? 1 : 0;
-    size_t server = 2;
-    if (path.rfind(L"\\\\?\\", 0) == 0) {
-        if (path.size() >= 7 && path[5] == L':') return 7;
-        server = path.rfind(L"\\\\?\\UNC\\", 0) == 0 ? 8 : 4;
-    }
-    const size_t share = path.find(L'\\', server);
-    const size_t end = share == std::wstring::npos ? share : path.find(L'\\', share + 1);
-    return end == std::wstring::npos ? path.size() : end + 1;
-}
-
-// Creates a folder and each missing folder above it, from the shortest prefix to the longest.
-// Folders made before a failure stay; the failure names the folder that could not be made.
-Status CreateDirectories(std::wstring path) {
-    if (path.empty() || path.back() != L'\\') path += L'\\';
-    for (size_t end = path.find(L'\\', RootLength(path)); end != std::wstring::npos;
-         end = path.find(L'\\', end + 1)) {
-        const std::wstring folder = path.substr(0, end);
-        if (folder.empty() || IsDirectory(folder)) continue;
-        if (::CreateDirectoryW(folder.c_str(), nullptr)) continue;
-        const DWORD code = ::GetLastError();
-        if (IsDirectory(folder)) continue;  // made meanwhile by someone else
-        return Status::Failed(folder, code);
-    }
-    return Status::Ok();
-}
 
 // ============================================================================================
 // Archive access
 // ============================================================================================
 
-struct ArchiveTraits {
-    using Handle = unzFile;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle h) { unzClose(h); }
-};
-using UniqueArchive = UniqueHandleOf<ArchiveTraits>;
+namespace {
+
+using UniqueArchive = UniqueHandleOf<HandleTraits<unzFile, unzClose>>;
 
 // The entry opened by unzOpenCurrentFile, closed once: by Close(), whose result carries the
 // CRC check, or at the end of the scope on every other way out.
 class OpenEntry {
    public:
     explicit OpenEntry(unzFile zip) : zip_(zip) {}
-    OpenEntry(const OpenEntry&) = delete;
-    OpenEntry& operator=(const OpenEntry&) = delete;
-    ~OpenEntry() {
-        if (zip_) unzCloseCurrentFile(zip_);
-    }
-    unzFile Get() const { return zip_; }
-    int Close() { return unzCloseCurrentFile(std::exchange(zip_, nullptr)); }
+    unzFile Get() const { return zip_.Get(); }
+    int Close() { return unzCloseCurrentFile(zip_.Release()); }
 
    private:
-    unzFile zip_;
+    UniqueHandleOf<HandleTraits<unzFile, unzCloseCurrentFile>> zip_;
 };
 
 UnpackResult Failed(const Status& status) { return {UnpackCode::Failed, status.failure()}; }
@@ -343,7 +183,6 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     if (!zip) return Failed(archivePath, ERROR_INVALID_DATA);
 
     const int count = CountEntries(zip.Get());
-    const std::wstring base = targetDirectory.back() == L'\\' ? targetDirectory : targetDirectory + L'\\';
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with
     // a 0, though the length is taken from size_filename anyway.
     std::vector<char> storedName(0x10000 + 1);
@@ -360,16 +199,14 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         if (opened == UNZ_BADZIPFILE) break;
         const std::string_view stored(storedName.data(),
                                       std::min<size_t>(info.size_filename, storedName.size()));
-        std::wstring name = DecodeEntryName(stored, (info.flag & 0x0800) != 0);
-        std::replace(name.begin(), name.end(), L'/', L'\\');
+        const std::wstring name = EntryName(stored, static_cast<uint32_t>(info.flag));
         if (opened != UNZ_OK) return Failed(name, ERROR_INVALID_DATA);
         OpenEntry entry(zip.Get());
 
         if (!IsSafeEntryName(name))
             return Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME);
-        const bool isDirectory =
-            (info.external_fa & 0x10) || (info.external_fa & 0x40000000) || name.back() == L'\\';
-        const std::wstring target = base + name;
+        const bool isDirectory = IsFolderEntry(name, static_cast<uint32_t>(info.external_fa));
+        const std::wstring target = JoinPath(targetDirectory, name);
         if (isDirectory) {
             if (Status made = CreateDirectories(target); !made) return Failed(made);
         } else {

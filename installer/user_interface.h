@@ -21,7 +21,7 @@ class UserInterface {
     virtual void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) = 0;
     // A Yes/No question in the same kind of box; true for Yes.
     virtual bool AskYesNo(std::wstring_view text, std::wstring_view caption) = 0;
-    // WaitProcessingMessages for the given time.
+    // Waits the given time while the window keeps answering its messages.
     virtual void Pause(int milliseconds) = 0;
     // A status line and share done (0..100) while a procedure runs; Idle() takes it away.
     virtual void ShowProgress(std::wstring_view status, int percent) = 0;

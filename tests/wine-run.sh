@@ -24,11 +24,12 @@ run() {
   return $status
 }
 
-# The crash's signature: Wine's report of an unhandled exception, after GoogleTest's summary
-# said every test passed and none failed.
-crashed_at_exit() {
-  grep -q '^wine: Unhandled .*starting debugger' "$output" && grep -q '^\[  PASSED  \]' "$output" &&
-    ! grep -q '^\[  FAILED  \]' "$output"
+# The crash's signature: after GoogleTest's summary said every test passed and none failed,
+# either Wine reported an unhandled exception, or the Wine process itself died of a segmentation
+# fault (status 139), which prints nothing into the program's output.
+crashed_at_exit() { # status
+  { [ "$1" -eq 139 ] || grep -q '^wine: Unhandled .*starting debugger' "$output"; } &&
+    grep -q '^\[  PASSED  \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output"
 }
 
 # A test that changes what Wine's desktop takes at its start (the DPI) asks for a desktop of its
@@ -38,7 +39,7 @@ fresh_desktop() { [ -z "${VELMORA_FRESH_DESKTOP:-}" ] || velmora_wine_desktop_go
 fresh_desktop
 run "$@"
 status=$?
-if [ $status -ne 0 ] && crashed_at_exit; then
+if [ $status -ne 0 ] && crashed_at_exit $status; then
   echo "wine-run: Wine crashed as the program exited after its tests passed (status $status);" \
        "running it once more: $(basename "$1") ${*:2}"
   run "$@"

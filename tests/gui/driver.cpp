@@ -67,22 +67,6 @@ constexpr SIZE_T kCurrentDirectoryOffset = 0x24;
 
 }  // namespace
 
-std::string Utf8(std::wstring_view text) {
-    std::string utf8(text.size() * 3, '\0');
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
-                                        static_cast<int>(utf8.size()), nullptr, nullptr);
-    utf8.resize(n > 0 ? n : 0);
-    return utf8;
-}
-
-std::wstring WideFromUtf8(std::string_view utf8) {
-    std::wstring wide(utf8.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                        static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? n : 0);
-    return wide;
-}
-
 std::wstring WindowsPathOfUnix(std::string_view unixPath) {
     std::wstring path = L"Z:" + WideFromUtf8(unixPath);
     for (wchar_t& c : path)

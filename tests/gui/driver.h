@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "base/owners.h"
+#include "tests/support/text.h"
 
 namespace velmora::gui {
 
 // Every wait of the driver gives up after this long, so a hang fails the test instead of blocking it.
 inline constexpr ULONGLONG kTimeoutMs = 10000;
 
-std::string Utf8(std::wstring_view text);
-std::wstring WideFromUtf8(std::string_view text);
+using support::Utf8;
+using support::WideFromUtf8;
 // "/a/b" as Wine's drive Z: sees it: "Z:\a\b".
 std::wstring WindowsPathOfUnix(std::string_view unixPath);
 // The installer that the build made, and a file in the build's artifacts folder.

@@ -8,31 +8,13 @@
 
 #include "base/owners.h"
 #include "tests/gui/driver.h"
+#include "tests/support/files.h"
 
 namespace velmora::gui {
 
 namespace {
 
-// Removes a file or a whole folder tree; read-only entries are made writable first.
-void RemoveTree(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::DeleteFileW(path.c_str());
-        return;
-    }
-    WIN32_FIND_DATAW found;
-    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
-    if (search) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-        } while (::FindNextFileW(search.Get(), &found));
-    }
-    search.Reset();
-    ::RemoveDirectoryW(path.c_str());
-}
+using support::RemoveTree;
 
 void ListTree(const std::wstring& path, const std::wstring& relative, std::vector<std::string>& lines) {
     WIN32_FIND_DATAW found;
@@ -108,17 +90,7 @@ std::vector<std::string> GameFolder::Snapshot() const {
     return lines;
 }
 
-std::string ReadWhole(const std::wstring& path) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    std::string bytes;
-    if (!file) return bytes;
-    char chunk[65536];
-    DWORD read = 0;
-    while (::ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
-    return bytes;
-}
+std::string ReadWhole(const std::wstring& path) { return support::ReadWholeFileAsText(path); }
 
 std::string PayloadFile(std::string_view name) {
     return ReadWhole(WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));

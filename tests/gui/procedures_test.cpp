@@ -7,6 +7,7 @@
 #include "app/control_ids.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
+#include "tests/support/files.h"
 
 namespace velmora::gui {
 namespace {

@@ -5,25 +5,16 @@
 #include <windows.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "installer/payload_check.h"
+#include "tests/support/files.h"
 
 namespace velmora {
 namespace {
 
-std::vector<std::byte> ReadWholeFile(const std::wstring& path) {
-    std::vector<std::byte> bytes;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return bytes;
-    std::byte chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
-}
+using velmora::support::ReadWholeFile;
 
 // The payload folder is a Unix path; under Wine it is reached through the Z: drive.
 std::wstring InputPath(PayloadId id) {

@@ -89,7 +89,7 @@ class ButtonPicture {
     }
 
    private:
-    UniqueGdiObject bitmap_;
+    UniqueBitmap bitmap_;
     UniqueMemoryDc dc_;
     const unsigned char* bits_ = nullptr;
 };

@@ -6,18 +6,17 @@
 namespace velmora {
 namespace {
 
-TEST(ForumAddress, DefaultHostGivesTheGroupsPage) {
-    EXPECT_EQ(ForumAddress(L"tieba.baidu.com"),
-              L"http://tieba.baidu.com/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8");
-}
-
-TEST(ForumAddress, HostIsTheOnlyVariablePart) {
-    EXPECT_EQ(ForumAddress(L"forum.example.org"),
-              L"http://forum.example.org/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8");
-}
-
-TEST(ForumAddress, OpenedPageUsesTheConfiguredHost) {
-    EXPECT_EQ(ForumPageAddress(), ForumAddress(VELMORA_FORUM_HOST));
+// The host is the only variable part; which host the window opens is checked by the GUI test
+// that records the address handed to the browser.
+TEST(ForumAddress, HostThenTheGroupsForumAndFixedParameters) {
+    const struct {
+        std::wstring_view host;
+        std::wstring_view address;
+    } cases[] = {
+        {L"tieba.baidu.com", L"http://tieba.baidu.com/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8"},
+        {L"forum.example.org", L"http://forum.example.org/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ForumAddress(c.host), c.address);
 }
 
 TEST(PercentEncode, OnlyUnreservedAsciiStaysAsItIs) {

@@ -2,28 +2,10 @@
 #include "game_folder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "base/owners.h"
 
 namespace velmora::testing {
-
-std::vector<std::byte> ReadBytes(const std::wstring& path) {
-    std::vector<std::byte> bytes;
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    if (!file) return bytes;
-    LARGE_INTEGER size{};
-    ::GetFileSizeEx(file.Get(), &size);
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-         read != bytes.size()))
-        ADD_FAILURE() << "could not read the file back";
-    return bytes;
-}
 
 void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes) {
     ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -31,9 +13,10 @@ void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file) << "cannot create the fixture file, error " << ::GetLastError();
     DWORD written = 0;
-    if (!bytes.empty())
+    if (!bytes.empty()) {
         ASSERT_TRUE(
             ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    }
 }
 
 void WriteText(const std::wstring& path, const std::string& text) {
@@ -52,31 +35,14 @@ bool FolderExists(const std::wstring& path) {
 
 DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
 
-uint32_t Crc32(std::span<const std::byte> bytes) {
-    return static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
-void RemoveTree(const std::wstring& path) {
-    EmptyFolder(path);
-    ::RemoveDirectoryW(path.c_str());
-}
-
 void EmptyFolder(const std::wstring& path) {
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
-    if (search) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                ::DeleteFileW(child.c_str());
-        } while (::FindNextFileW(search.Get(), &found));
-    }
+    if (!search) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
+    } while (::FindNextFileW(search.Get(), &found));
 }
 
 std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix) {

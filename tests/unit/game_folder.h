@@ -10,16 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace velmora::testing {
 
-std::vector<std::byte> ReadBytes(const std::wstring& path);
+using support::Crc32;
+using support::RemoveTree;
+
+// The whole file; empty when it is missing or cannot be read whole.
+inline std::vector<std::byte> ReadBytes(const std::wstring& path) { return support::ReadWholeFile(path); }
 void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes);
 void WriteText(const std::wstring& path, const std::string& text);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
-uint32_t Crc32(std::span<const std::byte> bytes);
-void RemoveTree(const std::wstring& path);
 void EmptyFolder(const std::wstring& path);  // the folder itself stays (a drive's root, say)
 std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix);
 

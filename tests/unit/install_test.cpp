@@ -64,15 +64,12 @@ std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
 class InstallTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        ::CoInitialize(nullptr);
         ::CreateDirectoryW((desktopRoot / L"a.b").c_str(), nullptr);
         ::CreateDirectoryW((desktopRoot / L"a.b\\Desktop").c_str(), nullptr);
         ui.desktop = desktopRoot / L"a.b\\Desktop\\";
         WriteText(game / L"Scene.pck", "the game's own scene archive");
         WriteText(game / L"Gameexe.dat", "the game's own configuration");
     }
-    void TearDown() override { ::CoUninitialize(); }
-
     std::wstring Link() const { return ui.desktop + L"Velmora.lnk"; }
     std::vector<ArchiveMember> Pictures() const { return *ListArchive(Entry(PayloadId::PictureArchive)); }
 
@@ -119,6 +116,7 @@ class InstallTest : public ::testing::Test {
         EXPECT_FALSE(FileExists(Link()));
     }
 
+    ComInitialization com;  // the shortcut is saved through COM, as in the program
     GameFolder game;
     GameFolder desktopRoot{L"", L"desktop"};
     FakeUi ui;

@@ -10,9 +10,9 @@
 #include "app/control_ids.h"
 #include "app/control_skin.h"
 #include "app/dpi.h"
+#include "app/message_pump.h"
 #include "app/picture_placement.h"
 #include "base/owners.h"
-#include "installer/wait.h"
 
 namespace velmora {
 namespace {
@@ -272,7 +272,7 @@ class ClientPicture {
 
    private:
     RECT client_{};
-    UniqueGdiObject bitmap_;
+    UniqueBitmap bitmap_;
     const unsigned char* bits_ = nullptr;
 };
 
@@ -283,7 +283,7 @@ COLORREF OutlineColour(HWND button) {
     BITMAPINFO format{};
     format.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB};
     void* bits = nullptr;
-    UniqueGdiObject bitmap(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap bitmap(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
     if (!bitmap || !dc) return CLR_INVALID;
     ScopedSelectObject select(dc.Get(), bitmap.Get());

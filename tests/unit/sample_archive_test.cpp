@@ -16,40 +16,13 @@
 #include <vector>
 
 #include "payload/catalogue.h"
+#include "tests/support/pictures.h"
 
 namespace velmora {
 namespace {
 
-struct Picture {
-    const char* name;
-    uint32_t size;
-    int year, month, day, hour, minute, second;
-};
-
-// The release archive's entries in stored order, with their uncompressed sizes and DOS times.
-constexpr std::array<Picture, 21> kPictures = {{
-    {"CG_MY09_EX.g00", 2025387, 2017, 10, 13, 12, 11, 22},
-    {"CG_MY19_mess.g00", 1860586, 2017, 10, 13, 11, 48, 30},
-    {"_CONFIG_reset.g00", 10801, 2017, 9, 18, 22, 47, 32},
-    {"_CONFIG_sound_base.g00", 499853, 2017, 9, 18, 22, 47, 24},
-    {"_config_sys_base.g00", 492965, 2017, 9, 18, 22, 47, 8},
-    {"_CONFIG_SYS_window.g00", 10491, 2017, 9, 18, 22, 46, 52},
-    {"_cw_exit.g00", 45676, 2017, 9, 18, 22, 46, 50},
-    {"_cw_load.g00", 45636, 2017, 9, 18, 22, 46, 48},
-    {"_cw_save.g00", 45601, 2017, 9, 18, 22, 46, 46},
-    {"_cw_select.g00", 45667, 2017, 9, 18, 22, 46, 42},
-    {"_cw_title.g00", 91283, 2017, 9, 18, 22, 46, 38},
-    {"_gal_btn_cg.g00", 15189, 2017, 9, 18, 22, 46, 34},
-    {"_gal_btn_mus.g00", 15745, 2017, 9, 18, 22, 46, 32},
-    {"_gal_btn_scn.g00", 15656, 2017, 9, 18, 22, 46, 30},
-    {"_gal_btn_stop.g00", 10149, 2017, 9, 18, 22, 46, 28},
-    {"_mm_00title.g00", 87060, 2017, 9, 18, 22, 46, 24},
-    {"_MM_BASE.g00", 1266155, 2017, 9, 19, 22, 53, 56},
-    {"_staff_logo.g00", 57858, 2017, 9, 18, 22, 46, 20},
-    {"_sys_btn_sound.g00", 14669, 2017, 9, 18, 22, 46, 16},
-    {"_sys_btn_system.g00", 15314, 2017, 9, 18, 22, 46, 12},
-    {"_mire_eyecatch.g00", 134747, 2017, 9, 19, 22, 52, 48},
-}};
+using velmora::support::kReleasePictures;
+using velmora::support::ReleasePicture;
 
 uint32_t Word(std::span<const std::byte> bytes, size_t at) {
     uint32_t v = 0;
@@ -102,15 +75,15 @@ TEST_F(PictureArchive, CentralDirectoryHoldsTheTwentyOnePicturesAsReleased) {
     EXPECT_EQ(global.size_comment, 0u);
 
     ASSERT_EQ(unzGoToFirstFile(zip_), UNZ_OK);
-    for (size_t k = 0; k < kPictures.size(); ++k) {
-        const Picture& p = kPictures[k];
+    for (size_t k = 0; k < kReleasePictures.size(); ++k) {
+        const ReleasePicture& p = kReleasePictures[k];
         SCOPED_TRACE(testing::Message() << "entry " << k + 1 << " " << p.name);
         unz_file_info64 info{};
         char name[256] = {};
         unsigned char extra[256] = {};
         ASSERT_EQ(unzGetCurrentFileInfo64(zip_, &info, name, sizeof name - 1, extra, sizeof extra, nullptr, 0),
                   UNZ_OK);
-        EXPECT_STREQ(name, p.name);
+        EXPECT_EQ(std::string_view(name), p.name);
         EXPECT_EQ(info.uncompressed_size, p.size);
         EXPECT_EQ(info.tmu_date.tm_year, p.year);
         EXPECT_EQ(info.tmu_date.tm_mon + 1, p.month);
@@ -131,7 +104,7 @@ TEST_F(PictureArchive, CentralDirectoryHoldsTheTwentyOnePicturesAsReleased) {
         EXPECT_EQ(extra[0] | extra[1] << 8, 0x000A);
         EXPECT_EQ(extra[2] | extra[3] << 8, 32);
         const int next = unzGoToNextFile(zip_);
-        ASSERT_EQ(next, k + 1 < kPictures.size() ? UNZ_OK : UNZ_END_OF_LIST_OF_FILE);
+        ASSERT_EQ(next, k + 1 < kReleasePictures.size() ? UNZ_OK : UNZ_END_OF_LIST_OF_FILE);
     }
 }
 
@@ -177,8 +150,8 @@ TEST(PictureArchiveBytes, LocalHeadersRunBackToBackAndTheEndRecordEndsTheFile) {
     EXPECT_EQ(uint64_t{directory} + directory_size, end) << "the directory does not reach the end record";
 
     size_t at = 0;
-    for (const Picture& p : kPictures) {
-        SCOPED_TRACE(p.name);
+    for (const ReleasePicture& p : kReleasePictures) {
+        SCOPED_TRACE(std::string(p.name));
         ASSERT_LE(at + 30, zip.size());
         ASSERT_EQ(Word(zip, at), 0x04034B50u);
         EXPECT_EQ(Half(zip, at + 4), 20u);

@@ -43,8 +43,9 @@ TEST(DesktopDirectory, IsAnExistingFolderWithTrailingBackslash) {
 
 class CreateShortcutTest : public ::testing::Test {
    protected:
-    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr))); }
-    void TearDown() override { ::CoUninitialize(); }
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(com.Result())); }
+
+    ComInitialization com;
 };
 
 // What a saved link says, read back through the shell's own loader.

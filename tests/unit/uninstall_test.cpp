@@ -23,13 +23,10 @@ std::vector<std::byte> Text(std::string_view t) {
 class UninstallTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        ::CoInitialize(nullptr);
         installUi.desktop = desktop.path() + L"\\";
         WriteText(game / L"Scene.pck", "an older scene archive");
         WriteText(game / L"Gameexe.dat", "an older configuration");
     }
-    void TearDown() override { ::CoUninitialize(); }
-
     void Install() {
         InstallTranslation(game.path(), installUi);
         ASSERT_EQ(installUi.messages.size(), 1u);
@@ -61,6 +58,7 @@ class UninstallTest : public ::testing::Test {
         EXPECT_EQ(ui.pauses, (std::vector<int>{1000, 5000}));
     }
 
+    ComInitialization com;  // the install's shortcut is saved through COM, as in the program
     GameFolder game;
     GameFolder desktop{L"", L"desktop"};
     FakeUi installUi;

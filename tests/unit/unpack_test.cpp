@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "game_folder.h"
+#include "installer/zip_entry.h"
 #include "payload/catalogue.h"
+#include "tests/support/files.h"
+#include "tests/support/pictures.h"
 #include "zip_fixture.h"
 
 namespace velmora {
@@ -50,10 +53,7 @@ Times TimesOf(const std::wstring& path) {
     return {Ticks(data.ftCreationTime), Ticks(data.ftLastAccessTime), Ticks(data.ftLastWriteTime)};
 }
 
-std::string Text(const std::wstring& path) {
-    const std::vector<std::byte> bytes = ReadBytes(path);
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+std::string Text(const std::wstring& path) { return velmora::support::ReadWholeFileAsText(path); }
 
 std::wstring PutArchive(const GameFolder& folder, const std::string& bytes) {
     const std::wstring path = folder / L"data.bin";
@@ -69,159 +69,17 @@ ZipEntry File(std::string name, std::string data) {
 }
 
 // ============================================================================================
-// Pure rules
-// ============================================================================================
-
-TEST(EntryNameRule, PlainNamesPassAndEscapesAreRefused) {
-    const struct {
-        std::wstring_view name;
-        bool safe;
-    } cases[] = {
-        {L"_MM_BASE.g00", true},
-        {L"sub\\CG_MY09_EX.g00", true},
-        {L"sub\\", true},  // a directory entry
-        {L"汉化\\图.g00", true},
-        {L"...x", true},
-        {L"", false},
-        {L"\\", false},
-        {L"\\x", false},
-        {L"\\\\server\\share\\x", false},
-        {L"C:\\x", false},
-        {L"C:x", false},
-        {L"a:b", false},  // an NTFS stream of "a"
-        {L"..", false},
-        {L"..\\x", false},
-        {L"a\\..\\..\\x", false},
-        {L"a\\..", false},
-        {L".\\x", false},
-        {L".. \\x", false},  // Windows strips the space and sees ".."
-        {L"x.", false},
-        {L"a\\\\b", false},
-        {L"a\\\\", false},
-        {L"a\tb", false},
-        {L"a*b", false},
-        {L"a?b", false},
-        {L"CON", false},
-        {L"sub\\nul.txt", false},
-        {L"com1.g00", false},
-        {L"COM10.g00", true},
-        {L"console.g00", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << "\"" << std::wstring(c.name) << "\"";
-    }
-}
-
-TEST(EntryNameRule, DecodedAsUtf8OnlyWhenFlagged) {
-    const struct {
-        std::string_view stored;
-        bool utf8;
-        std::wstring_view expected;
-    } cases[] = {
-        {"_cw_exit.g00", true, L"_cw_exit.g00"},
-        {"\xE6\xB1\x89.g00", true, L"汉.g00"},
-        {"\xE6\xB1\x89.g00", false, L"\u00B5\u2592\u00eb.g00"},  // the same bytes in code page 437
-        {"\x81\xE1", false, L"\u00FC\u00DF"},
-        {"\xC3(", true, L""},  // not UTF-8: refused later as an empty name
-        {"", true, L""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DecodeEntryName(c.stored, c.utf8), c.expected) << "\"" << std::string(c.stored) << "\"";
-    }
-}
-
-TEST(EntryTimeRule, DosDateAndTimeAreTakenAsUtc) {
-    const struct {
-        uint32_t dos;
-        uint64_t expected;  // 0: a date or time that does not exist
-    } cases[] = {
-        {DosDateTime(2017, 10, 13, 12, 11, 22), UnixTicks(1507896682)},
-        {DosDateTime(1980, 1, 1, 0, 0, 0), UnixTicks(315532800)},
-        {DosDateTime(2020, 2, 29, 23, 59, 58), UnixTicks(1583020798)},
-        {DosDateTime(2107, 12, 31, 23, 59, 58), UnixTicks(4354819198)},
-        {DosDateTime(2019, 2, 29, 0, 0, 0), 0},
-        {DosDateTime(2017, 0, 1, 0, 0, 0), 0},
-        {DosDateTime(2017, 13, 1, 0, 0, 0), 0},
-        {DosDateTime(2017, 4, 0, 0, 0, 0), 0},
-        {DosDateTime(2017, 4, 31, 0, 0, 0), 0},
-        {DosDateTime(2017, 4, 1, 24, 0, 0), 0},
-        {DosDateTime(2017, 4, 1, 0, 60, 0), 0},
-        {DosDateTime(2017, 4, 1, 0, 0, 60), 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Ticks(DosDateTimeToUtcFileTime(c.dos)), c.expected) << std::hex << "DOS 0x" << c.dos;
-    }
-}
-
-TEST(EntryAttributeRule, DosByteAlwaysUnixModeOnlyForUnixMadeEntries) {
-    constexpr uint16_t kDos = 0x003F, kUnix = 0x031E;
-    const struct {
-        uint32_t external;
-        uint16_t madeBy;
-        bool directory;
-        DWORD expected;
-    } cases[] = {
-        {0x00, kDos, false, FILE_ATTRIBUTE_NORMAL},
-        {0x20, kDos, false, FILE_ATTRIBUTE_ARCHIVE},  // every entry of the picture archive
-        {0x01, kDos, false, FILE_ATTRIBUTE_READONLY},
-        {0x02, kDos, false, FILE_ATTRIBUTE_HIDDEN},
-        {0x04, kDos, false, FILE_ATTRIBUTE_SYSTEM},
-        {0x27, kDos, false,
-         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
-        {0x10, kDos, true, FILE_ATTRIBUTE_DIRECTORY},
-        {0x01240020, kDos, false, FILE_ATTRIBUTE_ARCHIVE},    // upper bits of a DOS entry are no mode
-        {0x81A40000, kUnix, false, FILE_ATTRIBUTE_NORMAL},    // 0100644
-        {0x81240000, kUnix, false, FILE_ATTRIBUTE_READONLY},  // 0100444
-        {0x81240020, kUnix, false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
-        {0x00000000, kUnix, false, FILE_ATTRIBUTE_NORMAL},  // no mode given at all
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(EntryAttributes(c.external, c.madeBy, c.directory), c.expected)
-            << std::hex << "external 0x" << c.external << ", made by 0x" << c.madeBy;
-    }
-}
-
-// ============================================================================================
 // The sample picture archive
 // ============================================================================================
 
-struct Picture {
-    const wchar_t* name;
-    uint32_t size;
-    WORD year, month, day, hour, minute, second;
-};
-
-// The 21 pictures in stored order; the synthetic sample archive has the release's names, sizes
-// and dates (only the bytes, and so the CRC-32 values, differ).
-constexpr Picture kPictures[] = {
-    {L"CG_MY09_EX.g00", 2025387, 2017, 10, 13, 12, 11, 22},
-    {L"CG_MY19_mess.g00", 1860586, 2017, 10, 13, 11, 48, 30},
-    {L"_CONFIG_reset.g00", 10801, 2017, 9, 18, 22, 47, 32},
-    {L"_CONFIG_sound_base.g00", 499853, 2017, 9, 18, 22, 47, 24},
-    {L"_config_sys_base.g00", 492965, 2017, 9, 18, 22, 47, 8},
-    {L"_CONFIG_SYS_window.g00", 10491, 2017, 9, 18, 22, 46, 52},
-    {L"_cw_exit.g00", 45676, 2017, 9, 18, 22, 46, 50},
-    {L"_cw_load.g00", 45636, 2017, 9, 18, 22, 46, 48},
-    {L"_cw_save.g00", 45601, 2017, 9, 18, 22, 46, 46},
-    {L"_cw_select.g00", 45667, 2017, 9, 18, 22, 46, 42},
-    {L"_cw_title.g00", 91283, 2017, 9, 18, 22, 46, 38},
-    {L"_gal_btn_cg.g00", 15189, 2017, 9, 18, 22, 46, 34},
-    {L"_gal_btn_mus.g00", 15745, 2017, 9, 18, 22, 46, 32},
-    {L"_gal_btn_scn.g00", 15656, 2017, 9, 18, 22, 46, 30},
-    {L"_gal_btn_stop.g00", 10149, 2017, 9, 18, 22, 46, 28},
-    {L"_mm_00title.g00", 87060, 2017, 9, 18, 22, 46, 24},
-    {L"_MM_BASE.g00", 1266155, 2017, 9, 19, 22, 53, 56},
-    {L"_staff_logo.g00", 57858, 2017, 9, 18, 22, 46, 20},
-    {L"_sys_btn_sound.g00", 14669, 2017, 9, 18, 22, 46, 16},
-    {L"_sys_btn_system.g00", 15314, 2017, 9, 18, 22, 46, 12},
-    {L"_mire_eyecatch.g00", 134747, 2017, 9, 19, 22, 52, 48},
-};
+using velmora::support::kReleasePictures;
+using velmora::support::ReleasePicture;
 
 TEST(UnpackArchive, PictureArchiveGivesItsFilesWithSizesCrcAndTimes) {
     const std::span<const std::byte> archive = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
     // The CRC-32 values are read from the archive's own central directory, not through minizip.
     const auto records = velmora::testing::ReadCentralDirectory(archive);
-    ASSERT_EQ(records.size(), std::size(kPictures));
+    ASSERT_EQ(records.size(), kReleasePictures.size());
     GameFolder game;
     const std::wstring archivePath = game / L"data.bin";
     WriteBytes(archivePath, archive);
@@ -232,19 +90,19 @@ TEST(UnpackArchive, PictureArchiveGivesItsFilesWithSizesCrcAndTimes) {
 
     ASSERT_EQ(result.code, UnpackCode::Done) << "error " << result.failure.code;
     const auto files = Snapshot(target);
-    EXPECT_EQ(files.size(), std::size(kPictures)) << "more or fewer files than pictures";
-    for (size_t i = 0; i < std::size(kPictures); ++i) {
-        const Picture& p = kPictures[i];
-        SCOPED_TRACE(p.name);
-        const auto found = files.find(p.name);
+    EXPECT_EQ(files.size(), kReleasePictures.size()) << "more or fewer files than pictures";
+    for (size_t i = 0; i < kReleasePictures.size(); ++i) {
+        const ReleasePicture& p = kReleasePictures[i];
+        SCOPED_TRACE(std::string(p.name));
+        const auto found = files.find(p.WideName());
         ASSERT_NE(found, files.end());
         EXPECT_EQ(found->second.bytes.size(), p.size);
-        EXPECT_EQ(velmora::testing::Crc32(found->second.bytes), records[i].crc);
+        EXPECT_EQ(velmora::support::Crc32(found->second.bytes), records[i].crc);
         EXPECT_EQ(found->second.attributes & kNotNormal, 0u);
-        EXPECT_EQ(TimesOf(target + L"\\" + p.name).lastWrite,
+        EXPECT_EQ(TimesOf(target + L"\\" + p.WideName()).lastWrite,
                   UtcTicks(p.year, p.month, p.day, p.hour, p.minute, p.second));
     }
-    ASSERT_EQ(percents.size(), std::size(kPictures) + 1) << "one report per entry and one at the end";
+    ASSERT_EQ(percents.size(), kReleasePictures.size() + 1) << "one report per entry and one at the end";
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GT(percents.front(), 0);
     EXPECT_EQ(percents.back(), 100);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "tests/support/files.h"
+
 namespace velmora::testing {
 
 namespace {
@@ -27,8 +29,7 @@ uint32_t Get32(std::span<const std::byte> bytes, size_t at) {
 }
 
 uint32_t Crc32Of(const std::string& data) {
-    return static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    return support::Crc32(std::as_bytes(std::span(data.data(), data.size())));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // WaitProcessingMessages and the dispatch step it shares with the main loop.
-#include "installer/wait.h"
+#include "app/message_pump.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // The pause: its end by tick counts across the wrap, and what it leaves in the queue.
-#include "installer/wait.h"
+#include "app/message_pump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-// The pause of the install and uninstall procedures, which keeps the window's messages flowing.
+// The message pump: the pause that keeps the window's messages flowing, and the dispatch step it
+// shares with the main loop.
 #pragma once
 
 #include <windows.h>
 
 namespace velmora {
 
-// True once at least `milliseconds` have passed since `start`, by tick counts that may wrap:
+// True once more than `milliseconds` have passed since `start`, by tick counts that may wrap:
 // the difference is taken unsigned, so a pause across the 49.7-day wrap ends on time.
 constexpr bool PauseIsOver(DWORD start, DWORD now, DWORD milliseconds) {
     return static_cast<DWORD>(now - start) > milliseconds;

@@ -1,0 +1,208 @@
+// The ZIP entry rules as tables, and the listing and the unpacker agreeing on what an archive
+// made on Unix holds.
+#include "installer/zip_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game_folder.h"
+#include "installer/archive_listing.h"
+#include "installer/unpack.h"
+#include "zip_fixture.h"
+
+namespace velmora {
+namespace {
+
+using velmora::testing::BuildZip;
+using velmora::testing::DosDateTime;
+using velmora::testing::FileExists;
+using velmora::testing::FolderExists;
+using velmora::testing::GameFolder;
+using velmora::testing::WriteText;
+using velmora::testing::ZipEntry;
+
+uint64_t Ticks(const FILETIME& time) { return uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
+uint64_t UnixTicks(int64_t seconds) { return static_cast<uint64_t>(seconds + 11644473600) * 10000000u; }
+
+constexpr uint16_t kUnixMadeBy = 0x031E;  // 3.0, Unix host, as Info-ZIP on Linux writes it
+
+TEST(EntryNameRule, PlainNamesPassAndEscapesAreRefused) {
+    const struct {
+        std::wstring_view name;
+        bool safe;
+    } cases[] = {
+        {L"_MM_BASE.g00", true},
+        {L"sub\\CG_MY09_EX.g00", true},
+        {L"sub\\", true},  // a directory entry
+        {L"汉化\\图.g00", true},
+        {L"...x", true},
+        {L"", false},
+        {L"\\", false},
+        {L"\\x", false},
+        {L"\\\\server\\share\\x", false},
+        {L"C:\\x", false},
+        {L"C:x", false},
+        {L"a:b", false},  // an NTFS stream of "a"
+        {L"..", false},
+        {L"..\\x", false},
+        {L"a\\..\\..\\x", false},
+        {L"a\\..", false},
+        {L".\\x", false},
+        {L".. \\x", false},  // Windows strips the space and sees ".."
+        {L"x.", false},
+        {L"a\\\\b", false},
+        {L"a\\\\", false},
+        {L"a\tb", false},
+        {L"a*b", false},
+        {L"a?b", false},
+        {L"CON", false},
+        {L"sub\\nul.txt", false},
+        {L"com1.g00", false},
+        {L"COM10.g00", true},
+        {L"console.g00", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << "\"" << std::wstring(c.name) << "\"";
+    }
+}
+
+TEST(EntryNameRule, DecodedAsUtf8OnlyWhenFlagged) {
+    const struct {
+        std::string_view stored;
+        bool utf8;
+        std::wstring_view expected;
+    } cases[] = {
+        {"_cw_exit.g00", true, L"_cw_exit.g00"},
+        {"\xE6\xB1\x89.g00", true, L"汉.g00"},
+        {"\xE6\xB1\x89.g00", false, L"\u00B5\u2592\u00eb.g00"},  // the same bytes in code page 437
+        {"\x81\xE1", false, L"\u00FC\u00DF"},
+        {"\xC3(", true, L""},  // not UTF-8: refused later as an empty name
+        {"", true, L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeEntryName(c.stored, c.utf8), c.expected) << "\"" << std::string(c.stored) << "\"";
+    }
+}
+
+TEST(EntryTimeRule, DosDateAndTimeAreTakenAsUtc) {
+    const struct {
+        uint32_t dos;
+        uint64_t expected;  // 0: a date or time that does not exist
+    } cases[] = {
+        {DosDateTime(2017, 10, 13, 12, 11, 22), UnixTicks(1507896682)},
+        {DosDateTime(1980, 1, 1, 0, 0, 0), UnixTicks(315532800)},
+        {DosDateTime(2020, 2, 29, 23, 59, 58), UnixTicks(1583020798)},
+        {DosDateTime(2107, 12, 31, 23, 59, 58), UnixTicks(4354819198)},
+        {DosDateTime(2019, 2, 29, 0, 0, 0), 0},
+        {DosDateTime(2017, 0, 1, 0, 0, 0), 0},
+        {DosDateTime(2017, 13, 1, 0, 0, 0), 0},
+        {DosDateTime(2017, 4, 0, 0, 0, 0), 0},
+        {DosDateTime(2017, 4, 31, 0, 0, 0), 0},
+        {DosDateTime(2017, 4, 1, 24, 0, 0), 0},
+        {DosDateTime(2017, 4, 1, 0, 60, 0), 0},
+        {DosDateTime(2017, 4, 1, 0, 0, 60), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Ticks(DosDateTimeToUtcFileTime(c.dos)), c.expected) << std::hex << "DOS 0x" << c.dos;
+    }
+}
+
+TEST(EntryAttributeRule, DosByteAlwaysUnixModeOnlyForUnixMadeEntries) {
+    constexpr uint16_t kDos = 0x003F, kUnix = 0x031E;
+    const struct {
+        uint32_t external;
+        uint16_t madeBy;
+        bool directory;
+        DWORD expected;
+    } cases[] = {
+        {0x00, kDos, false, FILE_ATTRIBUTE_NORMAL},
+        {0x20, kDos, false, FILE_ATTRIBUTE_ARCHIVE},  // every entry of the picture archive
+        {0x01, kDos, false, FILE_ATTRIBUTE_READONLY},
+        {0x02, kDos, false, FILE_ATTRIBUTE_HIDDEN},
+        {0x04, kDos, false, FILE_ATTRIBUTE_SYSTEM},
+        {0x27, kDos, false,
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        {0x10, kDos, true, FILE_ATTRIBUTE_DIRECTORY},
+        {0x01240020, kDos, false, FILE_ATTRIBUTE_ARCHIVE},    // upper bits of a DOS entry are no mode
+        {0x81A40000, kUnix, false, FILE_ATTRIBUTE_NORMAL},    // 0100644
+        {0x81240000, kUnix, false, FILE_ATTRIBUTE_READONLY},  // 0100444
+        {0x81240020, kUnix, false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+        {0x00000000, kUnix, false, FILE_ATTRIBUTE_NORMAL},  // no mode given at all
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EntryAttributes(c.external, c.madeBy, c.directory), c.expected)
+            << std::hex << "external 0x" << c.external << ", made by 0x" << c.madeBy;
+    }
+}
+
+TEST(EntryFolderRule, DosAttributeUnixDirectoryBitOrTrailingBackslash) {
+    const struct {
+        std::wstring_view name;
+        uint32_t external;
+        bool folder;
+    } cases[] = {
+        {L"g00.g00", 0x20, false},       // the picture archive's files
+        {L"pics", 0x10, true},           // DOS directory attribute
+        {L"pics\\", 0x00, true},         // a trailing "\" alone
+        {L"unixdir", 0x41ED0000, true},  // 040755: only the Unix mode says it
+        {L"unixdir\\", 0x41ED0010, true},
+        {L"a.g00", 0x81A40000, false},  // 0100644
+        {L"a.g00", 0x81240020, false},  // 0100444 with the DOS archive bit
+        {L"", 0x00, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsFolderEntry(c.name, c.external), c.folder)
+            << "\"" << std::wstring(c.name) << "\" external 0x" << std::hex << c.external;
+    }
+}
+
+ZipEntry UnixEntry(std::string name, uint32_t mode, std::string data = "") {
+    ZipEntry e;
+    e.name = std::move(name);
+    e.data = std::move(data);
+    e.method = e.data.empty() ? 0 : 8;
+    e.versionMadeBy = kUnixMadeBy;
+    e.externalAttributes = mode << 16;
+    return e;
+}
+
+// The listing plans the run before the unpacker writes it: for an archive made on Unix, where a
+// folder is often marked by its mode alone, both must see the same folders and the same files.
+TEST(EntryFolderRule, ListingPlansTheFoldersAndFilesTheUnpackerWrites) {
+    ZipEntry dosFolder = UnixEntry("dos", 0);
+    dosFolder.versionMadeBy = 0x003F;
+    dosFolder.externalAttributes = 0x10;
+    const std::string archive = BuildZip({
+        UnixEntry("bare", 040755),  // no trailing "/": the mode alone says folder
+        UnixEntry("slashed/", 040755),
+        UnixEntry("bare/inside.g00", 0100644, "in the bare folder"),
+        UnixEntry("slashed/readonly.g00", 0100444, "mode 0444"),
+        UnixEntry("top.g00", 0100644, "at the top"),
+        dosFolder,
+    });
+    GameFolder game;
+    const std::wstring path = game / L"data.bin";
+    WriteText(path, archive);
+    const std::wstring g00 = game / L"g00";
+
+    const auto listed = ListArchive(std::as_bytes(std::span(archive.data(), archive.size())));
+    const UnpackResult unpacked = UnpackArchive(path, g00);
+
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(unpacked.code, UnpackCode::Done) << "error " << unpacked.failure.code;
+    ASSERT_EQ(listed->size(), 6u);
+    std::vector<std::wstring> folders;
+    for (const ArchiveMember& member : *listed) {
+        const std::wstring written = g00 + L"\\" + member.name;
+        EXPECT_EQ(FolderExists(written), member.isDirectory) << std::wstring(member.name);
+        EXPECT_EQ(FileExists(written), !member.isDirectory) << std::wstring(member.name);
+        if (member.isDirectory) folders.push_back(member.name);
+    }
+    EXPECT_EQ(folders, (std::vector<std::wstring>{L"bare", L"slashed\\", L"dos"}));
+}
+
+}  // namespace
+}  // namespace velmora
