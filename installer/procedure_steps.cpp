@@ -29,12 +29,16 @@ uint32_t Crc32Of(std::span<const std::byte> bytes) {
     return static_cast<uint32_t>(crc);
 }
 
+// What the check after writing reads into: one buffer for all files, large enough that all but
+// the largest files come in one ReadFile, small enough not to raise the install's memory peak.
+constexpr size_t kReadBackPiece = 1u << 20;
+
 // Reads a file back for the check after writing: its size and CRC-32, or false when it is gone.
-bool MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
+bool MeasureFile(const std::wstring& path, std::vector<std::byte>& buffer, uint64_t& size, uint32_t& crc) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return false;
-    std::vector<std::byte> buffer(1 << 16);
+    buffer.resize(kReadBackPiece);
     uLong sum = crc32(0L, Z_NULL, 0);
     size = 0;
     DWORD read = 0;
@@ -149,10 +153,11 @@ void ProcedureSteps::Pause(int milliseconds) {
 bool ProcedureSteps::CheckWrittenFiles() {
     if (failed()) return false;
     Progress(L"正在检查写入的文件…");
+    std::vector<std::byte> buffer;
     for (const Written& w : written_) {
         uint64_t size = 0;
         uint32_t crc = 0;
-        if (!MeasureFile(w.path, size, crc)) {
+        if (!MeasureFile(w.path, buffer, size, crc)) {
             failedCheck_ = true;
             return Fail({w.path, ERROR_FILE_NOT_FOUND});
         }
