@@ -1,4 +1,4 @@
-// Flushes written files on worker threads while the caller goes on writing the next ones.
+// Flushes written files on a worker thread while the caller goes on writing the next ones.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +18,7 @@ namespace velmora {
 class FlushJob {
    public:
     virtual ~FlushJob() = default;
-    // Open for writing until Finish() has run or the job is dropped; a worker flushes it.
+    // Open for writing until Finish() has run or the job is dropped; the worker flushes it.
     virtual HANDLE File() const = 0;
     // Named in the failure when the flush fails.
     virtual const std::wstring& Name() const = 0;
@@ -27,40 +27,47 @@ class FlushJob {
     virtual Status Finish() = 0;
 };
 
-// Each file's FlushFileBuffers runs on a thread of its own, at most `maxInFlight` at a time, so
-// the flushes overlap each other and the writing of the next files. Jobs are finished strictly
-// in the order they were added, each only after its own flush returned. The first failure (a
-// flush, or a Finish) stops the pipeline: no job after it is finished, and those jobs are
-// dropped once their flushes have returned.
+// One worker thread calls FlushFileBuffers on the files in the order they were added, so each
+// flush overlaps the writing of the next files. Jobs are finished on the caller's thread
+// strictly in that order, each only after its own flush returned; at most `maxInFlight` wait at
+// a time. The first failure (a flush, or a Finish) stops the pipeline: no job after it is
+// finished, and those jobs are dropped once the worker no longer uses their files.
 class FlushPipeline {
    public:
     // `finished` runs after each job that finished well (the caller's progress report).
     explicit FlushPipeline(size_t maxInFlight, std::function<void()> finished = {});
     FlushPipeline(const FlushPipeline&) = delete;
     FlushPipeline& operator=(const FlushPipeline&) = delete;
-    // Waits for the flushes still running and drops their jobs unfinished.
+    // Stops the worker after the flush it is in, and drops the jobs still waiting unfinished.
     ~FlushPipeline();
 
-    // Starts the job's flush; when maxInFlight flushes are already under way, the oldest job is
+    // Hands the job's file to the worker; when maxInFlight jobs already wait, the oldest is
     // finished first. Returns the failure of an earlier job, if one failed meanwhile.
     Status Add(std::unique_ptr<FlushJob> job);
     // Finishes every job still waiting, in order.
     Status FinishAll();
 
    private:
-    struct Running {
-        std::unique_ptr<FlushJob> job;
-        UniqueHandle worker;  // null when the flush already ran on the caller's thread
-        DWORD flushError = ERROR_SUCCESS;
-    };
+    static DWORD WINAPI WorkerMain(void* self);
+    void Work();
+    DWORD NextResult();
     Status FinishOldest();
     Status Stop(Status failure);
     void DropAll();
 
     size_t maxInFlight_;
     std::function<void()> finished_;
-    std::deque<Running> running_;
+    std::deque<std::unique_ptr<FlushJob>> waiting_;  // the caller's side, oldest first
     Status failure_ = Status::Ok();
+    UniqueHandle worker_;
+    bool noWorker_ = false;  // the thread could not be made: each flush runs in Add instead
+
+    // Shared with the worker, under lock_.
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
+    std::deque<HANDLE> toFlush_;  // not yet taken by the worker
+    std::deque<DWORD> results_;   // flush results not yet taken by the caller, in order
+    bool stopping_ = false;
 };
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// FlushPipeline: real files flushed on workers, moved in order, and stopped by a flush that fails.
+// FlushPipeline: real files flushed on its worker, moved in order, and stopped by a flush that fails.
 #include "installer/flush_pipeline.h"
 
 #include <gtest/gtest.h>
