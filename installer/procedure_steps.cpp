@@ -30,8 +30,9 @@ uint32_t Crc32Of(std::span<const std::byte> bytes) {
 }
 
 // What the check after writing reads into: one buffer for all files, large enough that all but
-// the largest files come in one ReadFile, small enough not to raise the install's memory peak.
-constexpr size_t kReadBackPiece = 1u << 20;
+// the few largest come in one ReadFile. A larger one was no faster (the time goes to the CRC and
+// the copy out of the cache) and adds its size to the install's memory peak.
+constexpr size_t kReadBackPiece = 256u << 10;
 
 // Reads a file back for the check after writing: its size and CRC-32, or false when it is gone.
 bool MeasureFile(const std::wstring& path, std::vector<std::byte>& buffer, uint64_t& size, uint32_t& crc) {
