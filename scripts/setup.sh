@@ -79,7 +79,7 @@ c_flags="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables
 # zlib itself is built for speed: it inflates every picture and sums the CRC-32 of every byte
 # written and read back. At -O3 its braided CRC-32 (the default of this zlib on i686) runs at
 # about 2.8 GB/s under Wine, 1.25 at -O2 and 0.96 at -Os, and inflate takes 20 ms for the 6.5 MB
-# of pictures instead of 35 at -Os; it costs about 13 KB of program size. minizip stays small.
+# of pictures instead of 35 at -Os; it costs about 14 KB of program size. minizip stays small.
 zlib_flags="-O3 -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables"
 
 build_zlib() {
