@@ -308,7 +308,7 @@ class EntryJob final : public FlushJob {
 // its times and hands it to the pipeline, which flushes it and moves it over `target` in turn.
 // Faults of the data name the entry; faults of the disk name the target.
 Status WriteEntry(OpenEntry& entry, const unz_file_info64& info, const std::wstring& name,
-                  const std::wstring& target, FlushPipeline& flushes) {
+                  const std::wstring& target, std::span<std::byte> chunk, FlushPipeline& flushes) {
     auto job = std::make_unique<EntryJob>(target);
     TemporaryFile& temp = job->Temp();
     const DWORD attributes =
@@ -316,7 +316,6 @@ Status WriteEntry(OpenEntry& entry, const unz_file_info64& info, const std::wstr
     if (Status created = temp.Create(target, attributes); !created) return created;
     const FileTimes times = EntryTimes(entry.Get(), info);
 
-    std::array<std::byte, 16384> chunk;
     uint64_t total = 0;
     for (;;) {
         const int read = unzReadCurrentFile(entry.Get(), chunk.data(), static_cast<unsigned>(chunk.size()));
@@ -341,6 +340,9 @@ Status WriteEntry(OpenEntry& entry, const unz_file_info64& info, const std::wstr
 
 // How many pictures may wait for their flushes at once while the next ones are inflated.
 constexpr size_t kFlushesInFlight = 8;
+// An entry is inflated and written in pieces of this size: against 16 KB pieces it takes a
+// sixteenth of the calls into minizip and of the WriteFile calls, for one buffer per unpack.
+constexpr size_t kChunk = 256u << 10;
 
 void Report(const UnpackProgress& progress, int done, int count) {
     if (progress) progress(count > 0 ? std::min(100, done * 100 / count) : 100);
@@ -372,6 +374,7 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with
     // a 0, though the length is taken from size_filename anyway.
     std::vector<char> storedName(0x10000 + 1);
+    std::vector<std::byte> chunk(kChunk);
     int done = 0;
     // Each picture is flushed while the next ones are inflated, and moved in the archive's
     // order once its own flush has returned; progress counts the pictures in place.
@@ -410,7 +413,7 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
             if (name.find(L'\\') != std::wstring::npos) {
                 if (Status made = CreateDirectories(FolderPrefix(target)); !made) return stop(Failed(made));
             }
-            if (Status written = WriteEntry(entry, info, name, target, flushes); !written)
+            if (Status written = WriteEntry(entry, info, name, target, chunk, flushes); !written)
                 return stop(Failed(written));
         }
     }
