@@ -2,6 +2,7 @@
 #include "bench/start_up_case.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "base/owners.h"
@@ -98,10 +99,13 @@ void AddStartUpRow(ScratchRoot& scratch, const std::wstring& installer, const st
     };
     const Program programs[] = {
         {"minimal box (one MessageBoxW)", minimalBox},
+        {"+ the installer's DLLs (ole32, shell32) and OleInitialize", stem + L"_dlls.exe"},
         {"+ the installer's manifest (common controls 6)", stem + L"_manifest.exe"},
         {"+ all the installer's resources (manifest, icon, picture, payload)", stem + L"_resources.exe"},
+        {"the same, sections page-aligned in the file (--file-alignment 4096)", stem + L"_aligned.exe"},
         {"VelmoraPatch.exe", installer},
     };
+    constexpr size_t kInstaller = std::size(programs) - 1;
     std::vector<TimedRun> runs;
     for (const Program& program : programs) {
         const std::wstring copy = PlaceProgram(scratch, program.path, L"program.exe");
@@ -113,8 +117,8 @@ void AddStartUpRow(ScratchRoot& scratch, const std::wstring& installer, const st
     const std::vector<double> medians = MeasureInTurn(runs);
     for (size_t i = 0; i < medians.size(); ++i)
         parts.Add({programs[i].name, Milliseconds(medians[i]), Ratio(medians[i], medians[0])});
-    main.AddRow(Row{"Start-up to the notice box (VelmoraPatch.exe)", Milliseconds(medians[3]),
-                    Milliseconds(medians[0]), Ratio(medians[3], medians[0]),
+    main.AddRow(Row{"Start-up to the notice box (VelmoraPatch.exe)", Milliseconds(medians[kInstaller]),
+                    Milliseconds(medians[0]), Ratio(medians[kInstaller], medians[0]),
                     "CreateProcessW to a visible #32770; floor: minimal_box.exe (one MessageBoxW)"});
 }
 

@@ -20,13 +20,18 @@ namespace {
 
 std::wstring BareName(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
+// What the check after writing reads into: one buffer for all files, large enough that all but
+// the few largest come in one ReadFile. A larger one was no faster (the time goes to the CRC and
+// the copy out of the cache) and adds its size to the install's memory peak.
+constexpr size_t kReadBackPiece = 256u << 10;
+
 // Reads a file back for the check after writing: its size and CRC-32, or the reason it could
 // not be opened.
-Status MeasureFile(const std::wstring& path, uint64_t& size, uint32_t& crc) {
+Status MeasureFile(const std::wstring& path, std::vector<std::byte>& buffer, uint64_t& size, uint32_t& crc) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) return Status::LastError(path);
-    std::vector<std::byte> buffer(1 << 16);
+    buffer.resize(kReadBackPiece);
     uLong sum = crc32(0L, Z_NULL, 0);
     size = 0;
     DWORD read = 0;
@@ -175,6 +180,7 @@ void ProcedureSteps::Pause(int milliseconds) {
 bool ProcedureSteps::CheckWrittenFiles() {
     if (failed()) return false;
     Progress(L"正在检查写入的文件…");
+    std::vector<std::byte> buffer;
     // Pictures the unpack never reached come first: a damaged entry explains them, and any
     // other difference found then as well.
     for (bool unreached : {true, false}) {
@@ -182,7 +188,7 @@ bool ProcedureSteps::CheckWrittenFiles() {
             if (w.unreached != unreached) continue;
             uint64_t size = 0;
             uint32_t crc = 0;
-            const Status measured = MeasureFile(w.path, size, crc);
+            const Status measured = MeasureFile(w.path, buffer, size, crc);
             if (measured && size == w.size && crc == w.crc32) continue;
             if (w.unreached) return Fail({damagedEntry_, ERROR_INVALID_DATA}, Fault::DamagedArchive);
             if (!measured && HeldByAnother(measured.failure().code)) {

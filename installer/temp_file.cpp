@@ -90,6 +90,10 @@ Status TemporaryFile::Write(std::span<const std::byte> bytes) {
 
 Status TemporaryFile::Commit() {
     if (!::FlushFileBuffers(file_.Get())) return Status::LastError(target_);
+    return CommitFlushed();
+}
+
+Status TemporaryFile::CommitFlushed() {
     // Closed by hand: a close that fails (a network drive losing the last bytes) must count.
     if (!::CloseHandle(file_.Release())) return Status::LastError(target_);
     if (!::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

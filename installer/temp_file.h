@@ -39,6 +39,8 @@ class TemporaryFile {
     // Flushes and closes the file, then moves it over the target (replacing an existing file,
     // written through to the disk). Afterwards the owner holds nothing.
     Status Commit();
+    // Commit() for a file whose flush has already returned (FlushPipeline flushed its Handle()).
+    Status CommitFlushed();
 
     // Closes and deletes the temporary file now; nothing happens when there is none.
     void Discard();

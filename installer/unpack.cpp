@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "base/folders.h"
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/flush_pipeline.h"
 #include "installer/temp_file.h"
 #include "installer/zip_entry.h"
 
@@ -109,18 +111,50 @@ const FILETIME* OrNull(const FILETIME& time) {
     return time.dwLowDateTime || time.dwHighDateTime ? &time : nullptr;
 }
 
+// A written entry waiting for its flush. Finishing it moves it over its target: an old file of
+// that name that is read-only, hidden or system must not stop the rename, so its attributes are
+// cleared only now that the new data is known to be whole and flushed, and put back when the
+// rename fails, so a failed entry leaves the old file as it was.
+class EntryJob final : public FlushJob {
+   public:
+    explicit EntryJob(std::wstring target) : target_(std::move(target)) {}
+    TemporaryFile& Temp() { return temp_; }
+    HANDLE File() const override { return temp_.Handle(); }
+    const std::wstring& Name() const override { return target_; }
+
+    Status Finish() override {
+        const DWORD old = ::GetFileAttributesW(target_.c_str());
+        const bool protectedFile =
+            old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
+            (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+        if (protectedFile) ::SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (Status moved = temp_.CommitFlushed(); !moved) {
+            if (protectedFile) ::SetFileAttributesW(target_.c_str(), old);
+            return moved;
+        }
+        // The temporary file carried the entry's attributes while it was written; the picture
+        // does not keep them.
+        if (!::SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL)) return Status::LastError(target_);
+        return Status::Ok();
+    }
+
+   private:
+    TemporaryFile temp_;
+    std::wstring target_;
+};
+
 // Writes the open entry to a temporary file beside `target`, checks its length and CRC-32, sets
-// its times and moves it over `target`. Faults of the data name the entry; faults of the disk
-// name the target.
+// its times and hands it to the pipeline, which flushes it and moves it over `target` in turn.
+// Faults of the data name the entry; faults of the disk name the target.
 Status WriteEntry(OpenEntry& entry, const unz_file_info64& info, const std::wstring& name,
-                  const std::wstring& target) {
-    TemporaryFile temp;
+                  const std::wstring& target, std::span<std::byte> chunk, FlushPipeline& flushes) {
+    auto job = std::make_unique<EntryJob>(target);
+    TemporaryFile& temp = job->Temp();
     const DWORD attributes =
         EntryAttributes(static_cast<uint32_t>(info.external_fa), static_cast<uint16_t>(info.version), false);
     if (Status created = temp.Create(target, attributes); !created) return created;
     const FileTimes times = EntryTimes(entry.Get(), info);
 
-    std::array<std::byte, 16384> chunk;
     uint64_t total = 0;
     for (;;) {
         const int read = unzReadCurrentFile(entry.Get(), chunk.data(), static_cast<unsigned>(chunk.size()));
@@ -140,22 +174,14 @@ Status WriteEntry(OpenEntry& entry, const unz_file_info64& info, const std::wstr
     if (!::SetFileTime(temp.Handle(), OrNull(times.creation), OrNull(times.lastAccess),
                        OrNull(times.lastWrite)))
         return Status::LastError(target);
-    // An old file of that name that is read-only, hidden or system must not stop the rename.
-    // Its attributes are cleared only now that the new data is known to be whole, and put back
-    // when the rename fails, so a failed entry leaves the old file as it was.
-    const DWORD old = ::GetFileAttributesW(target.c_str());
-    const bool protectedFile =
-        old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
-        (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-    if (protectedFile) ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (Status moved = temp.Commit(); !moved) {
-        if (protectedFile) ::SetFileAttributesW(target.c_str(), old);
-        return moved;
-    }
-    // The temporary file carried the entry's attributes while it was written; the picture does not keep them.
-    if (!::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL)) return Status::LastError(target);
-    return Status::Ok();
+    return flushes.Add(std::move(job));
 }
+
+// How many pictures may wait for their flushes at once while the next ones are inflated.
+constexpr size_t kFlushesInFlight = 8;
+// An entry is inflated and written in pieces of this size: against 16 KB pieces it takes a
+// sixteenth of the calls into minizip and of the WriteFile calls, for one buffer per unpack.
+constexpr size_t kChunk = 256u << 10;
 
 void Report(const UnpackProgress& progress, int done, int count) {
     if (progress) progress(count > 0 ? std::min(100, done * 100 / count) : 100);
@@ -186,7 +212,16 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with
     // a 0, though the length is taken from size_filename anyway.
     std::vector<char> storedName(0x10000 + 1);
+    std::vector<std::byte> chunk(kChunk);
     int done = 0;
+    // Each picture is flushed while the next ones are inflated, and moved in the archive's
+    // order once its own flush has returned; progress counts the pictures in place.
+    FlushPipeline flushes(kFlushesInFlight, [&] { Report(progress, ++done, count); });
+    // A stop at one entry still puts the entries before it in place, as when each was moved at once.
+    const auto stop = [&](UnpackResult result) {
+        if (Status earlier = flushes.FinishAll(); !earlier) return Failed(earlier);
+        return result;
+    };
     for (int next = unzGoToFirstFile(zip.Get()); next == UNZ_OK; next = unzGoToNextFile(zip.Get())) {
         // The query: its record, a supported method and a local header that agrees with the
         // record. A failed query ends the unpack as done, with the entries before it written.
@@ -200,23 +235,25 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         const std::string_view stored(storedName.data(),
                                       std::min<size_t>(info.size_filename, storedName.size()));
         const std::wstring name = EntryName(stored, static_cast<uint32_t>(info.flag));
-        if (opened != UNZ_OK) return Failed(name, ERROR_INVALID_DATA);
+        if (opened != UNZ_OK) return stop(Failed(name, ERROR_INVALID_DATA));
         OpenEntry entry(zip.Get());
 
         if (!IsSafeEntryName(name))
-            return Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME);
+            return stop(Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME));
         const bool isDirectory = IsFolderEntry(name, static_cast<uint32_t>(info.external_fa));
         const std::wstring target = JoinPath(targetDirectory, name);
         if (isDirectory) {
-            if (Status made = CreateDirectories(target); !made) return Failed(made);
+            if (Status made = CreateDirectories(target); !made) return stop(Failed(made));
+            Report(progress, ++done, count);
         } else {
             if (name.find(L'\\') != std::wstring::npos) {
-                if (Status made = CreateDirectories(FolderPrefix(target)); !made) return Failed(made);
+                if (Status made = CreateDirectories(FolderPrefix(target)); !made) return stop(Failed(made));
             }
-            if (Status written = WriteEntry(entry, info, name, target); !written) return Failed(written);
+            if (Status written = WriteEntry(entry, info, name, target, chunk, flushes); !written)
+                return stop(Failed(written));
         }
-        Report(progress, ++done, count);
     }
+    if (Status rest = flushes.FinishAll(); !rest) return Failed(rest);
     Report(progress, done, count);
     return {UnpackCode::Done, {}, done};
 }

@@ -109,10 +109,15 @@ fetch_source() { # name -> prints the unpacked folder
 # C libraries for a small program: sections the linker can drop, and no unwind tables (C code
 # throws nothing).
 c_flags="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables"
+# zlib itself is built for speed: it inflates every picture and sums the CRC-32 of every byte
+# written and read back. At -O3 its braided CRC-32 (the default of this zlib on i686) runs at
+# about 2.8 GB/s under Wine, 1.25 at -O2 and 0.96 at -Os, and inflate takes 20 ms for the 6.5 MB
+# of pictures instead of 35 at -Os; it costs about 14 KB of program size. minizip stays small.
+zlib_flags="-O3 -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables"
 
 build_zlib() {
   [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libminizip.a" ] &&
-    [ "$(cat "$prefix/.zlib-options" 2>/dev/null)" = "$c_flags" ] && return
+    [ "$(cat "$prefix/.zlib-options" 2>/dev/null)" = "$zlib_flags; $c_flags" ] && return
   local src; src=$(fetch_source zlib)
   log "building zlib and minizip from $(basename "$src")"
   local b="$deps/build-zlib"; rm -rf "$b"; cp -a "$src" "$b"
@@ -120,7 +125,7 @@ build_zlib() {
   local zo=()
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
            trees uncompr zutil; do
-    i686-w64-mingw32-gcc-posix $c_flags -D_LARGEFILE64_SOURCE=1 -c "$b/$f.c" -o "$b/$f.o"
+    i686-w64-mingw32-gcc-posix $zlib_flags -D_LARGEFILE64_SOURCE=1 -c "$b/$f.c" -o "$b/$f.o"
     zo+=("$b/$f.o")
   done
   mkdir -p "$prefix/lib" "$prefix/include/minizip"
@@ -133,7 +138,7 @@ build_zlib() {
   done
   i686-w64-mingw32-ar rcs "$prefix/lib/libminizip.a" "${o[@]}"
   cp "$mz/ioapi.h" "$mz/unzip.h" "$mz/iowin32.h" "$prefix/include/minizip/"
-  echo "$c_flags" >"$prefix/.zlib-options"
+  echo "$zlib_flags; $c_flags" >"$prefix/.zlib-options"
 }
 
 # The decoder runs once per window, on one picture: the SIMD code would cost about 180 KB of

@@ -217,6 +217,39 @@ TEST(UnpackArchive, DamagedEntryFailsAndKeepsTheOldFile) {
     }
 }
 
+// More pictures than are flushed at once, one of them damaged: those before it are in place in
+// full, nothing after it is written, and no temporary file is left.
+TEST(UnpackArchive, DamagedEntryAmongManyKeepsThoseBeforeItAndWritesNoneAfter) {
+    constexpr int kEntries = 20;
+    for (int damaged : {0, 9, kEntries - 1}) {
+        SCOPED_TRACE("damaged entry " + std::to_string(damaged));
+        GameFolder game;
+        const std::wstring g00 = game / L"g00";
+        std::vector<ZipEntry> entries;
+        for (int n = 0; n < kEntries; ++n) {
+            entries.push_back(File("p" + std::to_string(n) + ".g00", std::string(30000 + n, char('a' + n))));
+            if (n == damaged) entries.back().crc = 0x12345678;
+        }
+        const std::wstring archive = PutArchive(game, BuildZip(entries));
+        std::vector<int> percents;
+
+        const UnpackResult result = UnpackArchive(archive, g00, [&](int p) { percents.push_back(p); });
+
+        ASSERT_EQ(result.code, UnpackCode::Failed);
+        EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_CRC));
+        EXPECT_EQ(result.failure.path, L"p" + std::to_wstring(damaged) + L".g00");
+        const auto files = Snapshot(g00);
+        EXPECT_EQ(files.size(), static_cast<size_t>(damaged))
+            << "a later picture or a temporary file is there";
+        for (int n = 0; n < damaged; ++n) {
+            const auto found = files.find(L"p" + std::to_wstring(n) + L".g00");
+            ASSERT_NE(found, files.end()) << n;
+            EXPECT_EQ(found->second.bytes.size(), static_cast<size_t>(30000 + n));
+        }
+        EXPECT_EQ(percents.size(), static_cast<size_t>(damaged)) << "one report per picture in place";
+    }
+}
+
 TEST(UnpackArchive, ArchiveThatIsNoWholeZipFails) {
     const std::string whole = BuildZip({File("pic.g00", std::string(20000, 'p'))});
     const struct {
