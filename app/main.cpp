@@ -13,10 +13,10 @@
 #include "app/start_up.h"
 #include "app/unattended_user_interface.h"
 #include "base/owners.h"
-#include "installer/found_names.h"
 #include "installer/install.h"
 #include "installer/probe.h"
 #include "installer/run_directory.h"
+#include "installer/shortcut.h"
 #include "installer/texts.h"
 #include "installer/uninstall.h"
 
@@ -27,20 +27,18 @@ class InstallerActions final : public velmora::WindowActions {
    public:
     explicit InstallerActions(std::wstring runDirectory) : runDirectory_(std::move(runDirectory)) {}
 
-    void Created(velmora::UserInterface& ui) override {
-        velmora::ProbeGameDirectory(runDirectory_, ui, found_);
-    }
+    void Created(velmora::UserInterface& ui) override { velmora::ProbeGameDirectory(runDirectory_, ui); }
+    // The shortcut goes on the desktop of the user at the window.
     void InstallClicked(velmora::UserInterface& ui) override {
-        velmora::InstallTranslation(runDirectory_, ui);
+        velmora::InstallTranslation(runDirectory_, velmora::DesktopDirectory(), ui);
     }
     void UninstallClicked(velmora::UserInterface& ui) override {
-        velmora::UninstallTranslation(runDirectory_, ui, found_);
+        velmora::UninstallTranslation(runDirectory_, ui);
     }
     void ForumClicked() override { velmora::OpenForumPage(); }
 
    private:
     const std::wstring runDirectory_;
-    velmora::FoundNames found_;  // what the probe and the uninstall found, kept until exit
 };
 
 // An installer is started from a download folder, where a planted DLL of a system name could
@@ -86,17 +84,18 @@ int ExitCodeOfElevated(HANDLE process, int otherwise) {
 // no window. The outcome becomes the exit code.
 int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
     using velmora::CommandLine;
-    velmora::UnattendedUserInterface ui(line.quiet, line.desktop);
+    velmora::UnattendedUserInterface ui(line.quiet);
     if (line.mode == CommandLine::Mode::Bad) {
         ui.ApplySkin();
         ui.ShowMessage(velmora::text::kUsageText, velmora::text::kUsageCaption, MB_ICONERROR);
         return velmora::exit_code::kBadArguments;
     }
-    velmora::FoundNames found;
-    if (!velmora::FindGameDirectory(runDirectory, ui, found)) return velmora::exit_code::kNotInGameFolder;
+    if (!velmora::FindGameDirectory(runDirectory, ui)) return velmora::exit_code::kNotInGameFolder;
+    // /desktop names the folder of the user who started a restart with administrator rights.
+    const std::wstring desktop = line.desktop.empty() ? velmora::DesktopDirectory() : line.desktop;
     const velmora::Outcome outcome = line.mode == CommandLine::Mode::Install
-                                         ? velmora::InstallTranslation(runDirectory, ui)
-                                         : velmora::UninstallTranslation(runDirectory, ui, found);
+                                         ? velmora::InstallTranslation(runDirectory, desktop, ui)
+                                         : velmora::UninstallTranslation(runDirectory, ui);
     const int code = velmora::ExitCodeFor(outcome);
     return ui.ElevatedProcess() ? ExitCodeOfElevated(ui.ElevatedProcess().Get(), code) : code;
 }

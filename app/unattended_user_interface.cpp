@@ -3,13 +3,9 @@
 
 #include "app/control_skin.h"
 #include "installer/elevation.h"
-#include "installer/shortcut.h"
 #include "app/message_pump.h"
 
 namespace velmora {
-
-UnattendedUserInterface::UnattendedUserInterface(bool quiet, std::wstring desktop)
-    : quiet_(quiet), desktop_(std::move(desktop)) {}
 
 // The boxes' OK buttons look as they do in the window's run.
 void UnattendedUserInterface::ApplySkin() {
@@ -34,14 +30,12 @@ bool UnattendedUserInterface::AskYesNo(std::wstring_view text, std::wstring_view
 // The pauses stay as they are: the procedures' timing does not depend on how they were started.
 void UnattendedUserInterface::Pause(int milliseconds) { WaitProcessingMessages(milliseconds); }
 
-std::wstring UnattendedUserInterface::DesktopDirectory() {
-    return desktop_.empty() ? velmora::DesktopDirectory() : desktop_;
+bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) {
+    // Only asked without /quiet (AskYesNo says no with it), so the new instance shows its boxes too.
+    return StartElevated(RestartArguments(procedure, desktop), &elevated_);
 }
 
-bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure) {
-    // Only asked without /quiet (AskYesNo says no with it), so the new instance shows its boxes too.
-    return StartElevated(RestartArguments(procedure, DesktopDirectory()), &elevated_);
-}
+bool UnattendedUserInterface::IsElevated() { return ProcessIsElevated(); }
 
 void WriteToStandardError(std::wstring_view text) {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);

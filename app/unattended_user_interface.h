@@ -11,8 +11,7 @@ namespace velmora {
 
 class UnattendedUserInterface final : public UserInterface {
    public:
-    // `desktop`: the folder for the shortcut (with a trailing backslash), "" for the user's own.
-    UnattendedUserInterface(bool quiet, std::wstring desktop);
+    explicit UnattendedUserInterface(bool quiet) : quiet_(quiet) {}
 
     void ApplySkin() override;
     // A box as the window's run shows it; with /quiet the caption and text go to the standard
@@ -26,16 +25,18 @@ class UnattendedUserInterface final : public UserInterface {
     void Idle() override {}
     void ShowWindow() override {}
     void RequestClose() override {}
-    std::wstring DesktopDirectory() override;
+    // No window to hold a log-off or shutdown with.
+    void BlockShutdown(std::wstring_view) override {}
+    void AllowShutdown() override {}
     // Keeps the elevated instance's process, so the run can end with its exit code.
-    bool RestartAsAdministrator(Procedure procedure) override;
+    bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) override;
+    bool IsElevated() override;
 
     // The process a restart with administrator rights started, or an empty handle.
     const UniqueHandle& ElevatedProcess() const { return elevated_; }
 
    private:
     const bool quiet_;
-    const std::wstring desktop_;
     UniqueHandle elevated_;
 };
 

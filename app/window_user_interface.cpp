@@ -6,7 +6,7 @@
 #include "app/control_skin.h"
 #include "app/main_window.h"
 #include "app/message_pump.h"
-#include "installer/shortcut.h"
+#include "installer/elevation.h"
 
 namespace velmora {
 
@@ -40,6 +40,10 @@ void WindowUserInterface::ShowWindow() { window_.Show(); }
 
 void WindowUserInterface::RequestClose() { window_.RequestClose(); }
 
-std::wstring WindowUserInterface::DesktopDirectory() { return velmora::DesktopDirectory(); }
+bool WindowUserInterface::RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) {
+    return StartElevated(RestartArguments(procedure, desktop));
+}
+
+bool WindowUserInterface::IsElevated() { return ProcessIsElevated(); }
 
 }  // namespace velmora

@@ -21,7 +21,8 @@ class WindowUserInterface final : public UserInterface {
     void AllowShutdown() override;
     void ShowWindow() override;
     void RequestClose() override;
-    std::wstring DesktopDirectory() override;
+    bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) override;
+    bool IsElevated() override;
 
    private:
     MainWindow& window_;

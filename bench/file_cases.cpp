@@ -8,7 +8,6 @@
 #include "base/owners.h"
 #include "bench/quiet_ui.h"
 #include "bench/zip_floor.h"
-#include "installer/found_names.h"
 #include "installer/install.h"
 #include "installer/procedure_texts.h"
 #include "installer/uninstall.h"
@@ -109,7 +108,7 @@ class StepTimes {
 template <typename Procedure>
 double TimeProcedure(Procedure procedure, const GameFolder& folder, const wchar_t* doneCaption,
                      StepTimes* steps) {
-    QuietUi ui(folder.desktop);
+    QuietUi ui;
     ui.Mark(L"(start)");
     const double start = ui.stamps.back().ms;
     procedure(ui);
@@ -124,8 +123,8 @@ double TimeProcedure(Procedure procedure, const GameFolder& folder, const wchar_
 }
 
 bool InstallUntimed(const GameFolder& folder) {
-    QuietUi ui(folder.desktop);
-    InstallTranslation(folder.game, ui);
+    QuietUi ui;
+    InstallTranslation(folder.game, folder.desktop, ui);
     return ui.EndedWith(text::kInstallDoneCaption);
 }
 
@@ -234,7 +233,7 @@ void AddInstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
     const TimedRun install = [&] {
         const GameFolder folder = PrepareGameFolder(scratch);
         const bool measured = ++run > kWarmUps;
-        const double ms = TimeProcedure([&](QuietUi& ui) { InstallTranslation(folder.game, ui); }, folder,
+        const double ms = TimeProcedure([&](QuietUi& ui) { InstallTranslation(folder.game, folder.desktop, ui); }, folder,
                                         text::kInstallDoneCaption, measured ? &steps : nullptr);
         RemoveTree(folder.root);
         return ms;
@@ -260,8 +259,7 @@ void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
         const GameFolder folder = PrepareGameFolder(scratch);
         if (!InstallUntimed(folder)) return -1.0;
         const bool measured = ++run > kWarmUps;
-        FoundNames found;
-        const double ms = TimeProcedure([&](QuietUi& ui) { UninstallTranslation(folder.game, ui, found); },
+        const double ms = TimeProcedure([&](QuietUi& ui) { UninstallTranslation(folder.game, ui); },
                                         folder, text::kUninstallDoneCaption, measured ? &steps : nullptr);
         RemoveTree(folder.root);
         return ms;

@@ -93,12 +93,12 @@ int RunInstallChild(const std::wstring& root) {
     const GameFolder folder = GameFolderAt(root);
     // The install's shortcut needs COM, as in the program, before the first figure is taken.
     const ComInitialization com;
-    QuietUi ui(folder.desktop);
+    QuietUi ui;
     const MemoryFigures before = CurrentMemory();
     Sampler sampler;
     sampler.highest = before.privateBytes;
     UniqueHandle thread(::CreateThread(nullptr, 0, SampleMemory, &sampler, 0, nullptr));
-    InstallTranslation(folder.game, ui);
+    InstallTranslation(folder.game, folder.desktop, ui);
     sampler.stop = true;
     if (thread) ::WaitForSingleObject(thread.Get(), INFINITE);
     const MemoryFigures after = CurrentMemory();

@@ -16,7 +16,7 @@ struct Stamp {
 
 class QuietUi : public UserInterface {
    public:
-    explicit QuietUi(std::wstring desktop) : desktop_(std::move(desktop)) {}
+    QuietUi() = default;
 
     void ApplySkin() override {}
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override {
@@ -29,13 +29,11 @@ class QuietUi : public UserInterface {
     void Pause(int) override {}
     void ShowProgress(std::wstring_view status, int) override { Mark(std::wstring(status)); }
     void Idle() override {}
+    void BlockShutdown(std::wstring_view) override {}
+    void AllowShutdown() override {}
     void ShowWindow() override {}
     void RequestClose() override {}
-    std::wstring DesktopDirectory() override {
-        Mark(L"(shortcut)");
-        return desktop_;
-    }
-    bool RestartAsAdministrator(Procedure) override { return false; }
+    bool RestartAsAdministrator(Procedure, const std::wstring&) override { return false; }
     bool IsElevated() override { return false; }
 
     void Mark(std::wstring what) { stamps.push_back({std::move(what), NowMs()}); }
@@ -47,9 +45,6 @@ class QuietUi : public UserInterface {
     std::vector<Stamp> stamps;
     std::vector<std::wstring> captions;
     std::vector<UINT> icons;
-
-   private:
-    std::wstring desktop_;
 };
 
 }  // namespace velmora::bench

@@ -6,7 +6,6 @@
 #include <shellapi.h>
 
 #include "installer/run_directory.h"
-#include "installer/user_interface.h"
 
 namespace velmora {
 
@@ -60,11 +59,5 @@ bool StartElevated(const std::wstring& arguments, UniqueHandle* process) {
     if (process) *process = std::move(started);
     return true;
 }
-
-bool UserInterface::RestartAsAdministrator(Procedure procedure) {
-    return StartElevated(RestartArguments(procedure, DesktopDirectory()));
-}
-
-bool UserInterface::IsElevated() { return ProcessIsElevated(); }
 
 }  // namespace velmora

@@ -10,8 +10,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kInstallSteps = 11;
-
 ChangePlan InstallPlan(const ProcedureSteps& steps) {
     ChangePlan plan = steps.PlanWithPictures();
     plan.deleted = {steps.Path(relative_name::kRegistration)};
@@ -25,33 +23,8 @@ ChangePlan InstallPlan(const ProcedureSteps& steps) {
     return plan;
 }
 
-void SaveDesktopShortcut(const ProcedureSteps& steps, UserInterface& ui) {
-    const std::wstring launcher = steps.Path(relative_name::kLauncher);
-    const std::wstring link = ui.DesktopDirectory() + L"Velmora";
-    const Status saved = CreateShortcut(link, {.target = launcher,
-                                               .description = L"Quillet汉化组",
-                                               .workingDirectory = steps.Path(relative_name::kRoot)});
-    if (!saved) {
-        ui.ShowMessage(text::ShortcutFailedMessage(ShortcutFileName(link), saved.failure().code, launcher),
-                       text::kShortcutFailedCaption, MB_ICONERROR);
-    }
-}
-
-}  // namespace
-
-Outcome InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
-    if (!PayloadIntact(
-            {PayloadId::PictureArchive, PayloadId::TranslatedExecutable, PayloadId::TranslatedScene,
-             PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
-            ui))
-        return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, ui, kInstallSteps, text::kInstallingShutdownReason);
-    if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption, Procedure::Install)) {
-        steps.Done();
-        return Outcome::Refused;
-    }
-
-    steps.Delete(steps.Path(relative_name::kRegistration));
+void InstallSteps(ProcedureSteps& steps) {
+    steps.Delete(relative_name::kRegistration);
     steps.Write(PayloadId::PictureArchive, relative_name::kInstallArchive);
     steps.Pause(2000);
     steps.Write(PayloadId::TranslatedExecutable, relative_name::kLauncher);
@@ -61,7 +34,35 @@ Outcome InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) 
     steps.UnpackPictures(relative_name::kInstallArchive);
     steps.Write(PayloadId::SupportSettings, relative_name::kSupportSettings);
     steps.CheckWrittenFiles();
-    steps.Done();
+}
+
+void SaveDesktopShortcut(const ProcedureSteps& steps, const std::wstring& desktop, UserInterface& ui) {
+    const std::wstring launcher = steps.Path(relative_name::kLauncher);
+    const std::wstring link = desktop + text::kShortcutName;
+    const Status saved = CreateShortcut(link, {.target = launcher,
+                                               .description = text::kShortcutDescription,
+                                               .workingDirectory = steps.Path(relative_name::kRoot)});
+    if (!saved) {
+        ui.ShowMessage(text::ShortcutFailedMessage(ShortcutFileName(link), saved.failure().code, launcher),
+                       text::kShortcutFailedCaption, MB_ICONERROR);
+    }
+}
+
+}  // namespace
+
+Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
+    if (!PayloadIntact(
+            {PayloadId::PictureArchive, PayloadId::TranslatedExecutable, PayloadId::TranslatedScene,
+             PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
+            ui))
+        return Outcome::Damaged;
+    ProcedureSteps steps(runDirectory, ui, text::kInstallingShutdownReason, InstallSteps);
+    if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption, Procedure::Install,
+                                   desktop)) {
+        steps.HideProgress();
+        return Outcome::Refused;
+    }
+    steps.RunChanges();
 
     if (steps.failed()) {
         const WinFailure& f = steps.failure();
@@ -72,7 +73,7 @@ Outcome InstallTranslation(const std::wstring& runDirectory, UserInterface& ui) 
     ui.ShowMessage(text::kInstallDone, text::kInstallDoneCaption, MB_ICONINFORMATION);
     ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());
     // The translation is in place either way: a missing shortcut is reported but is no failure.
-    SaveDesktopShortcut(steps, ui);
+    SaveDesktopShortcut(steps, desktop, ui);
     return Outcome::Done;
 }
 

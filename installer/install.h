@@ -8,6 +8,7 @@
 
 namespace velmora {
 
-Outcome InstallTranslation(const std::wstring& runDirectory, UserInterface& ui);
+// `desktop`: the folder the shortcut goes into, with its trailing backslash.
+Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <restartmanager.h>
 
+#include "base/folders.h"
 #include "base/owners.h"
 #include "installer/run_directory.h"
 #include "installer/temp_file.h"
@@ -15,7 +16,7 @@ bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
 
 // The nearest folder on the path that exists: a missing g00 is created inside the game folder.
 // A file met on the way is where the folder would have to be: it is returned in `blocking`.
-std::wstring ExistingFolder(std::wstring folder, std::wstring* blocking = nullptr) {
+std::wstring ExistingFolder(std::wstring folder, std::wstring* blocking) {
     while (!folder.empty()) {
         const DWORD a = ::GetFileAttributesW(folder.c_str());
         if (Exists(a) && (a & FILE_ATTRIBUTE_DIRECTORY)) return folder;
@@ -72,11 +73,11 @@ PreflightResult CheckLengths(const ChangePlan& plan) {
 }
 
 // A temporary file written in the folder (all such names have one length).
-std::wstring TemporaryIn(const std::wstring& folder) { return folder + L"\\" + NewTemporaryName(); }
+std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, NewTemporaryName()); }
 
 PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
     ULARGE_INTEGER available{};
-    if (!::GetDiskFreeSpaceExW(ExistingFolder(folder).c_str(), &available, nullptr, nullptr)) return {};
+    if (!::GetDiskFreeSpaceExW(NearestExistingFolder(folder).c_str(), &available, nullptr, nullptr)) return {};
     if (available.QuadPart >= needed) return {};
     PreflightResult r{Obstacle::DiskFull, folder, ERROR_DISK_FULL};
     r.needed = needed;

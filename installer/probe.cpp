@@ -8,17 +8,16 @@
 
 namespace velmora {
 
-bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
+bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
     // The skin comes first so that the OK buttons of the boxes that follow are already drawn in it.
     ui.ApplySkin();
-    found.scene = FindFileName(GamePath(runDirectory, relative_name::kScene));
-    if (!found.scene.empty()) return true;
+    if (!FindFileName(GamePath(runDirectory, relative_name::kScene)).empty()) return true;
     ui.ShowMessage(text::kNotGameFolderText, text::kNotGameFolderCaption, MB_ICONINFORMATION);
     return false;
 }
 
-void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
-    if (!FindGameDirectory(runDirectory, ui, found)) {
+void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
+    if (!FindGameDirectory(runDirectory, ui)) {
         ui.RequestClose();
         return;
     }

@@ -3,17 +3,16 @@
 
 #include <string>
 
-#include "installer/found_names.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
 
 // Applies the skin, looks for Scene.pck in the run directory and either shows the notice and
 // the window, or explains where to run the installer and asks the window to close.
-void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
+void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui);
 
 // The same gate for a run from the command line: applies the skin and looks for Scene.pck;
 // when it is missing, explains where to run the installer and returns false. No notice, no window.
-bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
+bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui);
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/owners.h"
+#include "base/path.h"
 #include "installer/archive_listing.h"
 #include "installer/file_writer.h"
 #include "installer/payload_check.h"
@@ -17,8 +18,6 @@
 namespace velmora {
 
 namespace {
-
-std::wstring BareName(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
 // What the check after writing reads into: one buffer for all files, large enough that all but
 // the few largest come in one ReadFile. A larger one was no faster (the time goes to the CRC and
@@ -51,25 +50,29 @@ bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_D
 
 }  // namespace
 
-ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount,
-                               const wchar_t* shutdownReason)
+ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui,
+                               const wchar_t* shutdownReason, StepList changes)
     : runDirectory_(runDirectory),
       ui_(ui),
-      stepCount_(std::max(stepCount, 1)),
+      changes_(std::move(changes)),
       pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
                     .value_or(std::vector<ArchiveMember>())),
-      shutdownReason_(shutdownReason) {}
+      shutdownReason_(shutdownReason) {
+    counting_ = true;
+    changes_(*this);
+    counting_ = false;
+}
 
 ProcedureSteps::~ProcedureSteps() {
     if (shutdownBlocked_) ui_.AllowShutdown();
 }
 
 std::wstring ProcedureSteps::PicturePath(const ArchiveMember& member) const {
-    return Path(relative_name::kPictures) + L"\\" + member.name;
+    return JoinPath(Path(relative_name::kPictures), member.name);
 }
 
-std::wstring ProcedureSteps::Path(const wchar_t* relativeName) const {
-    return GamePath(runDirectory_, relativeName);
+std::wstring ProcedureSteps::Path(std::wstring_view name) const {
+    return name.starts_with(L'\\') ? GamePath(runDirectory_, name) : JoinPath(runDirectory_, name);
 }
 
 ChangePlan ProcedureSteps::PlanWithPictures() const {
@@ -90,14 +93,14 @@ ChangePlan ProcedureSteps::PlanWithPictures() const {
 }
 
 bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption,
-                                         Procedure procedure) {
+                                         Procedure procedure, const std::wstring& desktop) {
     if (!folderLock_.Acquire(runDirectory_)) {
         ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
         return false;
     }
     ui_.BlockShutdown(shutdownReason_);
     shutdownBlocked_ = true;
-    Progress(L"正在检查游戏目录…");
+    Progress(text::kCheckingFolderStatus);
     PreflightResult problem = CheckChangePlan(plan);
     if (problem.ok()) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
@@ -112,7 +115,7 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* 
     const bool mayAskForRights =
         !elevated && (problem.obstacle == Obstacle::FolderDenied || problem.obstacle == Obstacle::AccessDenied);
     if (mayAskForRights && ui_.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
-        if (ui_.RestartAsAdministrator(procedure)) {
+        if (ui_.RestartAsAdministrator(procedure, desktop)) {
             ui_.RequestClose();
             return false;
         }
@@ -121,21 +124,33 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* 
     return false;
 }
 
-bool ProcedureSteps::Delete(const std::wstring& path) {
-    if (failed()) return false;
-    Progress(L"正在删除 " + BareName(path) + L"…");
-    // A file the procedure wrote and now removes is no longer one to check.
-    std::erase_if(written_, [&](const Written& w) { return w.path == path; });
-    if (::DeleteFileW(path.c_str())) return true;
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
-    return Fail({path, code});
+void ProcedureSteps::RunChanges() {
+    changes_(*this);
+    if (!failed()) ui_.ShowProgress(status_, 100);
+    HideProgress();
 }
 
-bool ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
-    if (failed()) return false;
+bool ProcedureSteps::Skipped() {
+    if (counting_) ++stepCount_;
+    return counting_ || failed();
+}
+
+void ProcedureSteps::Delete(std::wstring_view name) {
+    if (Skipped()) return;
+    const std::wstring path = Path(name);
+    Progress(text::DeletingStatus(std::wstring(BareName(path))));
+    // A file the procedure wrote and now removes is no longer one to check.
+    std::erase_if(written_, [&](const Written& w) { return w.path == path; });
+    if (::DeleteFileW(path.c_str())) return;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
+    Fail({path, code});
+}
+
+void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
+    if (Skipped()) return;
     const std::wstring path = Path(relativeName);
-    Progress(text::WritingStatus(BareName(path)));
+    Progress(text::WritingStatus(std::wstring(BareName(path))));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     const Status written = WriteFileBytes(path, {entry.bytes});
     if (!written) return Fail(written.failure());
@@ -143,11 +158,10 @@ bool ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     if (name != relative_name::kInstallArchive && name != relative_name::kUninstallArchive)
         changedGameFiles_ = true;
     written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes), false});
-    return true;
 }
 
-bool ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
-    if (failed()) return false;
+void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
+    if (Skipped()) return;
     const int total = static_cast<int>(pictures_.size());
     Progress(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
@@ -169,17 +183,17 @@ bool ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         const ArchiveMember& m = pictures_[i];
         if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32, i >= reached});
     }
-    return true;
 }
 
+// A pause reports nothing, so it is no step of the bar.
 void ProcedureSteps::Pause(int milliseconds) {
-    if (failed()) return;
+    if (counting_ || failed()) return;
     ui_.Pause(milliseconds);
 }
 
-bool ProcedureSteps::CheckWrittenFiles() {
-    if (failed()) return false;
-    Progress(L"正在检查写入的文件…");
+void ProcedureSteps::CheckWrittenFiles() {
+    if (Skipped()) return;
+    Progress(text::kCheckingWrittenStatus);
     std::vector<std::byte> buffer;
     // Pictures the unpack never reached come first: a damaged entry explains them, and any
     // other difference found then as well.
@@ -199,10 +213,9 @@ bool ProcedureSteps::CheckWrittenFiles() {
             return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
         }
     }
-    return true;
 }
 
-void ProcedureSteps::Done() { ui_.Idle(); }
+void ProcedureSteps::HideProgress() { ui_.Idle(); }
 
 void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wchar_t* caption,
                                    const std::wstring& stoppedMessage) {
@@ -224,14 +237,14 @@ void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wch
 void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
     // A step's first report starts it; later reports of the same step add its share done.
     if (partPercent == 0) ++stepsDone_;
+    status_ = status;
     ui_.ShowProgress(status, std::min(100, ((stepsDone_ - 1) * 100 + partPercent) / stepCount_));
 }
 
-bool ProcedureSteps::Fail(WinFailure failure, Fault fault) {
+void ProcedureSteps::Fail(WinFailure failure, Fault fault) {
     failure_ = std::move(failure);
     fault_ = fault;
     if (failure_.code == 0) failure_.code = ERROR_GEN_FAILURE;
-    return false;
 }
 
 }  // namespace velmora

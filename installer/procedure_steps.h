@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/win_error.h"
@@ -18,15 +20,21 @@ namespace velmora {
 
 class ProcedureSteps {
    public:
-    // shutdownReason: what a log-off or shutdown is told while the procedure runs.
-    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, int stepCount,
-                   const wchar_t* shutdownReason);
+    // The changes of a procedure: its list of steps, called on these steps.
+    using StepList = std::function<void(ProcedureSteps&)>;
+
+    // shutdownReason: what a log-off or shutdown is told while the procedure runs. The list is
+    // walked once without doing anything, to count its steps: the check before changing and
+    // each step that reports give the bar its equal shares.
+    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, const wchar_t* shutdownReason,
+                   StepList changes);
     ProcedureSteps(const ProcedureSteps&) = delete;
     ProcedureSteps& operator=(const ProcedureSteps&) = delete;
     // Lets a log-off or shutdown go ahead again and gives up the folder.
     ~ProcedureSteps();
 
-    std::wstring Path(const wchar_t* relativeName) const;
+    // A path in the game folder, of a relative-name constant ("\g00") or of a bare name.
+    std::wstring Path(std::wstring_view name) const;
 
     // The plan of a procedure that writes the picture archive into g00, with the pictures'
     // target names taken from the embedded archive.
@@ -34,25 +42,30 @@ class ProcedureSteps {
     // Takes the folder from other copies of the program and holds off a log-off or shutdown,
     // then runs the check before the first change; on a problem explains it (offering a restart
     // with administrator rights that carries on with `procedure` when the folder or a file is
-    // closed to a user who does not have them) and returns false. Once the check passed, removes
-    // the temporary files earlier runs left in the game folder and in g00.
-    bool CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption, Procedure procedure);
+    // closed to a user who does not have them; the restart gets `desktop`) and returns false. Once
+    // the check passed, removes the temporary files earlier runs left in the game folder and in g00.
+    bool CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption, Procedure procedure,
+                             const std::wstring& desktop);
+    // Runs the list of changes; when every step went through, the bar shows 100 % before the
+    // strip is hidden.
+    void RunChanges();
 
+    // The steps a list is made of. Once one has failed, the rest do nothing.
     // Deleting a file that is not there counts as done.
-    bool Delete(const std::wstring& path);
-    bool Write(PayloadId id, const wchar_t* relativeName);
-    bool UnpackPictures(const wchar_t* archiveRelativeName);
+    void Delete(std::wstring_view name);
+    void Write(PayloadId id, const wchar_t* relativeName);
+    void UnpackPictures(const wchar_t* archiveRelativeName);
     void Pause(int milliseconds);
     // Re-reads every file written so far and compares size and CRC-32 with what was written.
     // A picture the unpack did not reach counts as a damaged archive, not as a changed file.
-    bool CheckWrittenFiles();
+    void CheckWrittenFiles();
 
     bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
     const WinFailure& failure() const { return failure_; }
     // True once a file of the game itself has been replaced (the temporary archives do not count).
     bool changedGameFiles() const { return changedGameFiles_; }
 
-    void Done();
+    void HideProgress();
     // After a failed step: removes the procedure's temporary archive copy and says what stopped
     // it: a damaged picture archive, or a file held, vanished or changed when the check after
     // writing failed, else stoppedMessage.
@@ -69,13 +82,18 @@ class ProcedureSteps {
         bool unreached;  // a picture after the entry at which the unpack ended early
     };
     std::wstring PicturePath(const ArchiveMember& member) const;
+    // True when a step is to do nothing: while the list is counted (then it counts), or after a failure.
+    bool Skipped();
     void Progress(const std::wstring& status, int partPercent = 0);
-    bool Fail(WinFailure failure, Fault fault = Fault::Step);
+    void Fail(WinFailure failure, Fault fault = Fault::Step);
 
     std::wstring runDirectory_;
     UserInterface& ui_;
-    int stepCount_;
+    StepList changes_;
+    bool counting_ = false;
+    int stepCount_ = 1;  // the check before changing, and the list's steps once counted
     int stepsDone_ = 0;
+    std::wstring status_;  // the last status line shown
     WinFailure failure_;
     bool changedGameFiles_ = false;
     Fault fault_ = Fault::Step;

@@ -102,6 +102,8 @@ std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
            L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。";
 }
 
+std::wstring DeletingStatus(const std::wstring& fileName) { return L"正在删除 " + fileName + L"…"; }
+
 std::wstring WritingStatus(const std::wstring& fileName) { return L"正在写入 " + fileName + L"…"; }
 
 std::wstring UnpackingStatus(int done, int total) {

@@ -1,4 +1,5 @@
-// The install's and uninstall's messages that are built from a file name and a reason.
+// The texts the user sees that are built from a file name, a count or a reason: messages and
+// status lines of the install and uninstall. The fixed texts are in texts.h.
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::ws
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code);
 
 // Status lines while a procedure runs.
+std::wstring DeletingStatus(const std::wstring& fileName);
 std::wstring WritingStatus(const std::wstring& fileName);
 std::wstring UnpackingStatus(int done, int total);
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "base/owners.h"
+#include "base/path.h"
 
 namespace velmora {
 
@@ -45,17 +46,12 @@ Status CheckSavedShortcut(const std::wstring& fileName, const ShortcutSettings& 
 std::wstring DesktopDirectory() {
     wchar_t buffer[MAX_PATH] = {};
     if (!::SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_DESKTOPDIRECTORY, FALSE)) return std::wstring();
-    std::wstring desktop = buffer;
-    if (!desktop.empty() && desktop.back() != L'\\') desktop += L'\\';
-    return desktop;
+    return WithTrailingBackslash(buffer);
 }
 
 std::wstring ShortcutFileName(std::wstring_view linkPath) {
-    const size_t lastSeparator = linkPath.rfind(L'\\');
-    const std::wstring_view lastPart =
-        lastSeparator == std::wstring_view::npos ? linkPath : linkPath.substr(lastSeparator + 1);
     std::wstring name(linkPath);
-    if (lastPart.find(L'.') == std::wstring_view::npos) name += L".lnk";
+    if (BareName(linkPath).find(L'.') == std::wstring_view::npos) name += L".lnk";
     return name;
 }
 

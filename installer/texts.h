@@ -45,6 +45,15 @@ inline constexpr wchar_t kUsageText[] =
     L"4 没有安装汉化；5 程序文件已损坏；64 参数有误";
 inline constexpr wchar_t kUsageCaption[] = L"命令行参数有误";
 
+// Status lines of the progress strip while a procedure runs; the ones built from a file name
+// are in procedure_texts.h.
+inline constexpr wchar_t kCheckingFolderStatus[] = L"正在检查游戏目录…";
+inline constexpr wchar_t kCheckingWrittenStatus[] = L"正在检查写入的文件…";
+
+// The desktop shortcut to the launcher: its name and description.
+inline constexpr wchar_t kShortcutName[] = L"Velmora";
+inline constexpr wchar_t kShortcutDescription[] = L"Quillet汉化组";
+
 // Shown as the reason a log-off or shutdown waits while a procedure runs.
 inline constexpr wchar_t kInstallingShutdownReason[] = L"正在安装汉化，请稍候…";
 inline constexpr wchar_t kUninstallingShutdownReason[] = L"正在卸载汉化，请稍候…";

@@ -1,6 +1,7 @@
 // UninstallTranslation: takes the translation out and puts the game's own files back.
 #include "installer/uninstall.h"
 
+#include "base/path.h"
 #include "installer/find_file.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_steps.h"
@@ -10,13 +11,17 @@ namespace velmora {
 
 namespace {
 
-constexpr int kUninstallSteps = 12;
+// The launcher and the xp3 patch as they are spelt on disk; xp3 is "" when there is none.
+struct InstalledNames {
+    std::wstring launcher;
+    std::wstring xp3;
+};
 
-ChangePlan UninstallPlan(const ProcedureSteps& steps, const FoundNames& found) {
+ChangePlan UninstallPlan(const ProcedureSteps& steps, const InstalledNames& names) {
     ChangePlan plan = steps.PlanWithPictures();
     plan.deleted = {steps.Path(relative_name::kInstallArchive), steps.Path(relative_name::kSupportLibrary),
-                    steps.Path((L"\\" + found.executable).c_str())};
-    if (!found.xp3.empty()) plan.deleted.push_back(steps.Path((L"\\" + found.xp3).c_str()));
+                    steps.Path(names.launcher)};
+    if (!names.xp3.empty()) plan.deleted.push_back(steps.Path(names.xp3));
     plan.replaced = {steps.Path(relative_name::kScene), steps.Path(relative_name::kConfig),
                      steps.Path(relative_name::kUninstallArchive)};
     for (PayloadId id : {PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive})
@@ -24,41 +29,45 @@ ChangePlan UninstallPlan(const ProcedureSteps& steps, const FoundNames& found) {
     return plan;
 }
 
-}  // namespace
-
-Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found) {
-    ProcedureSteps steps(runDirectory, ui, kUninstallSteps, text::kUninstallingShutdownReason);
-    found.executable = FindFileName(steps.Path(relative_name::kLauncher));
-    found.xp3 = FindFileName(steps.Path(relative_name::kXp3Patch));
-    if (found.executable.empty()) {
-        ui.ShowMessage(text::kNotInstalled, text::kNotInstalledCaption, MB_ICONINFORMATION);
-        return Outcome::NotInstalled;
-    }
-    if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
-        return Outcome::Damaged;
-    if (!steps.CheckBeforeChanging(UninstallPlan(steps, found), text::kUninstallFailedCaption,
-                                   Procedure::Uninstall)) {
-        steps.Done();
-        return Outcome::Refused;
-    }
-
-    // The game's own scene archive and configuration replace the translated ones in one move
-    // each. The launcher (by which a later run knows the translation is installed) and the xp3
-    // go last, once everything else is done and checked: a run that stops anywhere before can
-    // simply be made again, and that run removes data2.bin too.
-    steps.Delete(steps.Path(relative_name::kInstallArchive));
-    steps.Delete(steps.Path(relative_name::kSupportLibrary));
+// The game's own scene archive and configuration replace the translated ones in one move each.
+// The launcher (by which a later run knows the translation is installed) and the xp3 go last,
+// once everything else is done and checked: a run that stops anywhere before can simply be made
+// again, and that run removes data2.bin too.
+void UninstallSteps(ProcedureSteps& steps, const InstalledNames& names) {
+    steps.Delete(relative_name::kInstallArchive);
+    steps.Delete(relative_name::kSupportLibrary);
     steps.Write(PayloadId::StockScene, relative_name::kScene);
     steps.Write(PayloadId::StockConfig, relative_name::kConfig);
     steps.Write(PayloadId::PictureArchive, relative_name::kUninstallArchive);
     steps.Pause(1000);
     steps.UnpackPictures(relative_name::kUninstallArchive);
     steps.Pause(5000);
-    steps.Delete(steps.Path(relative_name::kUninstallArchive));
+    steps.Delete(relative_name::kUninstallArchive);
     steps.CheckWrittenFiles();
-    if (!found.xp3.empty()) steps.Delete(steps.Path((L"\\" + found.xp3).c_str()));
-    steps.Delete(steps.Path((L"\\" + found.executable).c_str()));
-    steps.Done();
+    if (!names.xp3.empty()) steps.Delete(names.xp3);
+    steps.Delete(names.launcher);
+}
+
+}  // namespace
+
+Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
+    const InstalledNames names{FindFileName(GamePath(runDirectory, relative_name::kLauncher)),
+                               FindFileName(GamePath(runDirectory, relative_name::kXp3Patch))};
+    if (names.launcher.empty()) {
+        ui.ShowMessage(text::kNotInstalled, text::kNotInstalledCaption, MB_ICONINFORMATION);
+        return Outcome::NotInstalled;
+    }
+    if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
+        return Outcome::Damaged;
+    ProcedureSteps steps(runDirectory, ui, text::kUninstallingShutdownReason,
+                         [&](ProcedureSteps& s) { UninstallSteps(s, names); });
+    // An uninstall saves no shortcut: the restart needs no desktop folder.
+    if (!steps.CheckBeforeChanging(UninstallPlan(steps, names), text::kUninstallFailedCaption,
+                                   Procedure::Uninstall, L"")) {
+        steps.HideProgress();
+        return Outcome::Refused;
+    }
+    steps.RunChanges();
 
     if (steps.failed()) {
         const WinFailure& f = steps.failure();

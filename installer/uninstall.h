@@ -3,12 +3,11 @@
 
 #include <string>
 
-#include "installer/found_names.h"
 #include "installer/outcome.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
 
-Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui, FoundNames& found);
+Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui);
 
 }  // namespace velmora

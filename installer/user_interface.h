@@ -27,19 +27,17 @@ class UserInterface {
     virtual void ShowProgress(std::wstring_view status, int percent) = 0;
     virtual void Idle() = 0;
     // While a procedure changes the game folder: a log-off or shutdown is held off with this
-    // reason until AllowShutdown. Nothing to do where there is no window to hold it.
-    virtual void BlockShutdown(std::wstring_view reason) { (void)reason; }
-    virtual void AllowShutdown() {}
+    // reason until AllowShutdown.
+    virtual void BlockShutdown(std::wstring_view reason) = 0;
+    virtual void AllowShutdown() = 0;
     // The main window: show it, or ask it to close (it is destroyed by the message loop).
     virtual void ShowWindow() = 0;
     virtual void RequestClose() = 0;
-    // The desktop folder for the shortcut, with its trailing backslash, or "".
-    virtual std::wstring DesktopDirectory() = 0;
     // Starts the installer once more with administrator rights ("runas"), carrying on with the
-    // procedure and this user's desktop folder; true when it started.
-    virtual bool RestartAsAdministrator(Procedure procedure);
+    // procedure and the given desktop folder ("" for none); true when it started.
+    virtual bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) = 0;
     // Whether this process already has administrator rights; then it never offers them.
-    virtual bool IsElevated();
+    virtual bool IsElevated() = 0;
 };
 
 }  // namespace velmora

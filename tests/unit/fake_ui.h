@@ -45,15 +45,18 @@ class FakeUi : public UserInterface {
     void AllowShutdown() override { events.push_back(L"allow"); }
     void ShowWindow() override { events.push_back(L"show"); }
     void RequestClose() override { events.push_back(L"close"); }
-    std::wstring DesktopDirectory() override { return desktop; }
-    bool RestartAsAdministrator(Procedure procedure) override {
+    bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktopGiven) override {
         events.push_back(procedure == Procedure::Install ? L"restart:install" : L"restart:uninstall");
+        restartDesktop = desktopGiven;
         return restartStarts;
     }
     // Wine reports every token elevated: the fake answers for the token query.
     bool IsElevated() override { return elevated; }
 
+    // The desktop folder a test hands to the install along with this fake, and the one a
+    // restart was given.
     std::wstring desktop;
+    std::wstring restartDesktop;
     bool answerYes = false;
     bool restartStarts = true;
     bool elevated = false;

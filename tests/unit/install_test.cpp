@@ -132,7 +132,7 @@ class InstallFromState : public InstallTest, public ::testing::WithParamInterfac
 
 TEST_P(InstallFromState, WritesTheTranslationAndTheShortcut) {
     GetParam().prepare(game);
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     ExpectInstalled(game.path());
     EXPECT_EQ(ui.pauses, std::vector<int>{2000});
 }
@@ -164,13 +164,13 @@ TEST_F(InstallTest, ReplacesPicturesWhateverTheirAttributesAndKeepsForeignFiles)
         ::SetFileAttributesW(path.c_str(), kinds[i]);
     }
     WriteText(game / L"g00\\foreign.g00", "not one of ours");
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     ExpectInstalled(game.path());
     EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), Bytes(std::as_bytes(std::span("not one of ours", 15))));
 }
 
 TEST_F(InstallTest, PicturesCarryTheirStoredTimeTakenAsUtc) {
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     // The first picture is dated 2017-10-13 12:11:22 in the archive.
     UniqueFile file(::CreateFileW((game / (L"g00\\" + Pictures()[0].name)).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -191,7 +191,7 @@ TEST_F(InstallTest, SuccessIsShownWhileTheArchiveCopyIsThereAndBeforeTheShortcut
         EXPECT_EQ(ReadBytes(game / L"data.bin"), Bytes(Entry(PayloadId::PictureArchive)));
         EXPECT_FALSE(FileExists(Link()));
     };
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(FileExists(game / L"data.bin"));
     EXPECT_TRUE(FileExists(Link()));
@@ -201,7 +201,7 @@ TEST_F(InstallTest, ReadOnlySceneArchiveStopsBeforeAnyChange) {
     ::SetFileAttributesW((game / L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY);
     WriteText(game / L"reg.ini", "[reg]");
     const auto before = Snapshot(game.path());
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     ExpectRefused(game / L"Scene.pck", before);
 }
 
@@ -213,7 +213,7 @@ TEST_F(InstallTest, ConfigurationHeldOpenStopsBeforeAnyChange) {
     // The snapshot cannot read the held file: put in what it holds.
     auto before = Snapshot(game.path());
     before[L"Gameexe.dat"].bytes = Bytes(std::as_bytes(std::span("the game's own configuration", 28)));
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     held.Reset();
     ExpectRefused(game / L"Gameexe.dat", before);
     EXPECT_NE(ui.messages[0].text.find(L"关闭游戏"), std::wstring::npos);
@@ -230,7 +230,7 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
                                       OPEN_EXISTING, 0, nullptr));
         }
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
@@ -252,7 +252,7 @@ TEST_F(InstallTest, VanishedSupportLibraryIsReportedInsteadOfSuccess) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status == L"正在检查写入的文件…") ::DeleteFileW((game / L"SiglusUniversalPatch.dll").c_str());
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_NE(ui.messages[0].text.find(game / L"SiglusUniversalPatch.dll"), std::wstring::npos);
@@ -265,7 +265,7 @@ TEST_F(InstallTest, AlteredLauncherIsReportedInsteadOfSuccess) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status == L"正在检查写入的文件…") WriteText(game / L"mirelo_chs.exe", "MZ altered");
     };
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(game / L"mirelo_chs.exe"), std::wstring::npos);
     EXPECT_NE(ui.messages[0].text.find(L"已被改动"), std::wstring::npos);
@@ -276,7 +276,7 @@ TEST_F(InstallTest, AtTheRootOfADrive) {
     if (!FolderExists(L"Q:\\")) GTEST_SKIP() << "no drive Q:";
     EmptyFolder(L"Q:");
     WriteText(L"Q:\\Scene.pck", "scene");
-    InstallTranslation(L"Q:", ui);
+    InstallTranslation(L"Q:", ui.desktop, ui);
     ExpectInstalled(L"Q:");
     EmptyFolder(L"Q:");
 }
@@ -286,7 +286,7 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
     for (bool yes : {false, true}) {
         FakeUi asked;
         asked.answerYes = yes;
-        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked), Outcome::Refused);
+        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked.desktop, asked), Outcome::Refused);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         const bool restarted =
@@ -305,7 +305,7 @@ TEST_F(InstallTest, ElevatedInstanceReportsTheRefusalWithTheWindowsReason) {
     FakeUi elevated;
     elevated.elevated = true;
     elevated.answerYes = true;
-    EXPECT_EQ(InstallTranslation(L"Z:\\usr", elevated), Outcome::Refused);
+    EXPECT_EQ(InstallTranslation(L"Z:\\usr", elevated.desktop, elevated), Outcome::Refused);
     EXPECT_TRUE(elevated.questions.empty());
     EXPECT_EQ(std::count(elevated.events.begin(), elevated.events.end(), L"restart:install"), 0);
     ASSERT_EQ(elevated.messages.size(), 1u);
@@ -323,7 +323,7 @@ TEST_F(InstallTest, TooLittleRoomStopsBeforeAnyChange) {
     GameFolder small(L"S:", L"game");
     WriteText(small / L"Scene.pck", "scene");
     const auto before = Snapshot(small.path());
-    InstallTranslation(small.path(), ui);
+    InstallTranslation(small.path(), ui.desktop, ui);
     EXPECT_EQ(Snapshot(small.path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find(L"磁盘空间不足"), std::wstring::npos);
@@ -346,7 +346,7 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
         std::vector<std::byte> filler(static_cast<size_t>(now.QuadPart - keep));
         WriteBytes(L"T:\\filler.bin", filler);
     };
-    InstallTranslation(full.path(), ui);
+    InstallTranslation(full.path(), ui.desktop, ui);
     ::DeleteFileW(L"T:\\filler.bin");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
@@ -365,7 +365,7 @@ TEST_F(InstallTest, FileWhereThePictureFolderMustBeStopsBeforeAnyChange) {
     WriteText(game / L"g00", "a file, not the picture folder");
     WriteText(game / L"reg.ini", "[reg]");
     const auto before = Snapshot(game.path());
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     ExpectRefused(game / L"g00", before);
 }
 
@@ -387,7 +387,7 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
     const std::wstring deep = FolderOfLength(game.path(), 240);
     WriteText(deep + L"\\Scene.pck", "the game's own scene archive");
     const auto before = Snapshot(game.path());
-    InstallTranslation(deep, ui);
+    InstallTranslation(deep, ui.desktop, ui);
     EXPECT_EQ(Snapshot(game.path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
@@ -403,7 +403,7 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
     WriteText(fits + L"\\Gameexe.dat", "the game's own configuration");
     FakeUi fitting;
     fitting.desktop = ui.desktop;
-    InstallTranslation(fits, fitting);
+    InstallTranslation(fits, fitting.desktop, fitting);
     ASSERT_EQ(fitting.messages.size(), 1u);
     EXPECT_EQ(fitting.messages[0].caption, L"成功啦") << Utf8(fitting.messages[0].text);
     for (const auto& [name, state] : Snapshot(fits)) EXPECT_LE(fits.size() + 1 + name.size(), 259u);
@@ -416,7 +416,7 @@ TEST_F(InstallTest, FileHeldOpenAtTheCheckAfterWritingIsReportedAsHeld) {
             held.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                      0, nullptr));
     };
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     ASSERT_TRUE(held);
     held.Reset();
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -451,7 +451,7 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderIsReportedAsADamagedArchive) {
             return;
         }
     };
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     ASSERT_TRUE(damaged);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
@@ -470,7 +470,7 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     for (const wchar_t* name : ours) WriteText(game / name, "left by a killed run");
     ::SetFileAttributesW((game / ours[1]).c_str(), FILE_ATTRIBUTE_READONLY);
     for (const wchar_t* name : theirs) WriteText(game / name, "the player's");
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     for (const wchar_t* name : ours)
         EXPECT_FALSE(FileExists(game / name)) << "left over: " << std::string(name, name + wcslen(name));
     for (const wchar_t* name : theirs)
@@ -487,10 +487,10 @@ TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
     bool same = false;
     ui.onPause = [&](int) {
         const auto before = Snapshot(game.path());
-        InstallTranslation(upper, second);
+        InstallTranslation(upper, second.desktop, second);
         same = Snapshot(game.path()) == before;
     };
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     EXPECT_TRUE(same) << "the second copy changed the folder";
     ASSERT_EQ(second.messages.size(), 1u);
     EXPECT_EQ(second.messages[0].text, text::kAnotherCopyAtWork);
@@ -499,13 +499,13 @@ TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
     // Once the first has ended, the folder is free again.
     FakeUi third;
     third.desktop = ui.desktop;
-    InstallTranslation(upper, third);
+    InstallTranslation(upper, third.desktop, third);
     ASSERT_EQ(third.messages.size(), 1u);
     EXPECT_EQ(third.messages[0].caption, L"成功啦");
 }
 
 TEST_F(InstallTest, HoldsOffShutdownFromBeforeTheCheckUntilTheEnd) {
-    InstallTranslation(game.path(), ui);
+    InstallTranslation(game.path(), ui.desktop, ui);
     const auto& e = ui.events;
     ASSERT_FALSE(e.empty());
     EXPECT_EQ(e.front(), L"block:正在安装汉化，请稍候…");
@@ -518,7 +518,7 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     // save the link with "?" in their place.
     GameFolder hangul(L"", L"게임");
     WriteText(hangul / L"Scene.pck", "scene");
-    InstallTranslation(hangul.path(), ui);
+    InstallTranslation(hangul.path(), ui.desktop, ui);
     ASSERT_GE(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"成功啦");
     const auto link = ReadShortcut(Link());
@@ -556,7 +556,7 @@ TEST_F(AnotherUsersFile, DISABLED_RefusedWritingIsNotCalledReadOnlyAndOffersAdmi
         FakeUi asked;
         asked.desktop = ui.desktop;
         asked.answerYes = yes;
-        InstallTranslation(Folder(), asked);
+        InstallTranslation(Folder(), asked.desktop, asked);
         EXPECT_EQ(Snapshot(Folder()), before);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");

@@ -42,13 +42,12 @@ std::optional<Orders> Decode(std::wstring text) {
                   parts[3]};
 }
 
-void RunProcedure(Procedure procedure, const std::wstring& game, UserInterface& ui) {
+void RunProcedure(Procedure procedure, const std::wstring& game, FakeUi& ui) {
     if (procedure == Procedure::Install) {
-        InstallTranslation(game, ui);
+        InstallTranslation(game, ui.desktop, ui);
         return;
     }
-    FoundNames found;
-    UninstallTranslation(game, ui, found);
+    UninstallTranslation(game, ui);
 }
 
 // The child: runs the real procedure and ends itself the moment the named step starts (a status
@@ -118,7 +117,7 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
         if (GetParam().procedure == Procedure::Uninstall) {
             FakeUi ui;
             ui.desktop = desktop.path() + L"\\";
-            InstallTranslation(game.path(), ui);
+            InstallTranslation(game.path(), ui.desktop, ui);
             ASSERT_EQ(ui.messages.size(), 1u);
             ASSERT_EQ(ui.messages[0].caption, L"成功啦");
             WriteText(game / L"patch.xp3", "xp3");

@@ -29,31 +29,25 @@ struct ProbeCase {
     const char* name;
     std::function<void(const GameFolder&)> prepare;
     bool found;
-    std::wstring foundName;
 };
 
 TEST(ProbeGameDirectory, TableOfGameFolders) {
     const ProbeCase cases[] = {
-        {"no Scene.pck", [](const GameFolder&) {}, false, L""},
+        {"no Scene.pck", [](const GameFolder&) {}, false},
         {"only a directory named Scene.pck",
-         [](const GameFolder& f) { ::CreateDirectoryW((f / L"Scene.pck").c_str(), nullptr); }, false, L""},
-        {"Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", "scene"); }, true,
-         L"Scene.pck"},
-        {"SCENE.PCK keeps its stored case",
-         [](const GameFolder& f) { testing::WriteText(f / L"SCENE.PCK", "scene"); }, true, L"SCENE.PCK"},
-        {"empty Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", ""); }, true,
-         L"Scene.pck"},
+         [](const GameFolder& f) { ::CreateDirectoryW((f / L"Scene.pck").c_str(), nullptr); }, false},
+        {"Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", "scene"); }, true},
+        {"SCENE.PCK in capitals",
+         [](const GameFolder& f) { testing::WriteText(f / L"SCENE.PCK", "scene"); }, true},
+        {"empty Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", ""); }, true},
     };
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.name);
         GameFolder folder;
         c.prepare(folder);
         FakeUi ui;
-        FoundNames found;
-        found.scene = L"left over";  // the probe must overwrite it either way
-        ProbeGameDirectory(folder.path(), ui, found);
+        ProbeGameDirectory(folder.path(), ui);
 
-        EXPECT_EQ(found.scene, c.foundName);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
         if (c.found) {
@@ -77,10 +71,8 @@ TEST(ProbeGameDirectory, LooksNextToTheProgramNotInTheCurrentDirectory) {
     ::GetCurrentDirectoryW(MAX_PATH, saved);
     ASSERT_TRUE(::SetCurrentDirectoryW(current.path().c_str()));
     FakeUi ui;
-    FoundNames found;
-    ProbeGameDirectory(program.path(), ui, found);
+    ProbeGameDirectory(program.path(), ui);
     ::SetCurrentDirectoryW(saved);
-    EXPECT_EQ(found.scene, L"");
     EXPECT_EQ(ui.events.back(), L"close");
 }
 

@@ -28,7 +28,7 @@ class UninstallTest : public ::testing::Test {
         WriteText(game / L"Gameexe.dat", "an older configuration");
     }
     void Install() {
-        InstallTranslation(game.path(), installUi);
+        InstallTranslation(game.path(), installUi.desktop, installUi);
         ASSERT_EQ(installUi.messages.size(), 1u);
         ASSERT_EQ(installUi.messages[0].caption, L"成功啦");
     }
@@ -79,13 +79,10 @@ TEST_P(UninstallNotInstalled, SaysSoAndChangesNothing) {
     WriteBytes(game / L"Scene.pck", Entry(PayloadId::TranslatedScene));
     GetParam().prepare(game);
     const auto before = Snapshot(game.path());
-    FoundNames found;
-    UninstallTranslation(game.path(), ui, found);
+    UninstallTranslation(game.path(), ui);
     ExpectOnlyMessage(L"您还没有安装汉化", L"错误", MB_ICONINFORMATION);
     EXPECT_EQ(Snapshot(game.path()), before);
     EXPECT_TRUE(ui.pauses.empty());
-    EXPECT_EQ(found.executable, L"");
-    EXPECT_EQ(found.xp3, L"patch.xp3");
 }
 
 const NotInstalledCase kNotInstalled[] = {
@@ -102,11 +99,8 @@ TEST_F(UninstallTest, AfterInstallPutsTheGamesOwnFilesBackAndLeavesTheRest) {
     Install();
     WriteText(game / L"reg.ini", "[reg]");
     WriteText(game / L"patch.xp3", "xp3");
-    FoundNames found;
-    UninstallTranslation(game.path(), ui, found);
+    UninstallTranslation(game.path(), ui);
     ExpectUninstalled();
-    EXPECT_EQ(found.executable, L"mirelo_chs.exe");
-    EXPECT_EQ(found.xp3, L"patch.xp3");
     EXPECT_EQ(ReadBytes(game / L"SiglusEnginePatch.ini"), Text("P"));
     EXPECT_EQ(ReadBytes(game / L"reg.ini"), Text("[reg]"));
     EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), Text("foreign"));
@@ -115,11 +109,8 @@ TEST_F(UninstallTest, AfterInstallPutsTheGamesOwnFilesBackAndLeavesTheRest) {
 
 TEST_F(UninstallTest, LauncherInAnotherCaseWithoutXp3AndWithoutPictureFolder) {
     WriteBytes(game / L"MIRELO_CHS.EXE", Entry(PayloadId::TranslatedExecutable));
-    FoundNames found;
-    UninstallTranslation(game.path(), ui, found);
+    UninstallTranslation(game.path(), ui);
     ExpectUninstalled();
-    EXPECT_EQ(found.executable, L"MIRELO_CHS.EXE");
-    EXPECT_EQ(found.xp3, L"");
     EXPECT_TRUE(FolderExists(game / L"g00"));
 }
 
@@ -129,8 +120,7 @@ TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
                                      nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(running);
     const auto before = Snapshot(game.path());
-    FoundNames found;
-    UninstallTranslation(game.path(), ui, found);
+    UninstallTranslation(game.path(), ui);
     running.Reset();
     EXPECT_EQ(Snapshot(game.path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -147,8 +137,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
             taken.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       0, nullptr));
     };
-    FoundNames found;
-    EXPECT_EQ(UninstallTranslation(game.path(), ui, found), Outcome::Stopped);
+    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::TranslatedScene)) << "the old archive, whole";
@@ -158,7 +147,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
     EXPECT_TRUE(FileExists(game / L"mirelo_chs.exe")) << "kept, so the uninstall can be run again";
 
     ui = FakeUi();
-    EXPECT_EQ(UninstallTranslation(game.path(), ui, found), Outcome::Done);
+    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Done);
     ExpectUninstalled();
 }
 
@@ -183,8 +172,7 @@ TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
             held = GetParam().spoil(game);
         }
     };
-    FoundNames found;
-    UninstallTranslation(game.path(), ui, found);
+    UninstallTranslation(game.path(), ui);
     held.Reset();
     ASSERT_TRUE(spoiled);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -193,7 +181,7 @@ TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
     EXPECT_TRUE(FileExists(game / L"patch.xp3"));
 
     ui = FakeUi();
-    UninstallTranslation(game.path(), ui, found);
+    UninstallTranslation(game.path(), ui);
     ExpectUninstalled();
 }
 
@@ -221,8 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, UninstallStopped, ::testing::ValuesIn(kUninstall
 TEST_F(UninstallTest, LauncherAndXp3AreTheLastChangesBeforeTheSuccessMessage) {
     Install();
     WriteText(game / L"patch.xp3", "xp3");
-    FoundNames found;
-    UninstallTranslation(game.path(), ui, found);
+    UninstallTranslation(game.path(), ui);
     ExpectUninstalled();
     const std::vector<std::wstring> last(ui.statuses.end() - 3, ui.statuses.end());
     EXPECT_EQ(last, (std::vector<std::wstring>{L"正在检查写入的文件…", L"正在删除 patch.xp3…",
