@@ -9,13 +9,13 @@
 #include "app/picture_placement.h"
 #include "app/subclass.h"
 #include "app/window_layout.h"
+#include "installer/texts.h"
 #include "payload/resource_ids.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr wchar_t kTitle[] = L"《Velmora》汉化0.99补丁安装与卸载器 ByZevrel";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kButtonStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER;
@@ -30,9 +30,9 @@ struct ButtonEntry {
 // Made in this order because Tab follows the order of creation: 按钮1, 按钮2, 按钮3 and round.
 // Where each goes is ButtonRect's business.
 constexpr ButtonEntry kButtons[] = {
-    {IDC_BUTTON1_UNINSTALL, L"卸载汉化"},
-    {IDC_BUTTON2_FORUM, L"访问汉化组贴吧"},
-    {IDC_BUTTON3_INSTALL, L"安装汉化"},
+    {IDC_BUTTON1_UNINSTALL, text::kUninstallButton},
+    {IDC_BUTTON2_FORUM, text::kForumButton},
+    {IDC_BUTTON3_INSTALL, text::kInstallButton},
 };
 
 // The dialog keys make a push button the default one when Tab brings the focus to it
@@ -91,7 +91,7 @@ bool MainWindow::Create(HINSTANCE instance, int left, int top) {
     // Start-up centres the window on the primary screen, whose DPI is the system DPI.
     const UINT createdAt = SystemDpi();
     const SIZE size = MainWindowSize(createdAt);
-    if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, kTitle, kWindowStyle, left, top, size.cx, size.cy,
+    if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, text::kWindowTitle, kWindowStyle, left, top, size.cx, size.cy,
                            nullptr, nullptr, instance, this))
         return false;
     // Windows cuts a new window down to the screen before the window can object (WM_GETMINMAXINFO

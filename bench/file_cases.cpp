@@ -58,8 +58,7 @@ std::string StepLabel(const std::wstring& status) {
         {L"正在写入 ", "write "},
         {L"正在解压图片", "unpack into g00"},
         {L"正在检查写入的文件", "read back every written file (size, CRC)"},
-        {L"(message)", "success message; install: delete data.bin"},
-        {L"(shortcut)", "save the desktop shortcut"},
+        {L"(message)", "success message; install: delete data.bin, save the desktop shortcut"},
     };
     for (const auto& [prefix, label] : kKnown) {
         const std::wstring_view p(prefix);

@@ -56,20 +56,9 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
              PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
             ui))
         return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, ui, text::kInstallingShutdownReason, InstallSteps);
-    if (!steps.CheckBeforeChanging(InstallPlan(steps), text::kInstallFailedCaption, Procedure::Install,
-                                   desktop)) {
-        steps.HideProgress();
-        return Outcome::Refused;
-    }
-    steps.RunChanges();
-
-    if (steps.failed()) {
-        const WinFailure& f = steps.failure();
-        steps.ReportFailure(relative_name::kInstallArchive, text::kInstallFailedCaption,
-                            text::InstallStoppedMessage(f.path, f.code, steps.changedGameFiles()));
-        return Outcome::Stopped;
-    }
+    ProcedureSteps steps(runDirectory, ui, Procedure::Install, InstallSteps);
+    const Outcome outcome = steps.Run(InstallPlan(steps), desktop);
+    if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone, text::kInstallDoneCaption, MB_ICONINFORMATION);
     ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());
     // The translation is in place either way: a missing shortcut is reported but is no failure.

@@ -45,19 +45,31 @@ Status MeasureFile(const std::wstring& path, std::vector<std::byte>& buffer, uin
 
 bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
 
+// What a log-off or shutdown is told while the procedure runs, the caption of its failure
+// messages and the temporary copy of the picture archive it writes.
+const wchar_t* ShutdownReason(Procedure p) {
+    return p == Procedure::Install ? text::kInstallingShutdownReason : text::kUninstallingShutdownReason;
+}
+const wchar_t* FailedCaption(Procedure p) {
+    return p == Procedure::Install ? text::kInstallFailedCaption : text::kUninstallFailedCaption;
+}
+const wchar_t* TemporaryArchive(Procedure p) {
+    return p == Procedure::Install ? relative_name::kInstallArchive : relative_name::kUninstallArchive;
+}
+
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
 bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
 
 }  // namespace
 
-ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui,
-                               const wchar_t* shutdownReason, StepList changes)
+ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, Procedure procedure,
+                               StepList changes)
     : runDirectory_(runDirectory),
       ui_(ui),
+      procedure_(procedure),
       changes_(std::move(changes)),
       pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
-                    .value_or(std::vector<ArchiveMember>())),
-      shutdownReason_(shutdownReason) {
+                    .value_or(std::vector<ArchiveMember>())) {
     counting_ = true;
     changes_(*this);
     counting_ = false;
@@ -92,13 +104,29 @@ ChangePlan ProcedureSteps::PlanWithPictures() const {
     return plan;
 }
 
-bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption,
-                                         Procedure procedure, const std::wstring& desktop) {
+Outcome ProcedureSteps::Run(const ChangePlan& plan, const std::wstring& desktop) {
+    if (!CheckBeforeChanging(plan, desktop)) {
+        ui_.Idle();
+        return Outcome::Refused;
+    }
+    changes_(*this);
+    if (failed()) {
+        ui_.Idle();
+        ReportFailure();
+        return Outcome::Stopped;
+    }
+    ui_.ShowProgress(status_, 100);
+    ui_.Idle();
+    return Outcome::Done;
+}
+
+bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstring& desktop) {
+    const wchar_t* failedCaption = FailedCaption(procedure_);
     if (!folderLock_.Acquire(runDirectory_)) {
         ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
         return false;
     }
-    ui_.BlockShutdown(shutdownReason_);
+    ui_.BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
     Progress(text::kCheckingFolderStatus);
     PreflightResult problem = CheckChangePlan(plan);
@@ -115,19 +143,13 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const wchar_t* 
     const bool mayAskForRights =
         !elevated && (problem.obstacle == Obstacle::FolderDenied || problem.obstacle == Obstacle::AccessDenied);
     if (mayAskForRights && ui_.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
-        if (ui_.RestartAsAdministrator(procedure, desktop)) {
+        if (ui_.RestartAsAdministrator(procedure_, desktop)) {
             ui_.RequestClose();
             return false;
         }
     }
     ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
     return false;
-}
-
-void ProcedureSteps::RunChanges() {
-    changes_(*this);
-    if (!failed()) ui_.ShowProgress(status_, 100);
-    HideProgress();
 }
 
 bool ProcedureSteps::Skipped() {
@@ -215,15 +237,16 @@ void ProcedureSteps::CheckWrittenFiles() {
     }
 }
 
-void ProcedureSteps::HideProgress() { ui_.Idle(); }
-
-void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wchar_t* caption,
-                                   const std::wstring& stoppedMessage) {
+void ProcedureSteps::ReportFailure() {
     // The temporary archive copy is of no use to anybody once the procedure has stopped.
-    ::DeleteFileW(Path(archiveRelativeName).c_str());
+    ::DeleteFileW(Path(TemporaryArchive(procedure_)).c_str());
     std::wstring message;
     switch (fault_) {
-        case Fault::Step: message = stoppedMessage; break;
+        case Fault::Step:
+            message = procedure_ == Procedure::Install
+                          ? text::InstallStoppedMessage(failure_.path, failure_.code, changedGameFiles_)
+                          : text::UninstallStoppedMessage(failure_.path, failure_.code);
+            break;
         case Fault::DamagedArchive:
             message = text::DamagedArchiveMessage(failure_.path, failure_.code);
             break;
@@ -231,7 +254,7 @@ void ProcedureSteps::ReportFailure(const wchar_t* archiveRelativeName, const wch
         case Fault::Vanished: message = text::FileTakenMessage(failure_.path, failure_.code, true); break;
         case Fault::Changed: message = text::FileTakenMessage(failure_.path, failure_.code, false); break;
     }
-    ui_.ShowMessage(message, caption, MB_ICONERROR);
+    ui_.ShowMessage(message, FailedCaption(procedure_), MB_ICONERROR);
 }
 
 void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {

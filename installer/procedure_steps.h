@@ -23,11 +23,9 @@ class ProcedureSteps {
     // The changes of a procedure: its list of steps, called on these steps.
     using StepList = std::function<void(ProcedureSteps&)>;
 
-    // shutdownReason: what a log-off or shutdown is told while the procedure runs. The list is
-    // walked once without doing anything, to count its steps: the check before changing and
-    // each step that reports give the bar its equal shares.
-    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, const wchar_t* shutdownReason,
-                   StepList changes);
+    // The list is walked once without doing anything, to count its steps: the check before
+    // changing and each step that reports give the bar its equal shares.
+    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, Procedure procedure, StepList changes);
     ProcedureSteps(const ProcedureSteps&) = delete;
     ProcedureSteps& operator=(const ProcedureSteps&) = delete;
     // Lets a log-off or shutdown go ahead again and gives up the folder.
@@ -39,16 +37,12 @@ class ProcedureSteps {
     // The plan of a procedure that writes the picture archive into g00, with the pictures'
     // target names taken from the embedded archive.
     ChangePlan PlanWithPictures() const;
-    // Takes the folder from other copies of the program and holds off a log-off or shutdown,
-    // then runs the check before the first change; on a problem explains it (offering a restart
-    // with administrator rights that carries on with `procedure` when the folder or a file is
-    // closed to a user who does not have them; the restart gets `desktop`) and returns false. Once
-    // the check passed, removes the temporary files earlier runs left in the game folder and in g00.
-    bool CheckBeforeChanging(const ChangePlan& plan, const wchar_t* failedCaption, Procedure procedure,
-                             const std::wstring& desktop);
-    // Runs the list of changes; when every step went through, the bar shows 100 % before the
-    // strip is hidden.
-    void RunChanges();
+    // The check before changing, then the list of changes. Refused: the check explained the
+    // problem and nothing changed. Stopped: a step failed and the rest were not made; the message
+    // said why. Done: every step went through, and the bar showed 100 % before it was hidden; the
+    // procedure's own message is still to come. `desktop` is passed on to a restart with
+    // administrator rights.
+    Outcome Run(const ChangePlan& plan, const std::wstring& desktop);
 
     // The steps a list is made of. Once one has failed, the rest do nothing.
     // Deleting a file that is not there counts as done.
@@ -60,18 +54,6 @@ class ProcedureSteps {
     // A picture the unpack did not reach counts as a damaged archive, not as a changed file.
     void CheckWrittenFiles();
 
-    bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
-    const WinFailure& failure() const { return failure_; }
-    // True once a file of the game itself has been replaced (the temporary archives do not count).
-    bool changedGameFiles() const { return changedGameFiles_; }
-
-    void HideProgress();
-    // After a failed step: removes the procedure's temporary archive copy and says what stopped
-    // it: a damaged picture archive, or a file held, vanished or changed when the check after
-    // writing failed, else stoppedMessage.
-    void ReportFailure(const wchar_t* archiveRelativeName, const wchar_t* caption,
-                       const std::wstring& stoppedMessage);
-
    private:
     // What a failure is, where the message must say more than the file and the reason.
     enum class Fault { Step, DamagedArchive, Held, Vanished, Changed };
@@ -82,6 +64,17 @@ class ProcedureSteps {
         bool unreached;  // a picture after the entry at which the unpack ended early
     };
     std::wstring PicturePath(const ArchiveMember& member) const;
+    // Takes the folder from other copies of the program and holds off a log-off or shutdown,
+    // then runs the check before the first change; on a problem explains it (offering a restart
+    // with administrator rights that carries on with the procedure when the folder or a file is
+    // closed to a user who does not have them) and returns false. Once the check passed, removes
+    // the temporary files earlier runs left in the game folder and in g00.
+    bool CheckBeforeChanging(const ChangePlan& plan, const std::wstring& desktop);
+    // After a failed step: removes the procedure's temporary archive copy and says what stopped
+    // it: a damaged picture archive, or a file held, vanished or changed when the check after
+    // writing failed, else that the procedure stopped at the file.
+    void ReportFailure();
+    bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
     // True when a step is to do nothing: while the list is counted (then it counts), or after a failure.
     bool Skipped();
     void Progress(const std::wstring& status, int partPercent = 0);
@@ -89,19 +82,19 @@ class ProcedureSteps {
 
     std::wstring runDirectory_;
     UserInterface& ui_;
+    Procedure procedure_;
     StepList changes_;
     bool counting_ = false;
     int stepCount_ = 1;  // the check before changing, and the list's steps once counted
     int stepsDone_ = 0;
     std::wstring status_;  // the last status line shown
     WinFailure failure_;
-    bool changedGameFiles_ = false;
+    bool changedGameFiles_ = false;  // a file of the game itself replaced, not only a temporary archive
     Fault fault_ = Fault::Step;
     std::wstring holder_;        // Fault::Held: the program holding the file, when known
     std::wstring damagedEntry_;  // the entry at which the unpack ended early, or ""
     std::vector<Written> written_;
     std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
-    const wchar_t* shutdownReason_;
     bool shutdownBlocked_ = false;
     FolderLock folderLock_;
 };

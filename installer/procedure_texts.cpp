@@ -1,4 +1,5 @@
-// The install's and uninstall's failure messages, built from the file and the Windows reason.
+// The install's and uninstall's messages and status lines that are built from a file, a count
+// or the Windows reason.
 #include "installer/procedure_texts.h"
 
 #include "base/decimal.h"
@@ -19,30 +20,32 @@ std::wstring Reason(DWORD code) { return L"\r\n原因：" + WindowsErrorText(cod
 std::wstring Refusal(const wchar_t* lead, const std::wstring& path, DWORD code, const std::wstring& advice) {
     return lead + (L"\r\n" + path) + Reason(code) + L"\r\n" + advice + L"\r\n" + kNothingChanged;
 }
+
+constexpr wchar_t kRunAsAdministrator[] = L"请右键点击本程序，选择“以管理员身份运行”后再试。";
+
+// The obstacles told as a plain refusal: what stands in the way, then the advice.
+struct RefusalText {
+    Obstacle obstacle;
+    const wchar_t* lead;
+    const wchar_t* advice;
+};
+constexpr RefusalText kRefusals[] = {
+    {Obstacle::FolderDenied, L"没有在游戏目录中写入文件的权限：", kRunAsAdministrator},
+    {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", L"请检查该文件夹后再试。"},
+    {Obstacle::ReadOnly, L"无法替换只读文件：", L"请在该文件的“属性”中取消“只读”后再试。"},
+    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kRunAsAdministrator},
+    {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。"},
+    {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。"},
+};
 }  // namespace
 
 std::wstring PreflightMessage(const PreflightResult& p) {
     switch (p.obstacle) {
         case Obstacle::None: return {};
-        case Obstacle::FolderDenied:
-            return Refusal(L"没有在游戏目录中写入文件的权限：", p.path, p.code,
-                           L"请右键点击本程序，选择“以管理员身份运行”后再试。");
-        case Obstacle::FolderFailed:
-            return Refusal(L"无法在游戏目录中写入文件：", p.path, p.code, L"请检查该文件夹后再试。");
         case Obstacle::DiskFull:
             return L"磁盘空间不足：需要约 " + MegabytesAtLeast(p.needed) + L"，\r\n" + p.path +
                    L" 所在的磁盘只剩 " + MegabytesAtMost(p.available) + L"。" + Reason(p.code) +
                    L"\r\n请清理磁盘空间后再试。\r\n" + kNothingChanged;
-        case Obstacle::ReadOnly:
-            return Refusal(L"无法替换只读文件：", p.path, p.code, L"请在该文件的“属性”中取消“只读”后再试。");
-        case Obstacle::AccessDenied:
-            return Refusal(L"没有修改该文件的权限：", p.path, p.code,
-                           L"请右键点击本程序，选择“以管理员身份运行”后再试。");
-        case Obstacle::NotAFile:
-            return Refusal(L"该位置是一个文件夹，无法写入文件：", p.path, p.code, L"请移走该文件夹后再试。");
-        case Obstacle::NotAFolder:
-            return Refusal(L"该位置是一个文件，无法在其中写入文件：", p.path, p.code,
-                           L"请移走或改名该文件后再试。");
         case Obstacle::InUse:
             return Refusal(L"文件正被其他程序使用：", p.path, p.code,
                            (p.holder.empty() ? std::wstring() : L"（使用它的程序：" + p.holder + L"）\r\n") +
@@ -53,7 +56,10 @@ std::wstring PreflightMessage(const PreflightResult& p) {
                    DecimalText(kLongestUsablePath) +
                    L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。\r\n" +
                    kNothingChanged;
+        default: break;
     }
+    for (const RefusalText& r : kRefusals)
+        if (r.obstacle == p.obstacle) return Refusal(r.lead, p.path, p.code, r.advice);
     return {};
 }
 

@@ -3,6 +3,12 @@
 
 namespace velmora::text {
 
+// The main window: its title and the captions of its three buttons.
+inline constexpr wchar_t kWindowTitle[] = L"《Velmora》汉化0.99补丁安装与卸载器 ByZevrel";
+inline constexpr wchar_t kUninstallButton[] = L"卸载汉化";
+inline constexpr wchar_t kForumButton[] = L"访问汉化组贴吧";
+inline constexpr wchar_t kInstallButton[] = L"安装汉化";
+
 // Game directory probe: Scene.pck is not next to the installer.
 inline constexpr wchar_t kNotGameFolderText[] =
     L"请放到《Velmora》的游戏目录下运行，谢谢！\r\n或者您还没有安装游戏。请安装游戏后复制到游戏目录下运行";
@@ -50,10 +56,6 @@ inline constexpr wchar_t kUsageCaption[] = L"命令行参数有误";
 inline constexpr wchar_t kCheckingFolderStatus[] = L"正在检查游戏目录…";
 inline constexpr wchar_t kCheckingWrittenStatus[] = L"正在检查写入的文件…";
 
-// The desktop shortcut to the launcher: its name and description.
-inline constexpr wchar_t kShortcutName[] = L"Velmora";
-inline constexpr wchar_t kShortcutDescription[] = L"Quillet汉化组";
-
 // Shown as the reason a log-off or shutdown waits while a procedure runs.
 inline constexpr wchar_t kInstallingShutdownReason[] = L"正在安装汉化，请稍候…";
 inline constexpr wchar_t kUninstallingShutdownReason[] = L"正在卸载汉化，请稍候…";
@@ -61,5 +63,9 @@ inline constexpr wchar_t kUninstallingShutdownReason[] = L"正在卸载汉化，
 // A second copy of the installer started a procedure in a folder where one is already at work.
 inline constexpr wchar_t kAnotherCopyAtWork[] =
     L"另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化。\r\n请等它完成后再试，游戏目录中的文件都没有改动。";
+
+// The desktop shortcut to the launcher: its name and description.
+inline constexpr wchar_t kShortcutName[] = L"Velmora";
+inline constexpr wchar_t kShortcutDescription[] = L"Quillet汉化组";
 
 }  // namespace velmora::text

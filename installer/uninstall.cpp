@@ -59,22 +59,11 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
     }
     if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
         return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, ui, text::kUninstallingShutdownReason,
+    ProcedureSteps steps(runDirectory, ui, Procedure::Uninstall,
                          [&](ProcedureSteps& s) { UninstallSteps(s, names); });
-    // An uninstall saves no shortcut: the restart needs no desktop folder.
-    if (!steps.CheckBeforeChanging(UninstallPlan(steps, names), text::kUninstallFailedCaption,
-                                   Procedure::Uninstall, L"")) {
-        steps.HideProgress();
-        return Outcome::Refused;
-    }
-    steps.RunChanges();
-
-    if (steps.failed()) {
-        const WinFailure& f = steps.failure();
-        steps.ReportFailure(relative_name::kUninstallArchive, text::kUninstallFailedCaption,
-                            text::UninstallStoppedMessage(f.path, f.code));
-        return Outcome::Stopped;
-    }
+    // An uninstall saves no shortcut: a restart needs no desktop folder.
+    const Outcome outcome = steps.Run(UninstallPlan(steps, names), L"");
+    if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kUninstallDone, text::kUninstallDoneCaption, MB_ICONINFORMATION);
     return Outcome::Done;
 }

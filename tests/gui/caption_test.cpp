@@ -92,9 +92,7 @@ void ExpectTitleDrawnInGlyphs(HWND window, const std::string& title, const wchar
 
 TEST(CaptionTest, NoticeAndWindowTitlesAreDrawnInGlyphsNotBoxes) {
     GameFolder folder(L"Captions");
-    ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
-    ASSERT_TRUE(folder.AddFile(L"Scene.pck", "scene archive"));
+    ASSERT_TRUE(folder.AddInstallerAndScene());
     InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
     ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
 

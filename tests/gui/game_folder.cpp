@@ -83,6 +83,10 @@ bool GameFolder::CopyIn(const std::wstring& source, std::wstring_view name) {
     return ::CopyFileW(source.c_str(), Join(name).c_str(), TRUE);
 }
 
+bool GameFolder::AddInstallerAndScene() {
+    return ready_ && CopyIn(InstallerProgram(), L"VelmoraPatch.exe") && AddFile(L"Scene.pck", "scene archive");
+}
+
 std::vector<std::string> GameFolder::Snapshot() const {
     std::vector<std::string> lines;
     ListTree(path_, L"", lines);

@@ -33,6 +33,8 @@ class GameFolder {
     bool AddFile(std::wstring_view name, std::string_view bytes);
     bool AddDirectory(std::wstring_view name);
     bool CopyIn(const std::wstring& source, std::wstring_view name);
+    // A ready folder made a game folder with the installer in it: VelmoraPatch.exe and Scene.pck.
+    bool AddInstallerAndScene();
 
     // Every file and folder below the folder with its size, attributes and last-write time, one line
     // each in a fixed order, so two snapshots compare equal exactly when nothing changed.

@@ -127,10 +127,7 @@ class NoticeDismissTest : public ::testing::TestWithParam<DismissCase> {};
 
 TEST_P(NoticeDismissTest, MainWindowFollowsTheClosedNotice) {
     GameFolder folder(L"Velmora");
-    ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
-    ASSERT_TRUE(folder.AddFile(L"Scene.pck", "scene archive"));
-
+    ASSERT_TRUE(folder.AddInstallerAndScene());
     InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
     ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
     HWND box = run.WaitForBox();

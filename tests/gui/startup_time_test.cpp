@@ -17,10 +17,7 @@ namespace {
 // of the notice goes to startup-time.txt in the artifacts folder (a measurement, not a verdict).
 TEST(StartupTest, SevenStartsInARowEachShowTheNoticeThenTheWindow) {
     GameFolder folder(L"Velmora");
-    ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
-    ASSERT_TRUE(folder.AddFile(L"Scene.pck", "scene archive"));
-
+    ASSERT_TRUE(folder.AddInstallerAndScene());
     std::vector<double> milliseconds;
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE("start " + std::to_string(i + 1));

@@ -211,9 +211,12 @@ TEST_F(UninstallTest, LauncherAndXp3AreTheLastChangesBeforeTheSuccessMessage) {
     WriteText(game / L"patch.xp3", "xp3");
     UninstallTranslation(game.path(), ui);
     ExpectUninstalled();
-    const std::vector<std::wstring> last(ui.statuses.end() - 3, ui.statuses.end());
+    // The last steps, then the bar at 100 % under the last step's line.
+    ASSERT_GE(ui.statuses.size(), 4u);
+    const std::vector<std::wstring> last(ui.statuses.end() - 4, ui.statuses.end());
     EXPECT_EQ(last, (std::vector<std::wstring>{L"正在检查写入的文件…", L"正在删除 patch.xp3…",
-                                               L"正在删除 mirelo_chs.exe…"}));
+                                               L"正在删除 mirelo_chs.exe…", L"正在删除 mirelo_chs.exe…"}));
+    EXPECT_EQ(ui.percents.back(), 100);
 }
 
 }  // namespace
