@@ -286,6 +286,7 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
     for (bool yes : {false, true}) {
         FakeUi asked;
         asked.answerYes = yes;
+        asked.desktop = ui.desktop;
         EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked.desktop, asked), Outcome::Refused);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
@@ -295,6 +296,8 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
             std::find(asked.events.begin(), asked.events.end(), L"close") != asked.events.end();
         EXPECT_EQ(restarted, yes);
         EXPECT_EQ(closed, yes);
+        // The restarted instance saves the shortcut on this user's desktop, not the administrator's.
+        EXPECT_EQ(asked.restartDesktop, yes ? asked.desktop : L"");
         EXPECT_EQ(asked.messages.size(), yes ? 0u : 1u);
         EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
     }
