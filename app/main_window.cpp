@@ -91,8 +91,8 @@ bool MainWindow::Create(HINSTANCE instance, int left, int top) {
     // Start-up centres the window on the primary screen, whose DPI is the system DPI.
     const UINT createdAt = SystemDpi();
     const SIZE size = MainWindowSize(createdAt);
-    if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, text::kWindowTitle, kWindowStyle, left, top, size.cx, size.cy,
-                           nullptr, nullptr, instance, this))
+    if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, text::kWindowTitle, kWindowStyle, left, top, size.cx,
+                           size.cy, nullptr, nullptr, instance, this))
         return false;
     // Windows cuts a new window down to the screen before the window can object (WM_GETMINMAXINFO
     // comes before WM_NCCREATE), and the window takes the DPI of the monitor it is on, which is not

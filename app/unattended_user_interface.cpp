@@ -2,8 +2,8 @@
 #include "app/unattended_user_interface.h"
 
 #include "app/control_skin.h"
-#include "installer/elevation.h"
 #include "app/message_pump.h"
+#include "installer/elevation.h"
 
 namespace velmora {
 

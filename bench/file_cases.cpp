@@ -232,8 +232,9 @@ void AddInstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
     const TimedRun install = [&] {
         const GameFolder folder = PrepareGameFolder(scratch);
         const bool measured = ++run > kWarmUps;
-        const double ms = TimeProcedure([&](QuietUi& ui) { InstallTranslation(folder.game, folder.desktop, ui); }, folder,
-                                        text::kInstallDoneCaption, measured ? &steps : nullptr);
+        const double ms =
+            TimeProcedure([&](QuietUi& ui) { InstallTranslation(folder.game, folder.desktop, ui); }, folder,
+                          text::kInstallDoneCaption, measured ? &steps : nullptr);
         RemoveTree(folder.root);
         return ms;
     };
@@ -258,8 +259,8 @@ void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
         const GameFolder folder = PrepareGameFolder(scratch);
         if (!InstallUntimed(folder)) return -1.0;
         const bool measured = ++run > kWarmUps;
-        const double ms = TimeProcedure([&](QuietUi& ui) { UninstallTranslation(folder.game, ui); },
-                                        folder, text::kUninstallDoneCaption, measured ? &steps : nullptr);
+        const double ms = TimeProcedure([&](QuietUi& ui) { UninstallTranslation(folder.game, ui); }, folder,
+                                        text::kUninstallDoneCaption, measured ? &steps : nullptr);
         RemoveTree(folder.root);
         return ms;
     };

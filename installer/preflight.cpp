@@ -77,7 +77,8 @@ std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, N
 
 PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
     ULARGE_INTEGER available{};
-    if (!::GetDiskFreeSpaceExW(NearestExistingFolder(folder).c_str(), &available, nullptr, nullptr)) return {};
+    if (!::GetDiskFreeSpaceExW(NearestExistingFolder(folder).c_str(), &available, nullptr, nullptr))
+        return {};
     if (available.QuadPart >= needed) return {};
     PreflightResult r{Obstacle::DiskFull, folder, ERROR_DISK_FULL};
     r.needed = needed;

@@ -140,8 +140,8 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
     // Administrator rights were no help: all there is to say is the Windows reason.
     const bool elevated = ui_.IsElevated();
     if (problem.obstacle == Obstacle::FolderDenied && elevated) problem.obstacle = Obstacle::FolderFailed;
-    const bool mayAskForRights =
-        !elevated && (problem.obstacle == Obstacle::FolderDenied || problem.obstacle == Obstacle::AccessDenied);
+    const bool mayAskForRights = !elevated && (problem.obstacle == Obstacle::FolderDenied ||
+                                               problem.obstacle == Obstacle::AccessDenied);
     if (mayAskForRights && ui_.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
         if (ui_.RestartAsAdministrator(procedure_, desktop)) {
             ui_.RequestClose();

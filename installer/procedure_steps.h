@@ -25,7 +25,8 @@ class ProcedureSteps {
 
     // The list is walked once without doing anything, to count its steps: the check before
     // changing and each step that reports give the bar its equal shares.
-    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, Procedure procedure, StepList changes);
+    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, Procedure procedure,
+                   StepList changes);
     ProcedureSteps(const ProcedureSteps&) = delete;
     ProcedureSteps& operator=(const ProcedureSteps&) = delete;
     // Lets a log-off or shutdown go ahead again and gives up the folder.

@@ -84,7 +84,8 @@ bool GameFolder::CopyIn(const std::wstring& source, std::wstring_view name) {
 }
 
 bool GameFolder::AddInstallerAndScene() {
-    return ready_ && CopyIn(InstallerProgram(), L"VelmoraPatch.exe") && AddFile(L"Scene.pck", "scene archive");
+    return ready_ && CopyIn(InstallerProgram(), L"VelmoraPatch.exe") &&
+           AddFile(L"Scene.pck", "scene archive");
 }
 
 std::vector<std::string> GameFolder::Snapshot() const {

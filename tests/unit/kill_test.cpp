@@ -20,7 +20,6 @@ constexpr wchar_t kKillVariable[] = L"VELMORA_KILL_AT";
 constexpr UINT kKilled = 77;
 constexpr wchar_t kChildTest[] = L"KillChild.DISABLED_DiesWhenTheNamedStepStarts";
 
-
 // The child's orders, in one variable: procedure, step, game folder, desktop folder.
 struct Orders {
     Procedure procedure;

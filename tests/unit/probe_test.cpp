@@ -37,8 +37,8 @@ TEST(ProbeGameDirectory, TableOfGameFolders) {
         {"only a directory named Scene.pck",
          [](const GameFolder& f) { ::CreateDirectoryW((f / L"Scene.pck").c_str(), nullptr); }, false},
         {"Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", "scene"); }, true},
-        {"SCENE.PCK in capitals",
-         [](const GameFolder& f) { testing::WriteText(f / L"SCENE.PCK", "scene"); }, true},
+        {"SCENE.PCK in capitals", [](const GameFolder& f) { testing::WriteText(f / L"SCENE.PCK", "scene"); },
+         true},
         {"empty Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", ""); }, true},
     };
     for (const ProbeCase& c : cases) {

@@ -1,11 +1,13 @@
 // The embedded payload has the layout of the release files, so the install and uninstall tests
 // exercise the same archive structure the users' copies will meet: the picture archive as
 // minizip reads it and byte for byte, and the headers the scene and configuration files share.
+// clang-format off
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <zlib.h>
 #include <unzip.h>
 #include <iowin32.h>  // after unzip.h, which brings the declarations it builds on
+// clang-format on
 
 #include <algorithm>
 #include <array>
@@ -38,14 +40,15 @@ uint16_t Half(std::span<const std::byte> bytes, size_t at) {
 
 // minizip reads the archive from a file, as the installer does with its temporary copy.
 class PictureArchive : public testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
         wchar_t folder[MAX_PATH], file[MAX_PATH];
         ASSERT_NE(::GetTempPathW(MAX_PATH, folder), 0u);
         ASSERT_NE(::GetTempFileNameW(folder, L"vza", 0, file), 0u);
         path_ = file;
         const auto bytes = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
-        HANDLE h = ::CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            ::CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         DWORD written = 0;
         const BOOL ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -81,8 +84,9 @@ TEST_F(PictureArchive, CentralDirectoryHoldsTheTwentyOnePicturesAsReleased) {
         unz_file_info64 info{};
         char name[256] = {};
         unsigned char extra[256] = {};
-        ASSERT_EQ(unzGetCurrentFileInfo64(zip_, &info, name, sizeof name - 1, extra, sizeof extra, nullptr, 0),
-                  UNZ_OK);
+        ASSERT_EQ(
+            unzGetCurrentFileInfo64(zip_, &info, name, sizeof name - 1, extra, sizeof extra, nullptr, 0),
+            UNZ_OK);
         EXPECT_EQ(std::string_view(name), p.name);
         EXPECT_EQ(info.uncompressed_size, p.size);
         EXPECT_EQ(info.tmu_date.tm_year, p.year);
@@ -115,7 +119,8 @@ TEST_F(PictureArchive, EveryEntryInflatesToItsSizeAndCrcWithoutLocalExtraField) 
     do {
         unz_file_info64 info{};
         char name[256] = {};
-        ASSERT_EQ(unzGetCurrentFileInfo64(zip_, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0), UNZ_OK);
+        ASSERT_EQ(unzGetCurrentFileInfo64(zip_, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0),
+                  UNZ_OK);
         SCOPED_TRACE(name);
         ASSERT_EQ(unzOpenCurrentFile(zip_), UNZ_OK);
         EXPECT_EQ(unzGetLocalExtrafield(zip_, nullptr, 0), 0);
@@ -172,14 +177,15 @@ TEST(SceneArchives, ShareTheirHeaderAndFirstTablesAndDifferFromTheTableAt19330) 
     const auto stock = PayloadCatalogue::Get(PayloadId::StockScene).bytes;
     ASSERT_GT(translated.size(), 19754u);
     ASSERT_GT(stock.size(), 19754u);
-    constexpr uint32_t kHeader[23] = {92,    92,  319,   2644, 319,   5196, 319,   11844, 126, 12852, 126, 13860,
-                                      126, 17746, 53, 18170, 53, 19330, 53, 19754, 53,    1,   358};
+    constexpr uint32_t kHeader[23] = {92,  92,    319, 2644,  319, 5196,  319, 11844, 126, 12852, 126, 13860,
+                                      126, 17746, 53,  18170, 53,  19330, 53,  19754, 53,  1,     358};
     for (size_t k = 0; k < 23; ++k) {
         EXPECT_EQ(Word(translated, 4 * k), kHeader[k]) << "word " << k;
         EXPECT_EQ(Word(stock, 4 * k), kHeader[k]) << "word " << k;
     }
     const auto first_difference =
-        std::mismatch(translated.begin(), translated.end(), stock.begin(), stock.end()).first - translated.begin();
+        std::mismatch(translated.begin(), translated.end(), stock.begin(), stock.end()).first -
+        translated.begin();
     EXPECT_GE(first_difference, 19330);
     EXPECT_LT(first_difference, 19754) << "the tables at 19330 are the same in both";
 }
