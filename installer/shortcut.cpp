@@ -18,6 +18,12 @@ DWORD HresultCode(HRESULT hr) {
     return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
 }
 
+// Paths as the file system compares them: letter case does not count, so a shell that gives the
+// path back in another case has still kept it.
+bool SamePathText(const std::wstring& a, const wchar_t* b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b, -1, TRUE) == CSTR_EQUAL;
+}
+
 // Loads the saved link into a fresh object and reads back where it points. The shell can save
 // a link that lost part of its target: characters outside the ANSI code page become "?", and a
 // target past MAX_PATH is dropped.
@@ -33,8 +39,8 @@ Status CheckSavedShortcut(const std::wstring& fileName, const ShortcutSettings& 
     wchar_t folder[MAX_PATH + 1] = {};
     if (FAILED(link->GetPath(target, MAX_PATH + 1, nullptr, SLGP_RAWPATH))) target[0] = 0;
     if (FAILED(link->GetWorkingDirectory(folder, MAX_PATH + 1))) folder[0] = 0;
-    const bool sameTarget = settings.target == target;
-    const bool sameFolder = !settings.workingDirectory || *settings.workingDirectory == folder;
+    const bool sameTarget = SamePathText(settings.target, target);
+    const bool sameFolder = !settings.workingDirectory || SamePathText(*settings.workingDirectory, folder);
     if (sameTarget && sameFolder) return Status::Ok();
     // Most often the characters the link could not keep; a lost target has no better name.
     const bool lostCharacters = target[0] != 0;
