@@ -2,7 +2,6 @@
 // and the unattended run that the command line asks for.
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -32,29 +31,16 @@ class InstallerActions final : public velmora::WindowActions {
         velmora::ProbeGameDirectory(runDirectory_, ui, found_);
     }
     void InstallClicked(velmora::UserInterface& ui) override {
-        InitializeOle();
         velmora::InstallTranslation(runDirectory_, ui);
     }
     void UninstallClicked(velmora::UserInterface& ui) override {
-        InitializeOle();
         velmora::UninstallTranslation(runDirectory_, ui, found_);
     }
-    void ForumClicked() override {
-        InitializeOle();
-        velmora::OpenForumPage();
-    }
+    void ForumClicked() override { velmora::OpenForumPage(); }
 
    private:
-    // OLE waits for the first button: the desktop shortcut (the shell's link objects), the
-    // restart with administrator rights and the forum page (the shell's execute calls) want it;
-    // the probe and its notice do not, and under Wine it takes about 50 ms.
-    void InitializeOle() {
-        if (!ole_) ole_.emplace();
-    }
-
     const std::wstring runDirectory_;
     velmora::FoundNames found_;  // what the probe and the uninstall found, kept until exit
-    std::optional<velmora::OleInitialization> ole_;
 };
 
 // An installer is started from a download folder, where a planted DLL of a system name could
@@ -100,8 +86,6 @@ int ExitCodeOfElevated(HANDLE process, int otherwise) {
 // no window. The outcome becomes the exit code.
 int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
     using velmora::CommandLine;
-    // The desktop shortcut of the install is made with COM on this thread.
-    const velmora::OleInitialization ole;
     velmora::UnattendedUserInterface ui(line.quiet, line.desktop);
     if (line.mode == CommandLine::Mode::Bad) {
         ui.ApplySkin();
@@ -121,6 +105,8 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LoadDllsFromSystemFolderOnly();
+    // The desktop shortcut of the install is made with COM on this thread.
+    const velmora::OleInitialization ole;
 
     // The folder of the program file, not the one it was started from, becomes the current
     // directory. The probe and the procedures build every path from runDirectory, so none of
