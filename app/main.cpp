@@ -87,7 +87,7 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
     velmora::UnattendedUserInterface ui(line.quiet);
     if (line.mode == CommandLine::Mode::Bad) {
         ui.ApplySkin();
-        ui.ShowMessage(velmora::text::kUsageText, velmora::text::kUsageCaption, MB_ICONERROR);
+        ui.ShowMessage(velmora::text::kUsage.text, velmora::text::kUsage.caption, MB_ICONERROR);
         return velmora::exit_code::kBadArguments;
     }
     if (!velmora::FindGameDirectory(runDirectory, ui)) return velmora::exit_code::kNotInGameFolder;

@@ -124,7 +124,7 @@ double TimeProcedure(Procedure procedure, const GameFolder& folder, const wchar_
 bool InstallUntimed(const GameFolder& folder) {
     QuietUi ui;
     InstallTranslation(folder.game, folder.desktop, ui);
-    return ui.EndedWith(text::kInstallDoneCaption);
+    return ui.EndedWith(text::kInstallDone.caption);
 }
 
 // The entries each procedure writes, as the floor writes them: one WriteFile each.
@@ -234,7 +234,7 @@ void AddInstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
         const bool measured = ++run > kWarmUps;
         const double ms =
             TimeProcedure([&](QuietUi& ui) { InstallTranslation(folder.game, folder.desktop, ui); }, folder,
-                          text::kInstallDoneCaption, measured ? &steps : nullptr);
+                          text::kInstallDone.caption, measured ? &steps : nullptr);
         RemoveTree(folder.root);
         return ms;
     };
@@ -260,7 +260,7 @@ void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
         if (!InstallUntimed(folder)) return -1.0;
         const bool measured = ++run > kWarmUps;
         const double ms = TimeProcedure([&](QuietUi& ui) { UninstallTranslation(folder.game, ui); }, folder,
-                                        text::kUninstallDoneCaption, measured ? &steps : nullptr);
+                                        text::kUninstallDone.caption, measured ? &steps : nullptr);
         RemoveTree(folder.root);
         return ms;
     };

@@ -106,7 +106,7 @@ int RunInstallChild(const std::wstring& root) {
     const std::string line = Format("%llu %llu\n", static_cast<unsigned long long>(before.privateBytes),
                                     static_cast<unsigned long long>(peak));
     if (!WriteWholeFile(root + L"\\memory.txt", std::as_bytes(std::span(line.data(), line.size())))) return 2;
-    return ui.EndedWith(text::kInstallDoneCaption) ? 0 : 3;
+    return ui.EndedWith(text::kInstallDone.caption) ? 0 : 3;
 }
 
 void AddSizeAndMemoryRows(ScratchRoot& scratch, const std::wstring& installer, Table& main) {

@@ -59,7 +59,7 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
     ProcedureSteps steps(runDirectory, ui, Procedure::Install, InstallSteps);
     const Outcome outcome = steps.Run(InstallPlan(steps), desktop);
     if (outcome != Outcome::Done) return outcome;
-    ui.ShowMessage(text::kInstallDone, text::kInstallDoneCaption, MB_ICONINFORMATION);
+    ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
     ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());
     // The translation is in place either way: a missing shortcut is reported but is no failure.
     SaveDesktopShortcut(steps, desktop, ui);

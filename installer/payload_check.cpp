@@ -32,7 +32,7 @@ std::optional<PayloadId> FirstDamagedEntry(std::initializer_list<PayloadId> ids)
 
 bool PayloadIntact(std::initializer_list<PayloadId> ids, UserInterface& ui) {
     if (!FirstDamagedEntry(ids)) return true;
-    ui.ShowMessage(text::kDamagedText, text::kDamagedCaption, MB_ICONERROR);
+    ui.ShowMessage(text::kDamaged.text, text::kDamaged.caption, MB_ICONERROR);
     return false;
 }
 

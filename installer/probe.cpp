@@ -12,7 +12,7 @@ bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
     // The skin comes first so that the OK buttons of the boxes that follow are already drawn in it.
     ui.ApplySkin();
     if (!FindFileName(GamePath(runDirectory, relative_name::kScene)).empty()) return true;
-    ui.ShowMessage(text::kNotGameFolderText, text::kNotGameFolderCaption, MB_ICONINFORMATION);
+    ui.ShowMessage(text::kNotGameFolder.text, text::kNotGameFolder.caption, MB_ICONINFORMATION);
     return false;
 }
 
@@ -21,7 +21,7 @@ void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
         ui.RequestClose();
         return;
     }
-    ui.ShowMessage(text::kUsageNoticeText, text::kUsageNoticeCaption, MB_ICONINFORMATION);
+    ui.ShowMessage(text::kUsageNotice.text, text::kUsageNotice.caption, MB_ICONINFORMATION);
     ui.ShowWindow();
 }
 

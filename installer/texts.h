@@ -9,24 +9,27 @@ inline constexpr wchar_t kUninstallButton[] = L"卸载汉化";
 inline constexpr wchar_t kForumButton[] = L"访问汉化组贴吧";
 inline constexpr wchar_t kInstallButton[] = L"安装汉化";
 
+// A message box whose text never changes: its text and its caption belong together.
+struct FixedBox {
+    const wchar_t* text;
+    const wchar_t* caption;
+};
+
 // Game directory probe: Scene.pck is not next to the installer.
-inline constexpr wchar_t kNotGameFolderText[] =
-    L"请放到《Velmora》的游戏目录下运行，谢谢！\r\n或者您还没有安装游戏。请安装游戏后复制到游戏目录下运行";
-inline constexpr wchar_t kNotGameFolderCaption[] = L"Σ(っ °Д °;)っ出现错误了";
+inline constexpr FixedBox kNotGameFolder = {
+    L"请放到《Velmora》的游戏目录下运行，谢谢！\r\n或者您还没有安装游戏。请安装游戏后复制到游戏目录下运行",
+    L"Σ(っ °Д °;)っ出现错误了"};
 
 // Game directory probe: the usage notice before the window appears.
-inline constexpr wchar_t kUsageNoticeText[] =
+inline constexpr FixedBox kUsageNotice = {
     L"本补丁仅供学习交流使用，请于下载后24小时内删除~！\r\n请勿将汉化用于商业用途，谢谢！\r\n"
-    L"汉化已集成修正补丁，请勿重复安装！";
-inline constexpr wchar_t kUsageNoticeCaption[] = L"这是说明";
+    L"汉化已集成修正补丁，请勿重复安装！",
+    L"这是说明"};
 
 // Install and uninstall.
-inline constexpr wchar_t kInstallDone[] = L"汉化安装成功，请运行桌面的快捷方式进入游戏";
-inline constexpr wchar_t kInstallDoneCaption[] = L"成功啦";
-inline constexpr wchar_t kNotInstalled[] = L"您还没有安装汉化";
-inline constexpr wchar_t kNotInstalledCaption[] = L"错误";
-inline constexpr wchar_t kUninstallDone[] = L"《Velmora》汉化卸载成功，感谢使用！";
-inline constexpr wchar_t kUninstallDoneCaption[] = L"成功";
+inline constexpr FixedBox kInstallDone = {L"汉化安装成功，请运行桌面的快捷方式进入游戏", L"成功啦"};
+inline constexpr FixedBox kNotInstalled = {L"您还没有安装汉化", L"错误"};
+inline constexpr FixedBox kUninstallDone = {L"《Velmora》汉化卸载成功，感谢使用！", L"成功"};
 
 inline constexpr wchar_t kInstallFailedCaption[] = L"安装失败";
 inline constexpr wchar_t kUninstallFailedCaption[] = L"卸载失败";
@@ -34,13 +37,13 @@ inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
 inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
 
 // A payload entry in the program file differs from what the build put in.
-inline constexpr wchar_t kDamagedText[] =
+inline constexpr FixedBox kDamaged = {
     L"本程序文件已损坏（可能没有下载完整），不能用来安装或卸载汉化。\r\n请重新下载本补丁后再试。\r\n"
-    L"游戏目录中的文件都没有改动。";
-inline constexpr wchar_t kDamagedCaption[] = L"程序文件已损坏";
+    L"游戏目录中的文件都没有改动。",
+    L"程序文件已损坏"};
 
 // The command line was not understood.
-inline constexpr wchar_t kUsageText[] =
+inline constexpr FixedBox kUsage = {
     L"无法识别的命令行参数。用法：\r\n"
     L"VelmoraPatch.exe [/install | /uninstall] [/quiet] [/desktop \"桌面文件夹\"]\r\n"
     L"  /install    立即安装汉化\r\n"
@@ -48,8 +51,8 @@ inline constexpr wchar_t kUsageText[] =
     L"  /quiet      不显示任何对话框，提示写到标准错误输出\r\n"
     L"  /desktop    放置快捷方式的桌面文件夹\r\n"
     L"退出码：0 完成；1 不在游戏目录中；2 检查未通过，没有改动；3 中途停止；"
-    L"4 没有安装汉化；5 程序文件已损坏；64 参数有误";
-inline constexpr wchar_t kUsageCaption[] = L"命令行参数有误";
+    L"4 没有安装汉化；5 程序文件已损坏；64 参数有误",
+    L"命令行参数有误"};
 
 // Status lines of the progress strip while a procedure runs; the ones built from a file name
 // are in procedure_texts.h.

@@ -54,7 +54,7 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
     const InstalledNames names{FindFileName(GamePath(runDirectory, relative_name::kLauncher)),
                                FindFileName(GamePath(runDirectory, relative_name::kXp3Patch))};
     if (names.launcher.empty()) {
-        ui.ShowMessage(text::kNotInstalled, text::kNotInstalledCaption, MB_ICONINFORMATION);
+        ui.ShowMessage(text::kNotInstalled.text, text::kNotInstalled.caption, MB_ICONINFORMATION);
         return Outcome::NotInstalled;
     }
     if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
@@ -64,7 +64,7 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
     // An uninstall saves no shortcut: a restart needs no desktop folder.
     const Outcome outcome = steps.Run(UninstallPlan(steps, names), L"");
     if (outcome != Outcome::Done) return outcome;
-    ui.ShowMessage(text::kUninstallDone, text::kUninstallDoneCaption, MB_ICONINFORMATION);
+    ui.ShowMessage(text::kUninstallDone.text, text::kUninstallDone.caption, MB_ICONINFORMATION);
     return Outcome::Done;
 }
 
