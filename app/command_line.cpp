@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "base/owners.h"
+#include "base/path.h"
 
 namespace velmora {
 
@@ -19,11 +20,6 @@ std::wstring SwitchName(const std::wstring& argument) {
     for (wchar_t& c : name)
         if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     return name;
-}
-
-std::wstring WithTrailingBackslash(std::wstring folder) {
-    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-    return folder;
 }
 
 }  // namespace

@@ -26,15 +26,16 @@ std::wstring ExistingFolder(std::wstring folder, std::wstring* blocking) {
     return folder;
 }
 
+// A temporary file written in the folder (all such names have one length).
+std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, NewTemporaryName()); }
+
 // A folder accepts a new file: create one that vanishes when closed.
 PreflightResult CheckFolder(const std::wstring& wanted) {
     std::wstring blocking;
     std::wstring folder = ExistingFolder(wanted, &blocking);
     if (!blocking.empty()) return {Obstacle::NotAFolder, blocking, ERROR_ALREADY_EXISTS};
     if (folder.empty()) folder = wanted;
-    std::wstring probe = folder;
-    if (probe.back() != L'\\') probe += L'\\';
-    probe += NewTemporaryName();
+    const std::wstring probe = TemporaryIn(folder);
     UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (file) return {};
@@ -71,9 +72,6 @@ PreflightResult CheckLengths(const ChangePlan& plan) {
     r.needed = longest.size();
     return r;
 }
-
-// A temporary file written in the folder (all such names have one length).
-std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, NewTemporaryName()); }
 
 PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
     ULARGE_INTEGER available{};
