@@ -1,8 +1,6 @@
 // ProcedureSteps: the file steps of the procedures, each kept or stopped on failure.
 #include "installer/procedure_steps.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "base/owners.h"
@@ -11,6 +9,7 @@
 #include "installer/file_writer.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
+#include "installer/read_back.h"
 #include "installer/run_directory.h"
 #include "installer/temp_file.h"
 #include "installer/unpack.h"
@@ -18,30 +17,6 @@
 namespace velmora {
 
 namespace {
-
-// What the check after writing reads into: one buffer for all files, large enough that all but
-// the few largest come in one ReadFile. A larger one was no faster (the time goes to the CRC and
-// the copy out of the cache) and adds its size to the install's memory peak.
-constexpr size_t kReadBackPiece = 256u << 10;
-
-// Reads a file back for the check after writing: its size and CRC-32, or the reason it could
-// not be opened.
-Status MeasureFile(const std::wstring& path, std::vector<std::byte>& buffer, uint64_t& size, uint32_t& crc) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return Status::LastError(path);
-    buffer.resize(kReadBackPiece);
-    uLong sum = crc32(0L, Z_NULL, 0);
-    size = 0;
-    DWORD read = 0;
-    while (::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) &&
-           read > 0) {
-        sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), read);
-        size += read;
-    }
-    crc = static_cast<uint32_t>(sum);
-    return Status::Ok();
-}
 
 bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
 
@@ -216,22 +191,23 @@ void ProcedureSteps::Pause(int milliseconds) {
 void ProcedureSteps::CheckWrittenFiles() {
     if (Skipped()) return;
     Progress(text::kCheckingWrittenStatus);
-    std::vector<std::byte> buffer;
+    std::vector<std::wstring> paths;
+    for (const Written& w : written_) paths.push_back(w.path);
+    const std::vector<FileReading> readings = ReadBackFiles(paths);
     // Pictures the unpack never reached come first: a damaged entry explains them, and any
     // other difference found then as well.
     for (bool unreached : {true, false}) {
-        for (const Written& w : written_) {
+        for (size_t i = 0; i < written_.size(); ++i) {
+            const Written& w = written_[i];
+            const FileReading& r = readings[i];
             if (w.unreached != unreached) continue;
-            uint64_t size = 0;
-            uint32_t crc = 0;
-            const Status measured = MeasureFile(w.path, buffer, size, crc);
-            if (measured && size == w.size && crc == w.crc32) continue;
+            if (r.opened && r.size == w.size && r.crc32 == w.crc32) continue;
             if (w.unreached) return Fail({damagedEntry_, ERROR_INVALID_DATA}, Fault::DamagedArchive);
-            if (!measured && HeldByAnother(measured.failure().code)) {
+            if (!r.opened && HeldByAnother(r.opened.failure().code)) {
                 holder_ = ProgramHoldingFile(w.path);
-                return Fail(measured.failure(), Fault::Held);
+                return Fail(r.opened.failure(), Fault::Held);
             }
-            if (!measured) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
+            if (!r.opened) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
             return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
         }
     }
