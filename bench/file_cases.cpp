@@ -1,7 +1,11 @@
 // UnpackArchive, InstallTranslation and UninstallTranslation timed against their floors.
 #include "bench/file_cases.h"
 
+#include <shobjidl.h>
+
+#include <functional>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "bench/zip_floor.h"
 #include "installer/install.h"
 #include "installer/procedure_texts.h"
+#include "installer/texts.h"
 #include "installer/uninstall.h"
 #include "installer/unpack.h"
 #include "payload/catalogue.h"
@@ -33,19 +38,24 @@ long long BytesInFolder(const std::wstring& folder) {
     return total;
 }
 
-// An unpack of `archive` into a fresh folder, by the real unpacker or by the floor.
+// Where an unpack writes: a folder of its own, empty, or holding the archive's pictures already
+// (written and flushed untimed), as the uninstall finds g00 after an install.
+enum class Target { Empty, OverPictures };
+
+// An unpack of `archive` by the real unpacker or by the floor.
 TimedRun UnpackRun(ScratchRoot& scratch, std::wstring archive, bool real, WriteStyle style = {},
-                   bool checkCrc = false, long long* writtenBytes = nullptr) {
-    return [&scratch, archive = std::move(archive), real, style, checkCrc, writtenBytes] {
+                   bool checkCrc = false, long long* writtenBytes = nullptr, Target into = Target::Empty) {
+    return [&scratch, archive = std::move(archive), real, style, checkCrc, writtenBytes, into] {
         const std::wstring root = scratch.NewFolder(real ? L"unpack" : L"floor");
         const std::wstring target = root + L"\\g00";
+        if (into == Target::OverPictures && !UnpackFloor(archive, target, {.flush = true})) return -1.0;
         const double start = NowMs();
         const bool done = real ? UnpackArchive(archive, target).code == UnpackCode::Done
                                : UnpackFloor(archive, target, style, checkCrc);
         const double ms = NowMs() - start;
         if (writtenBytes) *writtenBytes = BytesInFolder(target);
         RemoveTree(root);
-        return done && !root.empty() ? ms : -1;
+        return done && !root.empty() ? ms : -1.0;
     };
 }
 
@@ -105,8 +115,7 @@ class StepTimes {
 
 // Runs a procedure with the quiet UI and keeps its stamps when `steps` is given.
 template <typename Procedure>
-double TimeProcedure(Procedure procedure, const GameFolder& folder, const wchar_t* doneCaption,
-                     StepTimes* steps) {
+double TimeProcedure(Procedure procedure, const wchar_t* doneCaption, StepTimes* steps) {
     QuietUi ui;
     ui.Mark(L"(start)");
     const double start = ui.stamps.back().ms;
@@ -146,14 +155,74 @@ constexpr Write kUninstallWrites[] = {
     {PayloadId::PictureArchive, relative_name::kUninstallArchive},
 };
 
-template <size_t N>
-double TimeFloor(const GameFolder& folder, const Write (&writes)[N], const wchar_t* archiveName) {
+// The least a desktop shortcut costs: a shell link to the launcher, saved. Under Wine the save
+// waits for winemenubuilder, as it does for every program that saves a link.
+bool SaveShortcutFloor(const GameFolder& folder) {
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> file;
+    const std::wstring target = folder.game + relative_name::kLauncher;
+    const std::wstring name = folder.desktop + text::kShortcutName + L".lnk";
+    return SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                        link.PutVoid())) &&
+           SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) &&
+           SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(file->Save(name.c_str(), TRUE));
+}
+
+// A procedure and the floor of its file work.
+struct ProcedureCase {
+    const char* name;
+    const char* label;  // for the progress lines on stderr
+    std::span<const Write> writes;
+    const wchar_t* archiveName;
+    bool shortcut;      // the procedure saves the desktop shortcut, so the floor does too
+    bool afterInstall;  // the procedure runs on an installed game
+    const wchar_t* doneCaption;
+    std::function<void(const GameFolder&, QuietUi&)> run;
+    const char* note;
+};
+
+// The floor's writes, the unpack floor and the shortcut; `durable`: each file flushed before
+// its close, the least that a power cut leaves whole.
+double TimeFloor(const GameFolder& folder, const ProcedureCase& c, bool durable) {
+    const WriteStyle style{.flush = durable};
     const double start = NowMs();
     bool done = true;
-    for (const Write& w : writes) done &= WriteWholeFile(folder.game + w.name, Entry(w.id));
-    done &= UnpackFloor(folder.game + archiveName, folder.game + relative_name::kPictures);
+    for (const Write& w : c.writes) done &= WriteWholeFile(folder.game + w.name, Entry(w.id), style);
+    done &= UnpackFloor(folder.game + c.archiveName, folder.game + relative_name::kPictures, style);
+    if (c.shortcut) done &= SaveShortcutFloor(folder);
     const double ms = NowMs() - start;
     return done ? ms : -1;
+}
+
+void AddProcedureRows(ScratchRoot& scratch, const ProcedureCase& c, Table& main, Table& stepTable,
+                      Table& durability) {
+    Say("%s", c.label);
+    StepTimes steps;
+    int run = 0;
+    // Each run in a fresh game folder, installed first (untimed) when the procedure needs it.
+    const auto inFreshFolder = [&](const std::function<double(const GameFolder&)>& timed) {
+        return [&scratch, &c, timed] {
+            const GameFolder folder = PrepareGameFolder(scratch);
+            double ms = -1;
+            if (!c.afterInstall || InstallUntimed(folder)) ms = timed(folder);
+            RemoveTree(folder.root);
+            return ms;
+        };
+    };
+    const TimedRun procedure = inFreshFolder([&](const GameFolder& folder) {
+        const bool measured = ++run > kWarmUps;
+        return TimeProcedure([&](QuietUi& ui) { c.run(folder, ui); }, c.doneCaption,
+                             measured ? &steps : nullptr);
+    });
+    const TimedRun floor =
+        inFreshFolder([&](const GameFolder& folder) { return TimeFloor(folder, c, false); });
+    const TimedRun durable =
+        inFreshFolder([&](const GameFolder& folder) { return TimeFloor(folder, c, true); });
+    const std::vector<double> ms = MeasureInTurn({procedure, floor, durable});
+    main.AddRow(Row{c.name, Milliseconds(ms[0]), Milliseconds(ms[1]), Ratio(ms[0], ms[1]), c.note});
+    durability.Add({c.name, Milliseconds(ms[1]), Milliseconds(ms[2]), Ratio(ms[2], ms[1]),
+                    Milliseconds(ms[0]), Ratio(ms[0], ms[2])});
+    steps.Print(stepTable);
 }
 
 }  // namespace
@@ -217,65 +286,37 @@ void AddUnpackRows(ScratchRoot& scratch, const std::wstring& largeArchive, Table
          true},
     };
     std::vector<TimedRun> runs;
-    for (const Step& step : steps) runs.push_back(UnpackRun(scratch, archive, false, step.style, step.crc));
-    runs.push_back(UnpackRun(scratch, archive, true));
+    for (Target into : {Target::Empty, Target::OverPictures}) {
+        for (const Step& step : steps)
+            runs.push_back(UnpackRun(scratch, archive, false, step.style, step.crc, nullptr, into));
+        runs.push_back(UnpackRun(scratch, archive, true, {}, false, nullptr, into));
+    }
     const std::vector<double> medians = MeasureInTurn(runs);
-    for (size_t i = 0; i < medians.size(); ++i)
-        ladder.Add({i < std::size(steps) ? steps[i].name : "UnpackArchive", Milliseconds(medians[i]),
-                    Ratio(medians[i], medians[0])});
+    const size_t rows = std::size(steps) + 1;
+    for (size_t i = 0; i < rows; ++i) {
+        const double empty = medians[i], over = medians[rows + i];
+        ladder.Add({i < std::size(steps) ? steps[i].name : "UnpackArchive", Milliseconds(empty),
+                    Ratio(empty, medians[0]), Milliseconds(over), Ratio(over, medians[rows])});
+    }
 }
 
-void AddInstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
-    Say("install");
-    StepTimes steps;
-    int run = 0;
-    const TimedRun install = [&] {
-        const GameFolder folder = PrepareGameFolder(scratch);
-        const bool measured = ++run > kWarmUps;
-        const double ms =
-            TimeProcedure([&](QuietUi& ui) { InstallTranslation(folder.game, folder.desktop, ui); }, folder,
-                          text::kInstallDone.caption, measured ? &steps : nullptr);
-        RemoveTree(folder.root);
-        return ms;
-    };
-    const TimedRun floor = [&] {
-        const GameFolder folder = PrepareGameFolder(scratch);
-        const double ms = TimeFloor(folder, kInstallWrites, relative_name::kInstallArchive);
-        RemoveTree(folder.root);
-        return ms;
-    };
-    const PairResult r = MeasurePair(install, floor);
-    main.AddRow(Row{"Install file work (InstallTranslation)", Milliseconds(r.subjectMs),
-                    Milliseconds(r.baselineMs), Ratio(r.subjectMs, r.baselineMs),
-                    "pause 0, message answered at once; floor: 6 writes + unpack floor"});
-    steps.Print(stepTable);
+void AddInstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability) {
+    AddProcedureRows(
+        scratch,
+        {"Install file work (InstallTranslation)", "install", kInstallWrites, relative_name::kInstallArchive,
+         true, false, text::kInstallDone.caption,
+         [](const GameFolder& f, QuietUi& ui) { InstallTranslation(f.game, f.desktop, ui); },
+         "pause 0, message answered at once; floor: 6 writes + unpack floor + the shortcut saved"},
+        main, steps, durability);
 }
 
-void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& stepTable) {
-    Say("uninstall");
-    StepTimes steps;
-    int run = 0;
-    const TimedRun uninstall = [&] {
-        const GameFolder folder = PrepareGameFolder(scratch);
-        if (!InstallUntimed(folder)) return -1.0;
-        const bool measured = ++run > kWarmUps;
-        const double ms = TimeProcedure([&](QuietUi& ui) { UninstallTranslation(folder.game, ui); }, folder,
-                                        text::kUninstallDone.caption, measured ? &steps : nullptr);
-        RemoveTree(folder.root);
-        return ms;
-    };
-    const TimedRun floor = [&] {
-        const GameFolder folder = PrepareGameFolder(scratch);
-        if (!InstallUntimed(folder)) return -1.0;
-        const double ms = TimeFloor(folder, kUninstallWrites, relative_name::kUninstallArchive);
-        RemoveTree(folder.root);
-        return ms;
-    };
-    const PairResult r = MeasurePair(uninstall, floor);
-    main.AddRow(Row{"Uninstall file work (UninstallTranslation)", Milliseconds(r.subjectMs),
-                    Milliseconds(r.baselineMs), Ratio(r.subjectMs, r.baselineMs),
-                    "after an install, pauses 0; floor: 3 writes + unpack floor"});
-    steps.Print(stepTable);
+void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability) {
+    AddProcedureRows(scratch,
+                     {"Uninstall file work (UninstallTranslation)", "uninstall", kUninstallWrites,
+                      relative_name::kUninstallArchive, false, true, text::kUninstallDone.caption,
+                      [](const GameFolder& f, QuietUi& ui) { UninstallTranslation(f.game, ui); },
+                      "after an install, pauses 0; floor: 3 writes + unpack floor"},
+                     main, steps, durability);
 }
 
 }  // namespace velmora::bench

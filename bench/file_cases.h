@@ -22,7 +22,8 @@ GameFolder PrepareGameFolder(ScratchRoot& scratch);
 
 // Rows of the main table, plus the details of where the time goes.
 void AddUnpackRows(ScratchRoot& scratch, const std::wstring& largeArchive, Table& main, Table& ladder);
-void AddInstallRows(ScratchRoot& scratch, Table& main, Table& steps);
-void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& steps);
+// `durability`: each procedure's floor against the same floor with every file flushed.
+void AddInstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability);
+void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability);
 
 }  // namespace velmora::bench

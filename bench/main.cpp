@@ -21,8 +21,11 @@ int wmain(int argc, wchar_t** argv) {
     // The tables are UTF-8 and end their lines with "\n" alone, whatever the C runtime would do.
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc == 3 && std::wstring_view(argv[1]) == kInstallChildSwitch) return RunInstallChild(argv[2]);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: velmora_bench VelmoraPatch.exe minimal_box.exe large-g00.zip\n");
+    // --files: only the file work, for a quick look at a change there.
+    const bool filesOnly = argc == 5 && std::wstring_view(argv[4]) == L"--files";
+    if (argc != 4 && !filesOnly) {
+        std::fprintf(stderr,
+                     "usage: velmora_bench VelmoraPatch.exe minimal_box.exe large-g00.zip [--files]\n");
         return 2;
     }
     const std::wstring installer = argv[1], minimalBox = argv[2], largeArchive = argv[3];
@@ -35,18 +38,22 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     Table main({"case", "median", "baseline median", "ratio", "note"});
-    Table ladder({"unpack of the 1× archive", "median", "vs floor"});
+    Table ladder(
+        {"unpack of the 1× archive", "into an empty g00", "vs floor", "over its 21 pictures", "vs floor"});
     Table installSteps({"install step", "median", "share"});
     Table uninstallSteps({"uninstall step", "median", "share"});
+    Table durability({"procedure", "floor", "durable floor", "vs floor", "procedure", "vs durable floor"});
     Table startUpParts({"start-up to the first box", "median", "vs minimal box"});
     Table paintWays({"later paint, 1280×720 → 788×443", "median", "vs a HALFTONE stretch"});
 
     AddUnpackRows(scratch, largeArchive, main, ladder);
-    AddInstallRows(scratch, main, installSteps);
-    AddUninstallRows(scratch, main, uninstallSteps);
-    AddStartUpRow(scratch, installer, minimalBox, main, startUpParts);
-    AddPaintRows(main, paintWays);
-    AddSizeAndMemoryRows(scratch, installer, main);
+    AddInstallRows(scratch, main, installSteps, durability);
+    AddUninstallRows(scratch, main, uninstallSteps, durability);
+    if (!filesOnly) {
+        AddStartUpRow(scratch, installer, minimalBox, main, startUpParts);
+        AddPaintRows(main, paintWays);
+        AddSizeAndMemoryRows(scratch, installer, main);
+    }
 
     std::printf(
         "Median of %d runs after %d warm-up; each baseline is measured in the same run, alternating with "
@@ -54,15 +61,22 @@ int wmain(int argc, wchar_t** argv) {
         kRuns, kWarmUps);
     main.Print();
     std::printf(
-        "\nWhere the time goes: the unpack floor with the real unpacker's costs added one at a time\n\n");
+        "\nWhere the time goes: the unpack floor with the real unpacker's costs added one at a time, into "
+        "an empty folder (as the install) and over the same pictures (as the uninstall)\n\n");
     ladder.Print();
+    std::printf(
+        "\nWhat flushing every file costs: each floor against the same floor with FlushFileBuffers on "
+        "each file before its close (the durable floor)\n\n");
+    durability.Print();
     std::printf("\nInstall, step by step (status lines of the procedure)\n\n");
     installSteps.Print();
     std::printf("\nUninstall, step by step\n\n");
     uninstallSteps.Print();
-    std::printf("\nStart-up, what each part of the program file adds to a message box\n\n");
-    startUpParts.Print();
-    std::printf("\nLater paints, drawn other ways\n\n");
-    paintWays.Print();
+    if (!filesOnly) {
+        std::printf("\nStart-up, what each part of the program file adds to a message box\n\n");
+        startUpParts.Print();
+        std::printf("\nLater paints, drawn other ways\n\n");
+        paintWays.Print();
+    }
     return 0;
 }
