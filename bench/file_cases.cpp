@@ -3,6 +3,7 @@
 
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <span>
@@ -14,6 +15,7 @@
 #include "bench/zip_floor.h"
 #include "installer/install.h"
 #include "installer/procedure_texts.h"
+#include "installer/read_back.h"
 #include "installer/texts.h"
 #include "installer/uninstall.h"
 #include "installer/unpack.h"
@@ -298,6 +300,45 @@ void AddUnpackRows(ScratchRoot& scratch, const std::wstring& largeArchive, Table
         ladder.Add({i < std::size(steps) ? steps[i].name : "UnpackArchive", Milliseconds(empty),
                     Ratio(empty, medians[0]), Milliseconds(over), Ratio(over, medians[rows])});
     }
+}
+
+void AddReadBackRows(ScratchRoot& scratch, Table& readBack) {
+    Say("read-back");
+    const GameFolder folder = PrepareGameFolder(scratch);
+    if (!InstallUntimed(folder)) return Say("the install for the read-back did not go through");
+    // What the check after an install reads: the game folder's files and the pictures.
+    std::vector<std::wstring> paths;
+    for (const std::wstring& dir : {folder.game, folder.game + relative_name::kPictures}) {
+        WIN32_FIND_DATAW found{};
+        UniqueFind find(::FindFirstFileW((dir + L"\\*").c_str(), &found));
+        if (!find) continue;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                paths.push_back(dir + L"\\" + found.cFileName);
+        } while (::FindNextFileW(find.Get(), &found));
+    }
+    const long long bytes =
+        BytesInFolder(folder.game) + BytesInFolder(folder.game + relative_name::kPictures);
+    std::vector<TimedRun> runs;
+    constexpr int kReaders[] = {1, 2, 3, 4};
+    for (int readers : kReaders) {
+        runs.push_back([&paths, readers] {
+            const double start = NowMs();
+            const std::vector<FileReading> readings = ReadBackFiles(paths, readers);
+            const double ms = NowMs() - start;
+            const bool allRead = std::all_of(readings.begin(), readings.end(),
+                                             [](const FileReading& r) { return bool(r.opened); });
+            return allRead ? ms : -1;
+        });
+    }
+    const std::vector<double> medians = MeasureInTurn(runs);
+    for (size_t i = 0; i < medians.size(); ++i) {
+        readBack.Add(
+            {Format("%zu files, %.1f MB, %d reader%s%s", paths.size(), bytes / 1048576.0, kReaders[i],
+                    kReaders[i] > 1 ? "s" : "", kReaders[i] == kReadBackReaders ? " (the check's)" : ""),
+             Milliseconds(medians[i]), Ratio(medians[i], medians[0])});
+    }
+    RemoveTree(folder.root);
 }
 
 void AddInstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability) {

@@ -22,6 +22,8 @@ GameFolder PrepareGameFolder(ScratchRoot& scratch);
 
 // Rows of the main table, plus the details of where the time goes.
 void AddUnpackRows(ScratchRoot& scratch, const std::wstring& largeArchive, Table& main, Table& ladder);
+// The check after writing, reading an installed game folder's files with 1 to 4 readers.
+void AddReadBackRows(ScratchRoot& scratch, Table& readBack);
 // `durability`: each procedure's floor against the same floor with every file flushed.
 void AddInstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability);
 void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability);

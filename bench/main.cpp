@@ -42,6 +42,7 @@ int wmain(int argc, wchar_t** argv) {
         {"unpack of the 1× archive", "into an empty g00", "vs floor", "over its 21 pictures", "vs floor"});
     Table installSteps({"install step", "median", "share"});
     Table uninstallSteps({"uninstall step", "median", "share"});
+    Table readBack({"read back (size and CRC-32)", "median", "vs one reader"});
     Table durability({"procedure", "floor", "durable floor", "vs floor", "procedure", "vs durable floor"});
     Table startUpParts({"start-up to the first box", "median", "vs minimal box"});
     Table paintWays({"later paint, 1280×720 → 788×443", "median", "vs a HALFTONE stretch"});
@@ -49,6 +50,7 @@ int wmain(int argc, wchar_t** argv) {
     AddUnpackRows(scratch, largeArchive, main, ladder);
     AddInstallRows(scratch, main, installSteps, durability);
     AddUninstallRows(scratch, main, uninstallSteps, durability);
+    AddReadBackRows(scratch, readBack);
     if (!filesOnly) {
         AddStartUpRow(scratch, installer, minimalBox, main, startUpParts);
         AddPaintRows(main, paintWays);
@@ -68,6 +70,8 @@ int wmain(int argc, wchar_t** argv) {
         "\nWhat flushing every file costs: each floor against the same floor with FlushFileBuffers on "
         "each file before its close (the durable floor)\n\n");
     durability.Print();
+    std::printf("\nThe check after writing, with files read side by side\n\n");
+    readBack.Print();
     std::printf("\nInstall, step by step (status lines of the procedure)\n\n");
     installSteps.Print();
     std::printf("\nUninstall, step by step\n\n");

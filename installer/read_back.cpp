@@ -1,4 +1,4 @@
-// ReadBackFiles: the files shared out to the caller's thread and two workers.
+// ReadBackFiles: the files shared out to the caller's thread and its workers.
 #include "installer/read_back.h"
 
 #include <windows.h>
@@ -13,14 +13,9 @@ namespace velmora {
 
 namespace {
 
-// Readers at work at once, the caller's thread included. Under Wine a file's open and close are
-// calls into the server that take their turn there, while the copy out of the cache and the
-// CRC-32 run side by side: three readers took the 27 files of an install (9 MB) in two thirds
-// of the time of one, four no less than three.
-constexpr int kReaders = 3;
-// Each reader's buffer: all but the few largest files come in one ReadFile. A larger one was no
-// faster; the time goes to the CRC and the copy out of the cache.
-constexpr size_t kPiece = 256u << 10;
+// Each reader's buffer. A larger one was no faster: the time goes to the opens, the copy out of
+// the cache and the CRC.
+constexpr size_t kPiece = 64u << 10;
 // The workers' stacks need little: a read loop and zlib's CRC.
 constexpr SIZE_T kWorkerStack = 64u << 10;
 
@@ -63,13 +58,13 @@ struct SharedWork {
 
 }  // namespace
 
-std::vector<FileReading> ReadBackFiles(const std::vector<std::wstring>& paths) {
+std::vector<FileReading> ReadBackFiles(const std::vector<std::wstring>& paths, int readers) {
     std::vector<FileReading> readings(paths.size());
     SharedWork work{paths, readings};
     // A worker that cannot be made leaves its share to the others; the caller reads in any case.
     std::vector<UniqueHandle> workers;
     std::vector<HANDLE> running;
-    const int wanted = std::min<int>(kReaders, static_cast<int>(paths.size())) - 1;
+    const int wanted = std::min<int>(readers, static_cast<int>(paths.size())) - 1;
     for (int i = 0; i < wanted; ++i) {
         UniqueHandle worker(::CreateThread(nullptr, kWorkerStack, &SharedWork::WorkerMain, &work,
                                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));

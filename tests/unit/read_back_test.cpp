@@ -33,20 +33,24 @@ TEST(ReadBackFiles, GivesEachFileItsOwnSizeAndCrcInTheOrderAsked) {
     GameFolder folder;
     struct Case {
         size_t files;
+        int readers;
     };
     // Fewer files than readers, as many, and many more.
-    for (const Case c : {Case{0}, Case{1}, Case{2}, Case{3}, Case{29}}) {
+    for (const Case c : {Case{0, kReadBackReaders}, Case{1, kReadBackReaders}, Case{2, 2}, Case{3, 4},
+                         Case{29, kReadBackReaders}, Case{29, 1}, Case{29, 4}}) {
         std::vector<std::wstring> paths;
         std::vector<std::vector<std::byte>> contents;
         for (size_t i = 0; i < c.files; ++i) {
             contents.push_back(Pattern(kSizes[i % std::size(kSizes)], static_cast<int>(i)));
-            paths.push_back(folder / (std::to_wstring(c.files) + L"-" + std::to_wstring(i) + L".bin"));
+            paths.push_back(folder / (std::to_wstring(c.files) + L"-" + std::to_wstring(c.readers) + L"-" +
+                                      std::to_wstring(i) + L".bin"));
             WriteBytes(paths.back(), contents.back());
         }
-        const std::vector<FileReading> readings = ReadBackFiles(paths);
+        const std::vector<FileReading> readings = ReadBackFiles(paths, c.readers);
         ASSERT_EQ(readings.size(), c.files);
         for (size_t i = 0; i < c.files; ++i) {
-            SCOPED_TRACE(::testing::Message() << c.files << " files, file " << i);
+            SCOPED_TRACE(::testing::Message()
+                         << c.files << " files, " << c.readers << " readers, file " << i);
             EXPECT_TRUE(readings[i].opened);
             EXPECT_EQ(readings[i].size, contents[i].size());
             EXPECT_EQ(readings[i].crc32, Crc32(contents[i]));
