@@ -1,4 +1,4 @@
-// FlushPipeline: FlushFileBuffers on one worker thread, finishing the files in order.
+// FlushPipeline: FlushFileBuffers and the move into place on one worker thread, in order.
 #include "installer/flush_pipeline.h"
 
 #include <utility>
@@ -7,12 +7,17 @@ namespace velmora {
 
 namespace {
 
-// A flush needs little stack. One thread serves a whole pipeline: under Wine each thread costs
-// a few milliseconds to start and end and about 400 KB of memory while it runs, more than a
-// flush of a picture takes, and flushes made side by side were no faster than one after another.
+// A flush and a move need little stack. One thread serves a whole pipeline: under Wine each
+// thread costs a few milliseconds to start and end and about 400 KB of memory while it runs,
+// more than a flush of a picture takes, and flushes made side by side were no faster than one
+// after another.
 constexpr SIZE_T kWorkerStack = 64 * 1024;
 
-DWORD FlushNow(HANDLE file) { return ::FlushFileBuffers(file) ? ERROR_SUCCESS : ::GetLastError(); }
+// A job's flush and then, only once that flush returned, its move into place.
+Status FlushAndFinish(FlushJob& job) {
+    if (!::FlushFileBuffers(job.File())) return Status::LastError(job.Name());
+    return job.Finish();
+}
 
 }  // namespace
 
@@ -29,14 +34,16 @@ DWORD WINAPI FlushPipeline::WorkerMain(void* self) {
 void FlushPipeline::Work() {
     ::AcquireSRWLockExclusive(&lock_);
     for (;;) {
-        while (toFlush_.empty() && !stopping_) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
-        if (toFlush_.empty()) break;  // stopping, and nothing taken
-        const HANDLE file = toFlush_.front();
-        toFlush_.pop_front();
+        while (toDo_.empty() && !stopping_) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+        if (stopping_) break;
+        FlushJob* const job = toDo_.front();
+        toDo_.pop_front();
         ::ReleaseSRWLockExclusive(&lock_);
-        const DWORD result = FlushNow(file);
+        Status result = FlushAndFinish(*job);
         ::AcquireSRWLockExclusive(&lock_);
-        results_.push_back(result);
+        // After a failure no later job may take its place: the worker takes none.
+        if (!result) stopping_ = true;
+        results_.push_back(std::move(result));
         ::WakeAllConditionVariable(&changed_);
     }
     ::ReleaseSRWLockExclusive(&lock_);
@@ -45,21 +52,25 @@ void FlushPipeline::Work() {
 Status FlushPipeline::Add(std::unique_ptr<FlushJob> job) {
     if (!failure_) return failure_;
     while (waiting_.size() >= maxInFlight_) {
-        if (Status finished = FinishOldest(); !finished) return finished;
+        if (Status collected = CollectOldest(); !collected) return collected;
     }
     if (!worker_ && !noWorker_) {
         worker_.Reset(::CreateThread(nullptr, kWorkerStack, WorkerMain, this,
                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-        // Without a thread the flushes simply run here and now; only the overlap is lost.
+        // Without a thread the jobs simply run here and now; only the overlap is lost.
         noWorker_ = !worker_;
     }
-    const HANDLE file = job->File();
+    FlushJob* const added = job.get();
     waiting_.push_back(std::move(job));
-    ::AcquireSRWLockExclusive(&lock_);
     if (noWorker_) {
-        results_.push_back(FlushNow(file));
+        // Collected in turn like the worker's results; a failure stops everything at once.
+        Status result = FlushAndFinish(*added);
+        if (!result) return Stop(std::move(result));
+        ::AcquireSRWLockExclusive(&lock_);
+        results_.push_back(std::move(result));
     } else {
-        toFlush_.push_back(file);
+        ::AcquireSRWLockExclusive(&lock_);
+        toDo_.push_back(added);
         ::WakeAllConditionVariable(&changed_);
     }
     ::ReleaseSRWLockExclusive(&lock_);
@@ -68,26 +79,19 @@ Status FlushPipeline::Add(std::unique_ptr<FlushJob> job) {
 
 Status FlushPipeline::FinishAll() {
     while (failure_ && !waiting_.empty()) {
-        if (Status finished = FinishOldest(); !finished) return finished;
+        if (Status collected = CollectOldest(); !collected) return collected;
     }
     return failure_;
 }
 
-// The result of the oldest waiting job's flush, once the worker has one.
-DWORD FlushPipeline::NextResult() {
+// Waits for the oldest waiting job's result.
+Status FlushPipeline::CollectOldest() {
     ::AcquireSRWLockExclusive(&lock_);
     while (results_.empty()) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
-    const DWORD result = results_.front();
+    Status result = std::move(results_.front());
     results_.pop_front();
     ::ReleaseSRWLockExclusive(&lock_);
-    return result;
-}
-
-Status FlushPipeline::FinishOldest() {
-    FlushJob& oldest = *waiting_.front();
-    if (const DWORD flushed = NextResult(); flushed != ERROR_SUCCESS)
-        return Stop(Status::Failed(oldest.Name(), flushed));
-    if (Status finished = oldest.Finish(); !finished) return Stop(finished);
+    if (!result) return Stop(std::move(result));
     waiting_.pop_front();
     if (finished_) finished_();
     return Status::Ok();
@@ -99,13 +103,13 @@ Status FlushPipeline::Stop(Status failure) {
     return failure;
 }
 
-// A job's file may be closed only once the worker no longer uses its handle: the worker is told
-// to take nothing more and is waited for, which ends the flush it may be in.
+// A job may be dropped (its file closed and deleted) only once the worker no longer uses it:
+// the worker is told to take nothing more and is waited for, which ends the job it may be in.
 void FlushPipeline::DropAll() {
     if (worker_) {
         ::AcquireSRWLockExclusive(&lock_);
         stopping_ = true;
-        toFlush_.clear();
+        toDo_.clear();
         ::WakeAllConditionVariable(&changed_);
         ::ReleaseSRWLockExclusive(&lock_);
         ::WaitForSingleObject(worker_.Get(), INFINITE);

@@ -1,4 +1,4 @@
-// FlushPipeline: real files flushed on its worker, moved in order, and stopped by a flush that fails.
+// FlushPipeline: real files flushed and moved on its worker in order, and stopped by a failure.
 #include "installer/flush_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +87,9 @@ TEST(FlushPipeline, FinishesEveryJobInTheOrderAdded) {
             FlushPipeline pipeline(inFlight, [&] { ++log.reported; });
             for (int n = 0; n < kJobs; ++n)
                 ASSERT_TRUE(pipeline.Add(std::make_unique<MoveJob>(folder, n, log)).ok());
-            // Only the jobs pushed out by later ones are finished before FinishAll.
-            EXPECT_EQ(log.finished.size(), kJobs > static_cast<int>(inFlight) ? kJobs - inFlight : 0u);
+            // Only the jobs pushed out by later ones are collected (and reported) before FinishAll.
+            EXPECT_EQ(log.reported,
+                      kJobs > static_cast<int>(inFlight) ? kJobs - static_cast<int>(inFlight) : 0);
             ASSERT_TRUE(pipeline.FinishAll().ok());
         }
         EXPECT_EQ(log.finished, Numbers(0, kJobs));
@@ -140,16 +141,24 @@ TEST(FlushPipeline, AFailureStopsItWithThatFileNamedAndNoLaterMove) {
     }
 }
 
-TEST(FlushPipeline, DestroyedWithJobsPendingFinishesNone) {
+TEST(FlushPipeline, DestroyedWithJobsPendingKeepsTheFinishedOnesAndDropsTheRest) {
+    constexpr int kJobs = 5;
     GameFolder folder;
     Log log;
     {
-        FlushPipeline pipeline(8);
-        for (int n = 0; n < 5; ++n) ASSERT_TRUE(pipeline.Add(std::make_unique<MoveJob>(folder, n, log)).ok());
+        FlushPipeline pipeline(8, [&] { ++log.reported; });
+        for (int n = 0; n < kJobs; ++n)
+            ASSERT_TRUE(pipeline.Add(std::make_unique<MoveJob>(folder, n, log)).ok());
     }
-    EXPECT_TRUE(log.finished.empty());
-    EXPECT_EQ(log.dropped, 5);
-    for (int n = 0; n < 5; ++n) EXPECT_FALSE(FileExists(folder / std::to_wstring(n))) << n;
+    // The worker may have finished some by then: always the first ones, each in place.
+    const int finished = static_cast<int>(log.finished.size());
+    EXPECT_EQ(log.finished, Numbers(0, finished));
+    EXPECT_EQ(log.dropped, kJobs - finished);
+    EXPECT_EQ(log.reported, 0);
+    for (int n = 0; n < kJobs; ++n) {
+        EXPECT_EQ(FileExists(folder / std::to_wstring(n)), n < finished) << n;
+        EXPECT_EQ(FileExists(folder / (std::to_wstring(n) + L".tmp")), n >= finished) << n;
+    }
 }
 
 }  // namespace
