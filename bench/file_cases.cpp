@@ -185,13 +185,19 @@ struct ProcedureCase {
 
 // The floor's writes, the unpack floor and the shortcut; `durable`: each file flushed before
 // its close, the least that a power cut leaves whole.
-double TimeFloor(const GameFolder& folder, const ProcedureCase& c, bool durable) {
+// `shortcutMs` collects the time of the shortcut's save alone, when there is one.
+double TimeFloor(const GameFolder& folder, const ProcedureCase& c, bool durable,
+                 std::vector<double>* shortcutMs = nullptr) {
     const WriteStyle style{.flush = durable};
     const double start = NowMs();
     bool done = true;
     for (const Write& w : c.writes) done &= WriteWholeFile(folder.game + w.name, Entry(w.id), style);
     done &= UnpackFloor(folder.game + c.archiveName, folder.game + relative_name::kPictures, style);
-    if (c.shortcut) done &= SaveShortcutFloor(folder);
+    if (c.shortcut) {
+        const double shortcutStart = NowMs();
+        done &= SaveShortcutFloor(folder);
+        if (shortcutMs) shortcutMs->push_back(NowMs() - shortcutStart);
+    }
     const double ms = NowMs() - start;
     return done ? ms : -1;
 }
@@ -216,12 +222,20 @@ void AddProcedureRows(ScratchRoot& scratch, const ProcedureCase& c, Table& main,
         return TimeProcedure([&](QuietUi& ui) { c.run(folder, ui); }, c.doneCaption,
                              measured ? &steps : nullptr);
     });
+    std::vector<double> shortcutMs;
     const TimedRun floor =
-        inFreshFolder([&](const GameFolder& folder) { return TimeFloor(folder, c, false); });
+        inFreshFolder([&](const GameFolder& folder) { return TimeFloor(folder, c, false, &shortcutMs); });
     const TimedRun durable =
         inFreshFolder([&](const GameFolder& folder) { return TimeFloor(folder, c, true); });
     const std::vector<double> ms = MeasureInTurn({procedure, floor, durable});
-    main.AddRow(Row{c.name, Milliseconds(ms[0]), Milliseconds(ms[1]), Ratio(ms[0], ms[1]), c.note});
+    std::string note = c.note;
+    // The shortcut's save, and the ratio to the floor without it, for comparison with earlier runs.
+    if (!shortcutMs.empty()) {
+        const double save = Median(shortcutMs);
+        note += Format(" (its save %s; %s without it)", Milliseconds(save).c_str(),
+                       Ratio(ms[0], ms[1] - save).c_str());
+    }
+    main.AddRow(Row{c.name, Milliseconds(ms[0]), Milliseconds(ms[1]), Ratio(ms[0], ms[1]), note});
     durability.Add({c.name, Milliseconds(ms[1]), Milliseconds(ms[2]), Ratio(ms[2], ms[1]),
                     Milliseconds(ms[0]), Ratio(ms[0], ms[2])});
     steps.Print(stepTable);
