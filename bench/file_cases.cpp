@@ -27,16 +27,29 @@ namespace {
 
 std::span<const std::byte> Entry(PayloadId id) { return PayloadCatalogue::Get(id).bytes; }
 
+struct FoundFile {
+    std::wstring path;
+    long long size;
+};
+
+// The files directly in a folder, not its folders.
+std::vector<FoundFile> FilesIn(const std::wstring& folder) {
+    std::vector<FoundFile> files;
+    WIN32_FIND_DATAW found{};
+    UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find) return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back({folder + L"\\" + found.cFileName,
+                             static_cast<long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow});
+    } while (::FindNextFileW(find.Get(), &found));
+    return files;
+}
+
 // Only for the note: the bytes in the files of a folder the floor wrote.
 long long BytesInFolder(const std::wstring& folder) {
     long long total = 0;
-    WIN32_FIND_DATAW found{};
-    UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!find) return 0;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            total += static_cast<long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
-    } while (::FindNextFileW(find.Get(), &found));
+    for (const FoundFile& f : FilesIn(folder)) total += f.size;
     return total;
 }
 
@@ -184,8 +197,8 @@ struct ProcedureCase {
 };
 
 // The floor's writes, the unpack floor and the shortcut; `durable`: each file flushed before
-// its close, the least that a power cut leaves whole.
-// `shortcutMs` collects the time of the shortcut's save alone, when there is one.
+// its close, the least that a power cut leaves whole. `shortcutMs` collects the time of the
+// shortcut's save alone, when there is one.
 double TimeFloor(const GameFolder& folder, const ProcedureCase& c, bool durable,
                  std::vector<double>* shortcutMs = nullptr) {
     const WriteStyle style{.flush = durable};
@@ -322,17 +335,13 @@ void AddReadBackRows(ScratchRoot& scratch, Table& readBack) {
     if (!InstallUntimed(folder)) return Say("the install for the read-back did not go through");
     // What the check after an install reads: the game folder's files and the pictures.
     std::vector<std::wstring> paths;
+    long long bytes = 0;
     for (const std::wstring& dir : {folder.game, folder.game + relative_name::kPictures}) {
-        WIN32_FIND_DATAW found{};
-        UniqueFind find(::FindFirstFileW((dir + L"\\*").c_str(), &found));
-        if (!find) continue;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                paths.push_back(dir + L"\\" + found.cFileName);
-        } while (::FindNextFileW(find.Get(), &found));
+        for (const FoundFile& f : FilesIn(dir)) {
+            paths.push_back(f.path);
+            bytes += f.size;
+        }
     }
-    const long long bytes =
-        BytesInFolder(folder.game) + BytesInFolder(folder.game + relative_name::kPictures);
     std::vector<TimedRun> runs;
     constexpr int kReaders[] = {1, 2, 3, 4};
     for (int readers : kReaders) {
