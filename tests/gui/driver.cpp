@@ -202,14 +202,17 @@ std::vector<HWND> InstallerRun::TopLevelWindows() const {
 void InstallerRun::Observe() {
     if (!process_ || ended_) return;
 
-    for (auto it = boxesUp_.begin(); it != boxesUp_.end();) {
-        if (::IsWindow(it->first) && ::IsWindowVisible(it->first)) {
-            ++it;
-            continue;
+    const auto noteClosedBoxes = [this] {
+        for (auto it = boxesUp_.begin(); it != boxesUp_.end();) {
+            if (::IsWindow(it->first) && ::IsWindowVisible(it->first)) {
+                ++it;
+                continue;
+            }
+            Note("box closed: " + it->second);
+            it = boxesUp_.erase(it);
         }
-        Note("box closed: " + it->second);
-        it = boxesUp_.erase(it);
-    }
+    };
+    noteClosedBoxes();
     if (mainWindowUp_ && !(::IsWindow(mainWindow_) && ::IsWindowVisible(mainWindow_))) {
         Note("main window closed");
         mainWindowUp_ = false;
@@ -235,7 +238,12 @@ void InstallerRun::Observe() {
             boxesSeen_.push_back({window, caption, Utf8(MessageBoxText(window))});
             Note("box shown: " + caption);
         } else if (windowClass == VELMORA_WINDOW_CLASS) {
-            if (!mainWindowUp_) Note("main window shown");
+            // The boxes are looked at again now that the main window is seen up: one that the
+            // program closed after the first look, and before it showed the window, went first.
+            if (!mainWindowUp_) {
+                noteClosedBoxes();
+                Note("main window shown");
+            }
             mainWindowUp_ = true;
         } else if (otherWindowsUp_.insert(window).second) {
             Note("window shown: " + Utf8(windowClass));
