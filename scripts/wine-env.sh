@@ -127,7 +127,8 @@ velmora_wine_desktop_gone() {
   for _ in $(seq 600); do
     local running=no
     for pid in $(pgrep -x explorer.exe); do
-      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=yes
+      # A process that ends meanwhile has no environ left: the redirection fails quietly.
+      tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=yes
     done
     [ $running = no ] && return 0
     sleep 0.1
