@@ -2,7 +2,7 @@
 # The benchmark command: builds the benchmark and the installer in build/benchmark-run (a name
 # no source folder has, so it is never also the main build's folder for one), runs the benchmark
 # under Wine and prints its tables with the machine they were measured on. Not part of the tests.
-# `scripts/bench.sh --files` measures only the file work (unpack, install, uninstall).
+# `scripts/bench.sh --files` measures only the file work (unpack, install, uninstall, read-back).
 set -euo pipefail
 case "${1:-}" in
   "" | --files) ;;
