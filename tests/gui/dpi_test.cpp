@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,12 +81,27 @@ SIZE FrameAt(UINT dpi) {
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The major version of the Wine the tests run under (0 outside Wine), from ntdll's wine_get_version.
+int WineMajorVersion() {
+    using Version = const char* __cdecl();
+    const auto version =
+        reinterpret_cast<Version*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"));
+    return version ? std::atoi(version()) : 0;
+}
+
 // Starts the installer at the DPI the test gives, with its main window up, and puts the DPI back
 // once the installer has gone.
 class ScaledWindowTest : public MainWindowTest {
    protected:
     virtual UINT Dpi() const = 0;
     void SetUp() override {
+        // Wine 10 keeps the DPI its session started with: a program started after the value is
+        // written still runs at the old DPI (measured: the window reports 96 at "144"), and only
+        // a new wineserver takes it, which a test inside the session cannot start. The scaling
+        // itself is checked in-process under both Wines
+        // (MainWindowTest.DpiChangeTakesTheSuggestedPlaceAndScalesButtonsFontAndStrip).
+        if (Dpi() != 96 && WineMajorVersion() >= 10)
+            GTEST_SKIP() << "Wine " << WineMajorVersion() << " takes a new DPI only in a new session";
         dpi_ = std::make_unique<DpiSetting>(Dpi());
         ASSERT_TRUE(dpi_->Ready()) << "could not write HKCU\\Control Panel\\Desktop\\LogPixels";
         MainWindowTest::SetUp();
