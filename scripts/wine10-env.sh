@@ -117,6 +117,12 @@ velmora_wine10_inside() { # FOLDER... -- CMD...
   mount -t sysfs sys "$root/sys" && mounted+=("$root/sys")
   mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounted+=("$root/dev")
   for folder in "${folders[@]}"; do
+    # A folder inside one already there comes along with it.
+    local outer inside=no
+    for outer in "${folders[@]}"; do
+      [ "$outer" != "$folder" ] && [[ "$folder/" == "$outer/"* ]] && inside=yes
+    done
+    [ $inside = yes ] && continue
     # The folder is made a shared mount (in this namespace) before its copy in the root, so the
     # RAM disks mounted under it later (drives S: and T:) appear inside the root as well.
     mountpoint -q "$folder" || mount --bind "$folder" "$folder"
