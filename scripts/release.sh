@@ -53,7 +53,8 @@ fi
 bash "$top/scripts/setup.sh"
 # The configure step checks the folder too; checking first gives the report's lines and stops
 # a malformed folder with the file's name before a build folder is made.
-inputs=$(/usr/bin/python3 -B "$top/payload/tools/check_payload.py" "$payload") ||
+mapfile -t entries < <(cmake -P "$top/cmake/PayloadInputs.cmake")
+inputs=$(/usr/bin/python3 -B "$top/payload/tools/check_payload.py" "$payload" "${entries[@]}") ||
   fail "the payload folder $payload cannot be built in (see the file named above)"
 
 log "building in $build"

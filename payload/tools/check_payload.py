@@ -5,23 +5,25 @@ import sys
 import zipfile
 import zlib
 
-INPUTS = [  # name, release size, release CRC-32
-    ("translated/g00.zip", 2621248, 0x64A324CE),
-    ("translated/mirelo_chs.exe", 292352, 0xC48697BF),
-    ("translated/Scene.pck", 1752246, 0x56538171),
-    ("translated/SiglusUniversalPatch.dll", 110592, 0x7FA47185),
-    ("translated/Gameexe.dat", 15755, 0x348998D7),
-    ("translated/SiglusEnginePatch.ini", 1, 0xB969BE79),
-    ("stock/Scene.pck", 1587443, 0xEA33D37B),
-    ("stock/Gameexe.dat", 10199, 0x31554006),
-]
+RELEASE = {  # name: release size, release CRC-32
+    "translated/g00.zip": (2621248, 0x64A324CE),
+    "translated/mirelo_chs.exe": (292352, 0xC48697BF),
+    "translated/Scene.pck": (1752246, 0x56538171),
+    "translated/SiglusUniversalPatch.dll": (110592, 0x7FA47185),
+    "translated/Gameexe.dat": (15755, 0x348998D7),
+    "translated/SiglusEnginePatch.ini": (1, 0xB969BE79),
+    "stock/Scene.pck": (1587443, 0xEA33D37B),
+    "stock/Gameexe.dat": (10199, 0x31554006),
+}
 
 
 def main():
     folder = sys.argv[1]
+    entries = dict(word.split("=", 1) for word in sys.argv[2:])
     release = True
     total = 0
-    for name, size, crc in INPUTS:
+    for name in entries.values():
+        size, crc = RELEASE.get(name, (None, None))
         path = f"{folder}/{name}"
         try:
             with open(path, "rb") as f:
@@ -33,7 +35,7 @@ def main():
         total += len(data)
         release = release and len(data) == size and actual == crc
         print(f"  {name:38} {len(data):>9} bytes  crc32 {actual:08x}")
-    archive = f"{folder}/translated/g00.zip"
+    archive = f"{folder}/{entries['PictureArchive']}"
     try:
         with zipfile.ZipFile(archive) as z:
             bad = z.testzip()
