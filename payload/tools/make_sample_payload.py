@@ -97,7 +97,17 @@ def make_config(second_word: int, size: int) -> bytes:
 
 
 def stand_in_pe(name: str, size: int, dll: bool) -> bytes:
-    return b"MZ" + synthetic(name, size - 2, noise=16)
+    """The headers of a 32-bit Windows GUI program (or DLL) without sections, then filler: enough
+    for the payload check, which looks at the kind of program and no further."""
+    dos = b"MZ" + bytes(0x3A) + struct.pack("<I", 0x40)
+    characteristics = 0x0102 | (0x2000 if dll else 0)  # executable, 32-bit machine, DLL
+    coff = b"PE\0\0" + struct.pack("<HHIIIHH", 0x014C, 0, 0, 0, 0, 0xE0, characteristics)
+    optional = bytearray(0xE0)
+    struct.pack_into("<H", optional, 0, 0x10B)  # PE32
+    struct.pack_into("<H", optional, 68, 2)  # Windows GUI
+    struct.pack_into("<I", optional, 92, 16)  # data directories
+    headers = dos + coff + bytes(optional)
+    return headers + synthetic(name, size - len(headers), noise=16)
 
 
 def parse_entries(words):
