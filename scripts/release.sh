@@ -77,8 +77,8 @@ if [ -n "$cert" ]; then
   fi
   openssl x509 -in "$work/cert.pem" -noout >/dev/null 2>&1 || fail "the file $cert holds no certificate"
 fi
-timestamp_unreachable() {
-  fail "the time-stamp server $timestamp cannot be reached${1:+ ($1)}: leave out --timestamp, or try again later"
+timestamp_failed() {
+  fail "the time-stamp server $timestamp $1: leave out --timestamp, or try again later"
 }
 if [ -n "$timestamp" ]; then
   why=$(/usr/bin/python3 -B - "$timestamp" 2>&1 <<'PY'
@@ -92,7 +92,7 @@ try:
 except (OSError, ValueError) as e:
     sys.exit(getattr(e, "strerror", None) or str(e) or type(e).__name__)
 PY
-  ) || timestamp_unreachable "$why"
+  ) || timestamp_failed "cannot be reached ($why)"
 fi
 
 log "building in $build"
@@ -111,9 +111,11 @@ if [ -n "$cert" ]; then
         -n "《Velmora》汉化0.99补丁安装与卸载器" -in "$program" -out "$stage/VelmoraPatch.exe")
   [ -n "$timestamp" ] && sign+=(-ts "$timestamp")
   if ! with_password "${sign[@]}" >"$work/sign.log" 2>&1; then
-    # The server answered the check above but not the signing: the same plain line.
-    [ -n "$timestamp" ] && grep -qiE "timestamp|curl|connect" "$work/sign.log" &&
-      timestamp_unreachable "it did not answer the signing"
+    # The server took the connection above but gave no time stamp: the same plain line.
+    if [ -n "$timestamp" ] && grep -qE "timestamping failed|HTTP failure" "$work/sign.log"; then
+      timestamp_failed "gave no time stamp ($(grep -oE 'code=[0-9]+, reason=[^:]*' "$work/sign.log" | head -n1 ||
+                                             true))"
+    fi
     cat "$work/sign.log" >&2
     fail "signing failed"
   fi

@@ -6,12 +6,14 @@ a wrong set, a wrong password, a missing certificate or an unreachable time-stam
 before the build with a message naming the fault, and the output folder stays as it was."""
 import argparse
 import hashlib
+import http.server
 import io
 import os
 import shutil
 import socket
 import subprocess
 import sys
+import threading
 import zipfile
 import zlib
 
@@ -65,6 +67,28 @@ def check_outputs(args, out, output):
     if absent:
         sys.exit(f"the report lacks {absent}:\n{report}")
     return program
+
+
+class FailingServer:
+    """A local HTTP server that answers every request with 500, in a thread of this process."""
+
+    def __init__(self):
+        class Refuse(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                self.send_response(500)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Refuse)
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def folder_state(folder):
@@ -189,19 +213,26 @@ def main():
 
     # Stops before the build: each names its fault, and the output folder of an earlier release
     # keeps its files as they were.
+    failing = FailingServer()
     stops = []
     for title, change, messages in WRONG_SETS:
         folder = wrong_set(args, title, change)
-        stops.append((title, [folder], {}, [m.replace("P/", folder + "/") for m in messages]))
+        stops.append((title, [folder], {}, [m.replace("P/", folder + "/") for m in messages], True))
     stops += [
         ("wrong password", [args.payload, "--sign", pfx], {"VELMORA_SIGN_PASSWORD": PASSWORD + "x"},
-         ["release: the certificate's password is wrong"]),
+         ["release: the certificate's password is wrong"], True),
         ("missing certificate", [args.payload, "--sign", pfx + ".missing"], {"VELMORA_SIGN_PASSWORD": PASSWORD},
-         ["release: there is no certificate"]),
+         ["release: there is no certificate"], True),
         ("not a certificate", [args.payload, "--sign", args.program], {"VELMORA_SIGN_PASSWORD": PASSWORD},
-         [f"release: cannot read the certificate {args.program} as a PKCS#12 file"]),
+         [f"release: cannot read the certificate {args.program} as a PKCS#12 file"], True),
         ("unreachable time-stamp server", [args.payload, "--sign", pfx, "--timestamp", unused_address()],
-         {"VELMORA_SIGN_PASSWORD": PASSWORD}, ["cannot be reached", "leave out --timestamp, or try again later"]),
+         {"VELMORA_SIGN_PASSWORD": PASSWORD}, ["cannot be reached", "leave out --timestamp, or try again later"],
+         True),
+        # A server that takes the connection but answers the signing with an error: after the
+        # build, and still nothing half-signed in the output folder.
+        ("time-stamp server that fails", [args.payload, "--sign", pfx, "--timestamp", failing.address],
+         {"VELMORA_SIGN_PASSWORD": PASSWORD},
+         ["gave no time stamp (code=500", "leave out --timestamp, or try again later"], False),
     ]
     earlier = os.path.join(args.work, "earlier-release")
     os.makedirs(earlier)
@@ -210,7 +241,7 @@ def main():
             f.write(f"the {name} of an earlier release\n")
     before = folder_state(earlier)
     failed = []
-    for title, extra, env, messages in stops:
+    for title, extra, env, messages, before_build in stops:
         status, output = run_release(args, earlier, *extra, env=env)
         lines = [line for line in output.splitlines() if line.startswith("release: ")]
         problems = [f"status {status}"] if status == 0 else []
@@ -219,14 +250,16 @@ def main():
             problems.append("a traceback or a CMake error instead of a message")
         if len(lines) != 1:
             problems.append(f"{len(lines)} 'release:' lines, expected one")
-        if "[release] building" in output:
+        if before_build and "[release] building" in output:
             problems.append("it started the build")
         if folder_state(earlier) != before:
             problems.append(f"the output folder changed: {sorted(os.listdir(earlier))}")
         if problems:
             failed.append(f"{title}: {'; '.join(problems)}\n{output}")
         else:
-            print(f"{title}: stopped before the build, output folder as it was")
+            print(f"{title}: stopped {'before' if before_build else 'after'} the build, output folder as it was:")
+            print("  " + lines[0])
+    failing.stop()
     if failed:
         sys.exit("\n".join(failed))
     shutil.rmtree(args.work, ignore_errors=True)
