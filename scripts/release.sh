@@ -72,7 +72,7 @@ if [ -n "$cert" ]; then
     if grep -q "invalid password" "$work/pkcs12.log"; then
       fail "the certificate's password is wrong (for $cert)"
     fi
-    reason=$(grep -v '^\s*$' "$work/pkcs12.log" | head -n1 | sed -E 's/^[0-9A-F]+:error:[0-9A-F]+://; s/:[^:]*\.c:[0-9]+:.*$//')
+    reason=$(grep -v '^\s*$' "$work/pkcs12.log" | head -n1 | sed -E 's/^[0-9A-F]+:error:[0-9A-F]+://; s/:[^:]*\.c:[0-9]+:.*$//') || true
     fail "cannot read the certificate $cert as a PKCS#12 file: ${reason:-no reason given}"
   fi
   openssl x509 -in "$work/cert.pem" -noout >/dev/null 2>&1 || fail "the file $cert holds no certificate"
