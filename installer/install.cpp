@@ -12,7 +12,9 @@ namespace velmora {
 namespace {
 
 // The desktop shortcut's file.
-std::wstring ShortcutFile(const std::wstring& desktop) { return ShortcutFileName(desktop + text::kShortcutName); }
+std::wstring ShortcutFile(const std::wstring& desktop) {
+    return ShortcutFileName(desktop + text::kShortcutName);
+}
 
 ChangePlan InstallPlan(const ProcedureSteps& steps, const std::wstring& desktop) {
     ChangePlan plan = steps.PlanWithPictures();

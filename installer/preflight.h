@@ -17,7 +17,7 @@ struct ChangePlan {
     std::vector<std::wstring> folders;   // must accept a new file (created when missing: then the parent)
     std::vector<std::wstring> replaced;  // replaced whole: must not be read-only, a folder or in use
     std::vector<std::wstring> pictures;  // replaced whatever their attributes: must not be a folder or in use
-    std::vector<std::wstring> deleted;   // deleted whatever their attributes: must not be a folder or in use (absent is fine)
+    std::vector<std::wstring> deleted;   // deleted even when read-only: absent, or not a folder or in use
     // Saved on the desktop once the procedure is done, by way of a temporary file beside each:
     // only their length is checked, since a shortcut that cannot be saved stops nothing.
     std::vector<std::wstring> shortcuts;
@@ -29,12 +29,12 @@ enum class Obstacle {
     FolderDenied,  // the user may not create files in the folder (a game under Program Files)
     FolderFailed,  // the folder does not accept a new file for another reason
     DiskFull,
-    ReadOnly,      // the file has the read-only attribute
-    AccessDenied,  // the file's permissions refuse writing (it may belong to another user)
-    NotAFile,      // a folder stands where a file must be written
-    NotAFolder,    // a file stands where a folder must be (or be created)
-    InUse,         // another program holds the file open
-    PathTooLong,   // a path the run uses passes kLongestUsablePath characters
+    ReadOnly,             // the file has the read-only attribute
+    AccessDenied,         // the file's permissions refuse writing (it may belong to another user)
+    NotAFile,             // a folder stands where a file must be written
+    NotAFolder,           // a file stands where a folder must be (or be created)
+    InUse,                // another program holds the file open
+    PathTooLong,          // a path the run uses passes kLongestUsablePath characters
     ShortcutPathTooLong,  // so does the shortcut on the desktop, or its temporary file
 };
 

@@ -234,8 +234,8 @@ void ProcedureSteps::ReportFailure() {
     std::wstring message;
     switch (fault_) {
         case Fault::Step: {
-            const text::StopReport stop{step_,         failure_.path, failure_.code, deletedNames_,
-                                        writtenNames_, gameFilesReplaced_};
+            const text::StopReport stop{step_,         failure_.path, failure_.code,
+                                        deletedNames_, writtenNames_, gameFilesReplaced_};
             message = procedure_ == Procedure::Install ? text::InstallStoppedMessage(stop)
                                                        : text::UninstallStoppedMessage(stop);
             break;

@@ -90,19 +90,21 @@ std::wstring PreflightMessage(const PreflightResult& p, bool elevated) {
                    L" 个字符：\r\n" + p.path + Reason(p.code) + L"\r\n快捷方式无法使用超过 " +
                    DecimalText(kLongestUsablePath) +
                    L" 个字符的路径。请在桌面文件夹的“属性”→“位置”中把它移到路径较短的文件夹，"
-                   L"或用 /desktop 指定另一个文件夹后再试。\r\n" + kNothingChanged;
+                   L"或用 /desktop 指定另一个文件夹后再试。\r\n" +
+                   kNothingChanged;
         default: break;
     }
     for (const RefusalText& r : kRefusals)
         if (r.obstacle == p.obstacle)
-            return Refusal(r.lead, p.path, p.code, elevated && r.elevatedAdvice ? r.elevatedAdvice : r.advice);
+            return Refusal(r.lead, p.path, p.code,
+                           elevated && r.elevatedAdvice ? r.elevatedAdvice : r.advice);
     return {};
 }
 
 std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath) {
-    return L"游戏目录的路径太长。其中 Scene.pck 的路径有 " + DecimalText(scenePath.size()) + L" 个字符：\r\n" +
-           scenePath + Reason(ERROR_FILENAME_EXCED_RANGE) + L"\r\n游戏和 Windows 都无法使用超过 " +
-           DecimalText(kLongestUsablePath) +
+    return L"游戏目录的路径太长。其中 Scene.pck 的路径有 " + DecimalText(scenePath.size()) +
+           L" 个字符：\r\n" + scenePath + Reason(ERROR_FILENAME_EXCED_RANGE) +
+           L"\r\n游戏和 Windows 都无法使用超过 " + DecimalText(kLongestUsablePath) +
            L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。";
 }
 
@@ -116,8 +118,10 @@ std::wstring AdminQuestion(const PreflightResult& problem) {
 
 std::wstring InstallStoppedMessage(const StopReport& stop) {
     std::wstring text = StopStart(L"安装没有完成。", stop);
-    if (stop.gameFilesReplaced) return text + L"\r\n部分游戏文件已被替换，点击“卸载汉化”可恢复游戏原有的文件。";
-    if (!stop.deleted.empty() || !stop.written.empty()) text += L"\r\n游戏原有的 Scene.pck 和 Gameexe.dat 没有改动。";
+    if (stop.gameFilesReplaced)
+        return text + L"\r\n部分游戏文件已被替换，点击“卸载汉化”可恢复游戏原有的文件。";
+    if (!stop.deleted.empty() || !stop.written.empty())
+        text += L"\r\n游戏原有的 Scene.pck 和 Gameexe.dat 没有改动。";
     return text + L"\r\n解决问题后请再次点击“安装汉化”。";
 }
 

@@ -28,7 +28,7 @@ struct StopReport {
     DWORD code = 0;
     std::vector<std::wstring> deleted;  // the files it removed, as the user knows them
     std::vector<std::wstring> written;  // the files it replaced or added
-    bool gameFilesReplaced = false;     // a file the uninstall gives back (Scene.pck, Gameexe.dat) was replaced
+    bool gameFilesReplaced = false;  // a file the uninstall gives back (Scene.pck, Gameexe.dat) was replaced
 };
 
 // The pictures the unpack wrote into g00, as one of the changes.

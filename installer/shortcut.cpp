@@ -92,7 +92,8 @@ Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& sett
     // A link that does not lead to the target is worse than none: it is not put in place.
     if (Status checked = CheckSavedShortcut(temporary, settings); !checked)
         return Status::Failed(fileName, checked.failure().code);
-    if (!::MoveFileExW(temporary.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(temporary.c_str(), fileName.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Status::LastError(fileName);
     discard.Dismiss();
     return Status::Ok();

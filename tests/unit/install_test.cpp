@@ -256,8 +256,8 @@ const Obstruction kObstructions[] = {
     {"ConfigurationHeldOpen",
      [](InstallTest& t, UniqueFile& held) {
          t.beforeHolding = Snapshot(t.game.path());
-         held.Reset(::CreateFileW((t.game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                  nullptr));
+         held.Reset(::CreateFileW((t.game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  0, nullptr));
          return t.game / L"Gameexe.dat";
      },
      L"关闭游戏"},
@@ -313,7 +313,7 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
 struct StopCase {
     const char* name;
     std::function<void(InstallTest&, UniqueFile& held)> arrange;  // sets the fault up, through the fake
-    const wchar_t* stoppedAt;  // the file named
+    const wchar_t* stoppedAt;                                     // the file named
     std::vector<const wchar_t*> said, notSaid;
 };
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -326,13 +326,16 @@ TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
     GetParam().arrange(*this, held);
     EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
     held.Reset();
-    EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(std::as_bytes(std::span("the game's own scene archive", 28))));
+    EXPECT_EQ(ReadBytes(game / L"Scene.pck"),
+              Bytes(std::as_bytes(std::span("the game's own scene archive", 28))));
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_NE(text.find(game / GetParam().stoppedAt), std::wstring::npos) << Utf8(text);
-    for (const wchar_t* phrase : GetParam().said) EXPECT_NE(text.find(phrase), std::wstring::npos) << Utf8(text);
-    for (const wchar_t* phrase : GetParam().notSaid) EXPECT_EQ(text.find(phrase), std::wstring::npos) << Utf8(text);
+    for (const wchar_t* phrase : GetParam().said)
+        EXPECT_NE(text.find(phrase), std::wstring::npos) << Utf8(text);
+    for (const wchar_t* phrase : GetParam().notSaid)
+        EXPECT_EQ(text.find(phrase), std::wstring::npos) << Utf8(text);
 }
 
 const StopCase kStopCases[] = {
@@ -343,7 +346,8 @@ const StopCase kStopCases[] = {
          };
      },
      L"Scene.pck",
-     {L"写入以下文件时出错", L"删除了 reg.ini", L"写入了 mirelo_chs.exe", L"Scene.pck 和 Gameexe.dat 没有改动"},
+     {L"写入以下文件时出错", L"删除了 reg.ini", L"写入了 mirelo_chs.exe",
+      L"Scene.pck 和 Gameexe.dat 没有改动"},
      {L"卸载汉化", L"游戏原有的文件没有改动", L"data.bin"}},
     {"StoppedUninstallsArchiveHeldAtItsDelete",
      [](InstallTest& t, UniqueFile& held) {
@@ -654,7 +658,8 @@ class AnotherUsersFile : public InstallTest {
     }
 };
 
-TEST_F(AnotherUsersFile, DISABLED_RefusedWritingIsNotCalledReadOnlyAndAdministratorRightsOfferedOnlyToThoseWithout) {
+TEST_F(AnotherUsersFile,
+       DISABLED_RefusedWritingIsNotCalledReadOnlyAndAdministratorRightsOfferedOnlyToThoseWithout) {
     const std::wstring scene = Folder() + L"\\Scene.pck";
     const DWORD attributes = Attributes(scene);
     UniqueFile probe(::CreateFileW(scene.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));

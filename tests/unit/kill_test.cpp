@@ -114,7 +114,8 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
         ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
         WriteText(game / L"g00\\foreign.g00", "not one of ours");
         // The install takes away what a stopped uninstall left; an uninstall runs after an install.
-        if (GetParam().procedure == Procedure::Install) WriteText(game / L"data2.bin", "left by an uninstall");
+        if (GetParam().procedure == Procedure::Install)
+            WriteText(game / L"data2.bin", "left by an uninstall");
         if (GetParam().procedure == Procedure::Uninstall) {
             FakeUi ui;
             ui.desktop = desktop.path() + L"\\";

@@ -24,7 +24,8 @@ void ExpectRisesToOneHundred(const FakeUi& ui) {
     EXPECT_EQ(p.front(), 0);
     EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << ::testing::PrintToString(p);
     EXPECT_EQ(p.back(), 100);
-    EXPECT_EQ(std::count(p.begin(), p.end(), 100), 1) << "100 % before the end: " << ::testing::PrintToString(p);
+    EXPECT_EQ(std::count(p.begin(), p.end(), 100), 1)
+        << "100 % before the end: " << ::testing::PrintToString(p);
     // The unpack, the longest step, moves the bar picture by picture, not in one jump.
     std::vector<int> unpack;
     for (size_t i = 0; i < p.size(); ++i)
@@ -108,10 +109,8 @@ TEST_P(StoppedProcedure, NeverShowsOneHundred) {
 }
 
 const StopCase kStopCases[] = {
-    {"InstallAtTheLauncher", false, L"mirelo_chs.exe"},
-    {"InstallAtAPicture", false, nullptr},
-    {"InstallAtTheLastFile", false, L"SiglusEnginePatch.ini"},
-    {"UninstallAtAPicture", true, nullptr},
+    {"InstallAtTheLauncher", false, L"mirelo_chs.exe"},        {"InstallAtAPicture", false, nullptr},
+    {"InstallAtTheLastFile", false, L"SiglusEnginePatch.ini"}, {"UninstallAtAPicture", true, nullptr},
     {"UninstallAtItsLastStep", true, L"mirelo_chs.exe"},
 };
 INSTANTIATE_TEST_SUITE_P(Steps, StoppedProcedure, ::testing::ValuesIn(kStopCases),
