@@ -32,6 +32,7 @@ enum class Obstacle {
     NotAFolder,    // a file stands where a folder must be (or be created)
     InUse,         // another program holds the file open
     PathTooLong,   // a path the run uses passes kLongestUsablePath characters
+    LockFailed,    // the folder could not be taken from other copies of the program (not: one holds it)
 };
 
 struct PreflightResult {
