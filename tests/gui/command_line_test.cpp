@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "app/control_ids.h"
@@ -10,6 +11,7 @@
 #include "tests/gui/driver.h"
 #include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
+#include "tests/support/text.h"
 
 namespace velmora::gui {
 namespace {
@@ -178,6 +180,128 @@ TEST_P(CommandLineRunTest, EndsWithItsExitCodeWithoutAWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRunTest, ::testing::ValuesIn(kRunCases),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// A run from the command line with the folder it works in, its scratch desktop and the file its
+// standard error goes to; Start runs the program file in the folder with /desktop added.
+struct UnattendedRun {
+    GameFolder folder{L"Velmora"};
+    GameFolder desktop{L"desk top"};
+    GameFolder output{L"output"};
+    bool Ready(Folder kind) {
+        return folder.Ready() && desktop.Ready() && output.Ready() &&
+               folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe") && Prepare(folder, kind);
+    }
+    std::unique_ptr<InstallerRun> Start(const std::wstring& arguments, ErrorFile& error,
+                                        const std::wstring& folderSpelt = L"") {
+        const std::wstring at = folderSpelt.empty() ? folder.Path() : folderSpelt;
+        return std::make_unique<InstallerRun>(at + L"\\VelmoraPatch.exe", at,
+                                              arguments + L" /desktop \"" + desktop.Path() + L"\"", error.Handle());
+    }
+    // Until the procedure has written its temporary archive: it then holds the folder, and the
+    // install is in its two-second pause.
+    bool WaitForArchive(InstallerRun& run, const wchar_t* name) {
+        return run.WaitUntil([&] { return Exists(folder.Join(name)) || run.Ended(); }, kRunTimeoutMs) &&
+               !run.Ended();
+    }
+};
+
+// The folder through drive M:, which the test set-up maps to C:\users; "" elsewhere.
+std::wstring ThroughMappedDrive(const std::wstring& path) {
+    constexpr std::wstring_view users = L"c:\\users\\";
+    if (path.size() <= users.size() || !Exists(L"M:\\")) return {};
+    std::wstring head = path.substr(0, users.size());
+    std::transform(head.begin(), head.end(), head.begin(), ::towlower);
+    return head == users ? L"M:\\" + path.substr(users.size()) : std::wstring();
+}
+
+// An uninstall is at work in the folder; a second copy started from the same folder through a
+// mapped drive letter asks for the install. It must refuse before any change, and the uninstall
+// must finish undisturbed.
+TEST(SecondCopy, StartedThroughAnotherSpellingOfTheFolderIsRefused) {
+    UnattendedRun r;
+    ASSERT_TRUE(r.Ready(Folder::Installed));
+    const std::wstring mapped = ThroughMappedDrive(r.folder.Path());
+    if (mapped.empty()) GTEST_SKIP() << "no drive M: mapped to C:\\users";
+    ASSERT_TRUE(Exists(mapped + L"\\Scene.pck"));
+    ErrorFile firstError(r.output.Join(L"first.txt")), secondError(r.output.Join(L"second.txt"));
+    auto first = r.Start(L"/uninstall /quiet", firstError);
+    ASSERT_TRUE(first->Started()) << first->StartError();
+    ASSERT_TRUE(r.WaitForArchive(*first, L"data2.bin")) << first->EventsText();
+
+    auto second = r.Start(L"/install /quiet", secondError, mapped);
+    ASSERT_TRUE(second->Started()) << second->StartError();
+    ASSERT_TRUE(second->WaitUntil([&] { return second->Ended(); }, kRunTimeoutMs));
+    EXPECT_FALSE(first->Ended()) << "the uninstall ended before the second copy: the test proves nothing";
+    EXPECT_EQ(second->ExitCode(), 2u);
+    const std::string said = secondError.Text();
+    EXPECT_NE(said.find("另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化"), std::string::npos) << said;
+
+    ASSERT_TRUE(first->WaitUntil([&] { return first->Ended(); }, kRunTimeoutMs));
+    EXPECT_EQ(first->ExitCode(), 0u) << firstError.Text();
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    for (const wchar_t* name : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
+        EXPECT_FALSE(Exists(r.folder.Join(name))) << "left in the folder: " << support::Utf8(name);
+    EXPECT_FALSE(Exists(r.desktop.Join(L"Velmora.lnk"))) << "the refused install made its shortcut";
+}
+
+// Scene.pck is made read-only in the install's pause, after the check before changing passed:
+// the install stops part way, says so, and leaves the file whole.
+TEST(UnattendedRun, StoppedPartWayEndsWithThree) {
+    UnattendedRun r;
+    ASSERT_TRUE(r.Ready(Folder::Stock));
+    ErrorFile error(r.output.Join(L"stderr.txt"));
+    auto run = r.Start(L"/install /quiet", error);
+    ASSERT_TRUE(run->Started()) << run->StartError();
+    ASSERT_TRUE(r.WaitForArchive(*run, L"data.bin")) << run->EventsText();
+    ASSERT_TRUE(::SetFileAttributesW(r.folder.Join(L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
+    EXPECT_EQ(run->ExitCode(), 3u);
+    const std::string said = error.Text();
+    EXPECT_NE(said.find("安装失败"), std::string::npos) << said;
+    EXPECT_NE(said.find("Scene.pck"), std::string::npos) << said;
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(run->Events(), std::vector<std::string>{"process ended"});
+}
+
+// Every top-level window of one process, hidden ones included.
+struct WindowsOfProcess {
+    DWORD process;
+    std::vector<HWND> windows;
+};
+BOOL CALLBACK CollectWindowOf(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<WindowsOfProcess*>(data);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process == found->process) found->windows.push_back(window);
+    return TRUE;
+}
+
+// A log-off asked for during the install's pause is refused by one of the run's windows (none
+// of which is ever shown); the install then finishes.
+TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
+    UnattendedRun r;
+    ASSERT_TRUE(r.Ready(Folder::Stock));
+    ErrorFile error(r.output.Join(L"stderr.txt"));
+    auto run = r.Start(L"/install /quiet", error);
+    ASSERT_TRUE(run->Started()) << run->StartError();
+    ASSERT_TRUE(r.WaitForArchive(*run, L"data.bin")) << run->EventsText();
+    WindowsOfProcess found{run->ProcessId(), {}};
+    ::EnumWindows(CollectWindowOf, reinterpret_cast<LPARAM>(&found));
+    int refused = 0;
+    for (HWND window : found.windows) {
+        DWORD_PTR answer = TRUE;
+        if (::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                  &answer) &&
+            answer == FALSE)
+            ++refused;
+        EXPECT_FALSE(::IsWindowVisible(window)) << "a window of the run is shown";
+    }
+    EXPECT_GE(refused, 1) << found.windows.size() << " windows, none refused the log-off";
+    ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
+    EXPECT_EQ(run->ExitCode(), 0u) << error.Text();
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
+}
 
 // A copy of the program with one byte of a payload entry changed, as a download damaged on the
 // way would be. It starts and loads its resources, but refuses before anything is written.

@@ -92,6 +92,7 @@ class InstallerRun {
     // The window with the keyboard focus on the installer's thread.
     HWND Focus() const;
     bool Ended() const { return ended_; }
+    DWORD ProcessId() const { return processId_; }
     DWORD ExitCode() const;
     // The installer's current directory, read from its process parameters.
     std::wstring CurrentDirectory() const;
