@@ -105,6 +105,8 @@ const RunCase kRunCases[] = {
     {"InstallQuietInstalled", L"/install /quiet", Folder::Installed, 0, After::Installed, "成功啦"},
     {"BothProceduresQuiet", L"/install /uninstall /quiet", Folder::Stock, 64, After::Unchanged, "/uninstall"},
     {"UnknownQuiet", L"/repair /quiet", Folder::Stock, 64, After::Unchanged, "用法"},
+    // /quiet after /desktop is a switch, not the folder: the usage goes to standard error, no box.
+    {"DesktopFollowedByASwitch", L"/install /desktop /quiet", Folder::Stock, 64, After::Unchanged, "用法"},
     {"Install", L"/install", Folder::Stock, 0, After::Installed, "成功啦"},
     {"Uninstall", L"/uninstall", Folder::Installed, 0, After::Uninstalled, "成功"},
     {"UninstallNothingInstalled", L"/uninstall", Folder::Stock, 4, After::Unchanged, "错误"},
@@ -301,6 +303,23 @@ TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
     ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(run->ExitCode(), 0u) << error.Text();
     EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
+}
+
+// A file dropped on the program's icon is its only argument: no switch of the program's, so the
+// notice and the window come as after a double-click, not the usage.
+TEST(DroppedFile, ShowsTheNoticeAndTheWindow) {
+    GameFolder folder(L"Velmora");
+    ASSERT_TRUE(folder.Ready() && folder.AddInstallerAndScene() && folder.AddFile(L"说明 readme.txt", "text"));
+    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(), L"\"" + folder.Join(L"说明 readme.txt") + L"\"");
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    HWND notice = run.WaitForBox();
+    ASSERT_NE(notice, nullptr) << run.EventsText();
+    EXPECT_EQ(run.BoxesSeen().back().caption, "这是说明");
+    PostButtonClick(::GetDlgItem(notice, IDOK));
+    ASSERT_NE(run.WaitForMainWindow(), nullptr) << run.EventsText();
+    ::PostMessageW(run.MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
+    EXPECT_EQ(run.ExitCode(), 0u);
 }
 
 // A copy of the program with one byte of a payload entry changed, as a download damaged on the
