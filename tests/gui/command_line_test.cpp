@@ -1,6 +1,7 @@
 // The installer run from the command line as a child process: the exit code, what the game
 // folder holds afterwards, and that no window (and with /quiet no box) is ever shown.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -320,6 +321,70 @@ TEST(DroppedFile, ShowsTheNoticeAndTheWindow) {
     ::PostMessageW(run.MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
     EXPECT_EQ(run.ExitCode(), 0u);
+}
+
+// The payload inputs in the order of the program's table of CRC-32s and of its resource ids.
+const char* const kPayloadInputs[] = {"translated/g00.zip",         "translated/mirelo_chs.exe",
+                                      "translated/Scene.pck",       "translated/SiglusUniversalPatch.dll",
+                                      "translated/Gameexe.dat",     "translated/SiglusEnginePatch.ini",
+                                      "stock/Scene.pck",            "stock/Gameexe.dat"};
+constexpr int kFirstPayloadResource = 101;
+constexpr int kSettingsInput = 5;
+
+uint32_t Crc32(const std::string& bytes) {
+    return static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A build whose settings file is empty, as a release may legally have it: a copy of the program
+// with that resource emptied and its CRC-32 in the program's table made the empty file's (0).
+// The install takes it like any other entry and writes an empty SiglusEnginePatch.ini.
+TEST(EmptyPayloadInput, IsInstalledAsAnEmptyFile) {
+    GameFolder folder(L"Velmora");
+    GameFolder output(L"output");
+    GameFolder desktop(L"desk top");
+    ASSERT_TRUE(folder.Ready() && output.Ready() && desktop.Ready());
+    const std::wstring program = folder.Join(L"VelmoraPatch.exe");
+    ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
+    // The settings resource's directory entry (RVA, size, code page) as Windows finds it in the
+    // program file; the copy gets the same entry with a size of 0.
+    IMAGE_RESOURCE_DATA_ENTRY entry{};
+    {
+        const HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_TRUE(image) << ::GetLastError();
+        const HRSRC found = ::FindResourceW(image, MAKEINTRESOURCEW(kFirstPayloadResource + kSettingsInput),
+                                            MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+        if (found) entry = *reinterpret_cast<const IMAGE_RESOURCE_DATA_ENTRY*>(found);
+        ::FreeLibrary(image);
+        ASSERT_TRUE(found);
+        ASSERT_EQ(entry.Size, PayloadFile(kPayloadInputs[kSettingsInput]).size());
+    }
+    std::string bytes = ReadWhole(program);
+    const std::string_view entryBytes(reinterpret_cast<const char*>(&entry), sizeof entry);
+    const size_t entryAt = bytes.find(entryBytes);
+    ASSERT_NE(entryAt, std::string::npos) << "the resource entry is not in the program file";
+    ASSERT_EQ(bytes.find(entryBytes, entryAt + 1), std::string::npos);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(entryAt + offsetof(IMAGE_RESOURCE_DATA_ENTRY, Size)), 4,
+                '\0');
+    std::string table;
+    for (const char* input : kPayloadInputs) {
+        const uint32_t crc = Crc32(PayloadFile(input));
+        table.append(reinterpret_cast<const char*>(&crc), 4);
+    }
+    const size_t at = bytes.find(table);
+    ASSERT_NE(at, std::string::npos) << "the CRC-32 table is not in the program file";
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 * kSettingsInput), 4, '\0');
+    ASSERT_TRUE(WriteWhole(program, bytes));
+    ASSERT_TRUE(Prepare(folder, Folder::Stock));
+
+    ErrorFile error(output.Join(L"stderr.txt"));
+    InstallerRun run(program, folder.Path(), L"/install /quiet /desktop \"" + desktop.Path() + L"\"", error.Handle());
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
+    EXPECT_EQ(run.ExitCode(), 0u) << error.Text();
+    EXPECT_TRUE(Exists(folder.Join(L"SiglusEnginePatch.ini")));
+    EXPECT_EQ(ReadWhole(folder.Join(L"SiglusEnginePatch.ini")), "");
+    EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
 }
 
 // A copy of the program with one byte of a payload entry changed, as a download damaged on the
