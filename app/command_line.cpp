@@ -96,4 +96,13 @@ int ExitCodeFor(Outcome outcome) {
     return exit_code::kStoppedPartWay;
 }
 
+int ExitCodeOfRun(Outcome outcome, HANDLE elevated) {
+    const int own = ExitCodeFor(outcome);
+    DWORD code = 0;
+    if (!elevated || ::WaitForSingleObject(elevated, INFINITE) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(elevated, &code))
+        return own;
+    return static_cast<int>(code);
+}
+
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // The installer's command line: what it asks for, and the exit codes of an unattended run.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -44,5 +46,10 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
 std::vector<std::wstring> ProcessArguments();
 
 int ExitCodeFor(Outcome outcome);
+
+// The exit code of an unattended run: that of its outcome, or, when a restart with administrator
+// rights carried the procedure on (`elevated` is that copy's process), the elevated copy's once
+// it has ended; the outcome's when its code cannot be had.
+int ExitCodeOfRun(Outcome outcome, HANDLE elevated);
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
+#include "base/owners.h"
 #include "installer/elevation.h"
 
 namespace velmora {
@@ -84,6 +85,28 @@ TEST(CommandLineTest, OutcomesMapToTheDocumentedExitCodes) {
     for (const auto& [outcome, code] : cases) EXPECT_EQ(ExitCodeFor(outcome), code);
     EXPECT_EQ(exit_code::kNotInGameFolder, 1);
     EXPECT_EQ(exit_code::kBadArguments, 64);
+}
+
+// The first copy of a restart with administrator rights ends with the elevated copy's exit code,
+// whatever its own outcome was: a real child process stands in for the elevated copy, and is
+// asked for at once, while it is still starting.
+TEST(CommandLineTest, RunRestartedWithRightsEndsWithTheElevatedCopysCode) {
+    wchar_t system[MAX_PATH];
+    ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+    for (const int code : {0, 3, 4, 64}) {
+        std::wstring line = std::wstring(L"\"") + system + L"\\cmd.exe\" /c exit " + std::to_wstring(code);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                     nullptr, &startup, &started))
+            << ::GetLastError();
+        const UniqueHandle process(started.hProcess), thread(started.hThread);
+        EXPECT_EQ(ExitCodeOfRun(Outcome::Refused, process.Get()), code);
+    }
+    // Without a restart the run's own outcome decides.
+    EXPECT_EQ(ExitCodeOfRun(Outcome::Refused, nullptr), 2);
+    EXPECT_EQ(ExitCodeOfRun(Outcome::Done, nullptr), 0);
 }
 
 // What CommandLineToArgvW makes of a program name followed by `arguments`.
