@@ -7,7 +7,9 @@
 
 #include <aclapi.h>
 
+#include "installer/install.h"
 #include "tests/support/text.h"
+#include "tests/unit/fake_ui.h"
 #include "tests/unit/game_folder.h"
 
 namespace velmora::testing {
@@ -118,6 +120,22 @@ TEST(FolderLock, LockThatCannotBeHadIsAFailureWithItsReason) {
     EXPECT_EQ(lock.failure().path, missing);
     EXPECT_TRUE(lock.failure().code == ERROR_FILE_NOT_FOUND || lock.failure().code == ERROR_PATH_NOT_FOUND)
         << lock.failure().code;
+}
+
+// The procedure refuses before its first change and says why, instead of going on unlocked.
+TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
+    GameFolder parent;
+    const std::wstring missing = parent / L"gone";
+    FakeUi ui;
+    ui.desktop = parent / L"desktop";
+    EXPECT_EQ(InstallTranslation(missing, ui.desktop, ui), Outcome::Refused);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
+    const std::wstring& said = ui.messages[0].text;
+    EXPECT_TRUE(said.starts_with(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："))
+        << Utf8(said);
+    EXPECT_NE(said.find(L"游戏目录中的文件都没有改动"), std::wstring::npos) << Utf8(said);
+    EXPECT_FALSE(FolderExists(missing));
 }
 
 // A copy with other rights (elevated, or another user) made the mutex, and this one may not open
