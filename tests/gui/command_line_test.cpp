@@ -206,6 +206,13 @@ struct UnattendedRun {
         return run.WaitUntil([&] { return Exists(folder.Join(name)) || run.Ended(); }, kRunTimeoutMs) &&
                !run.Ended();
     }
+    // `/install /quiet` in a stock game folder, started and come to its pause; null on failure.
+    std::unique_ptr<InstallerRun> InstallUntilItsPause(ErrorFile& error) {
+        if (!Ready(Folder::Stock)) return nullptr;
+        auto run = Start(L"/install /quiet", error);
+        if (!run->Started() || !WaitForArchive(*run, L"data.bin")) return nullptr;
+        return run;
+    }
 };
 
 // The folder through drive M:, which the test set-up maps to C:\users; "" elsewhere.
@@ -252,11 +259,9 @@ TEST(SecondCopy, StartedThroughAnotherSpellingOfTheFolderIsRefused) {
 // the install stops part way, says so, and leaves the file whole.
 TEST(UnattendedRun, StoppedPartWayEndsWithThree) {
     UnattendedRun r;
-    ASSERT_TRUE(r.Ready(Folder::Stock));
     ErrorFile error(r.output.Join(L"stderr.txt"));
-    auto run = r.Start(L"/install /quiet", error);
-    ASSERT_TRUE(run->Started()) << run->StartError();
-    ASSERT_TRUE(r.WaitForArchive(*run, L"data.bin")) << run->EventsText();
+    const auto run = r.InstallUntilItsPause(error);
+    ASSERT_TRUE(run) << "the install did not start, or ended before its pause";
     ASSERT_TRUE(::SetFileAttributesW(r.folder.Join(L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(run->ExitCode(), 3u);
@@ -267,32 +272,16 @@ TEST(UnattendedRun, StoppedPartWayEndsWithThree) {
     EXPECT_EQ(run->Events(), std::vector<std::string>{"process ended"});
 }
 
-// Every top-level window of one process, hidden ones included.
-struct WindowsOfProcess {
-    DWORD process;
-    std::vector<HWND> windows;
-};
-BOOL CALLBACK CollectWindowOf(HWND window, LPARAM data) {
-    auto* found = reinterpret_cast<WindowsOfProcess*>(data);
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    if (process == found->process) found->windows.push_back(window);
-    return TRUE;
-}
-
 // A log-off asked for during the install's pause is refused by one of the run's windows (none
 // of which is ever shown); the install then finishes.
 TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
     UnattendedRun r;
-    ASSERT_TRUE(r.Ready(Folder::Stock));
     ErrorFile error(r.output.Join(L"stderr.txt"));
-    auto run = r.Start(L"/install /quiet", error);
-    ASSERT_TRUE(run->Started()) << run->StartError();
-    ASSERT_TRUE(r.WaitForArchive(*run, L"data.bin")) << run->EventsText();
-    WindowsOfProcess found{run->ProcessId(), {}};
-    ::EnumWindows(CollectWindowOf, reinterpret_cast<LPARAM>(&found));
+    const auto run = r.InstallUntilItsPause(error);
+    ASSERT_TRUE(run) << "the install did not start, or ended before its pause";
+    const std::vector<HWND> windows = run->TopLevelWindows();
     int refused = 0;
-    for (HWND window : found.windows) {
+    for (HWND window : windows) {
         DWORD_PTR answer = TRUE;
         if (::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
                                   &answer) &&
@@ -300,7 +289,7 @@ TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
             ++refused;
         EXPECT_FALSE(::IsWindowVisible(window)) << "a window of the run is shown";
     }
-    EXPECT_GE(refused, 1) << found.windows.size() << " windows, none refused the log-off";
+    EXPECT_GE(refused, 1) << windows.size() << " windows, none refused the log-off";
     ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(run->ExitCode(), 0u) << error.Text();
     EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));

@@ -92,15 +92,16 @@ class InstallerRun {
     // The window with the keyboard focus on the installer's thread.
     HWND Focus() const;
     bool Ended() const { return ended_; }
-    DWORD ProcessId() const { return processId_; }
     DWORD ExitCode() const;
     // The installer's current directory, read from its process parameters.
     std::wstring CurrentDirectory() const;
     // Seconds from just before CreateProcessW to the first sight of a message box (0 when none yet).
     double SecondsToFirstBox() const { return secondsToFirstBox_; }
 
-   private:
+    // Every top-level window of the installer's process, hidden ones included.
     std::vector<HWND> TopLevelWindows() const;
+
+   private:
     void Note(std::string event) { events_.push_back(std::move(event)); }
 
     UniqueHandle job_;  // ends the installer should the driver itself die
