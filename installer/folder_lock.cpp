@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "base/path.h"
+
 namespace velmora {
 
 namespace {
@@ -36,7 +38,9 @@ uint64_t LittleEndian64(const BYTE* bytes) {
 FolderIdentityResult IdentifyFolder(const std::wstring& folder) {
     // No access rights asked for: only the attributes are read, so a folder closed to this user
     // for reading or writing can still be told apart. BACKUP_SEMANTICS opens a folder at all.
-    const UniqueFile handle(::CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    // "Q:" alone would be the drive's current folder; the game folder at a drive's root is "Q:\".
+    const std::wstring opened = IsBareDrive(folder) ? folder + L"\\" : folder;
+    const UniqueFile handle(::CreateFileW(opened.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return {std::nullopt, {folder, ::GetLastError()}};
     // The 128-bit ID where Windows has it (8 and later; the only unique one on ReFS), else the
