@@ -122,6 +122,21 @@ TEST(FolderLock, LockThatCannotBeHadIsAFailureWithItsReason) {
         << lock.failure().code;
 }
 
+// Windows refuses the mutex for another reason than another copy's rights: here an object of
+// another kind already has its name. The lock is not had, and the reason is kept.
+TEST(FolderLock, MutexThatWindowsRefusesIsAFailureNotAFreeFolder) {
+    GameFolder folder;
+    const FolderIdentityResult found = IdentifyFolder(folder.path());
+    ASSERT_TRUE(found.identity) << found.failure.code;
+    const UniqueHandle squatter(::CreateEventW(nullptr, TRUE, FALSE, FolderLockName(*found.identity).c_str()));
+    ASSERT_TRUE(squatter) << ::GetLastError();
+    FolderLock lock;
+    EXPECT_EQ(lock.Acquire(folder.path()), FolderLock::State::Failed);
+    EXPECT_EQ(lock.failure().path, folder.path());
+    EXPECT_NE(lock.failure().code, 0u);
+    EXPECT_NE(lock.failure().code, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+}
+
 // The procedure refuses before its first change and says why, instead of going on unlocked.
 TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
     GameFolder parent;
