@@ -91,8 +91,8 @@ bool HighContrastIsOn() {
 
 ProgressStripColours ChooseProgressStripColours(const SkinColours& scheme, bool highContrast) {
     if (!highContrast)
-        return {scheme.faceTop, scheme.faceBottom, scheme.text,      scheme.outline,
-                RGB(255, 255, 255), scheme.hotBottom, scheme.pressedTop};
+        return {scheme.faceTop,     scheme.faceBottom, scheme.text,      scheme.outline,
+                RGB(255, 255, 255), scheme.hotBottom,  scheme.pressedTop};
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE), text = ::GetSysColor(COLOR_BTNTEXT);
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     return {face, face, text, text, ::GetSysColor(COLOR_WINDOW), highlight, highlight};

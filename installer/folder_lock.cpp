@@ -40,14 +40,16 @@ FolderIdentityResult IdentifyFolder(const std::wstring& folder) {
     // for reading or writing can still be told apart. BACKUP_SEMANTICS opens a folder at all.
     // "Q:" alone would be the drive's current folder; the game folder at a drive's root is "Q:\".
     const std::wstring opened = IsBareDrive(folder) ? folder + L"\\" : folder;
-    const UniqueFile handle(::CreateFileW(opened.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const UniqueFile handle(::CreateFileW(opened.c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return {std::nullopt, {folder, ::GetLastError()}};
     // The 128-bit ID where Windows has it (8 and later; the only unique one on ReFS), else the
     // 64-bit index of older systems.
     FileIdInformation wide{};
     if (::GetFileInformationByHandleEx(handle.Get(), kFileIdInfo, &wide, sizeof wide))
-        return {FolderIdentity{wide.volumeSerialNumber, LittleEndian64(wide.fileId + 8), LittleEndian64(wide.fileId)},
+        return {FolderIdentity{wide.volumeSerialNumber, LittleEndian64(wide.fileId + 8),
+                               LittleEndian64(wide.fileId)},
                 {}};
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle.Get(), &info)) return {std::nullopt, {folder, ::GetLastError()}};

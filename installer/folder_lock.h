@@ -37,9 +37,9 @@ std::wstring FolderLockName(const FolderIdentity& identity);
 class FolderLock {
    public:
     enum class State {
-        Held,      // this copy now holds the folder
-        Busy,      // another copy holds it
-        Failed,    // the lock could not be had for another reason (failure() says why)
+        Held,    // this copy now holds the folder
+        Busy,    // another copy holds it
+        Failed,  // the lock could not be had for another reason (failure() says why)
     };
     State Acquire(const std::wstring& folder);
     // Failed: the folder or mutex and the Windows code.

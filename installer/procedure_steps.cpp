@@ -105,7 +105,8 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
         case FolderLock::State::Failed: {
             // Not knowing whether another copy is at work is refused like one at work: nothing
             // has been changed yet, and the reason is told.
-            PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path, folderLock_.failure().code};
+            PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path,
+                                    folderLock_.failure().code};
             ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
             return false;
         }

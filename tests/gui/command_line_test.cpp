@@ -198,7 +198,8 @@ struct UnattendedRun {
                                         const std::wstring& folderSpelt = L"") {
         const std::wstring at = folderSpelt.empty() ? folder.Path() : folderSpelt;
         return std::make_unique<InstallerRun>(at + L"\\VelmoraPatch.exe", at,
-                                              arguments + L" /desktop \"" + desktop.Path() + L"\"", error.Handle());
+                                              arguments + L" /desktop \"" + desktop.Path() + L"\"",
+                                              error.Handle());
     }
     // Until the procedure has written its temporary archive: it then holds the folder, and the
     // install is in its two-second pause.
@@ -299,8 +300,10 @@ TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
 // notice and the window come as after a double-click, not the usage.
 TEST(DroppedFile, ShowsTheNoticeAndTheWindow) {
     GameFolder folder(L"Velmora");
-    ASSERT_TRUE(folder.Ready() && folder.AddInstallerAndScene() && folder.AddFile(L"说明 readme.txt", "text"));
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(), L"\"" + folder.Join(L"说明 readme.txt") + L"\"");
+    ASSERT_TRUE(folder.Ready() && folder.AddInstallerAndScene() &&
+                folder.AddFile(L"说明 readme.txt", "text"));
+    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(),
+                     L"\"" + folder.Join(L"说明 readme.txt") + L"\"");
     ASSERT_TRUE(run.Started()) << run.StartError();
     HWND notice = run.WaitForBox();
     ASSERT_NE(notice, nullptr) << run.EventsText();
@@ -313,16 +316,16 @@ TEST(DroppedFile, ShowsTheNoticeAndTheWindow) {
 }
 
 // The payload inputs in the order of the program's table of CRC-32s and of its resource ids.
-const char* const kPayloadInputs[] = {"translated/g00.zip",         "translated/mirelo_chs.exe",
-                                      "translated/Scene.pck",       "translated/SiglusUniversalPatch.dll",
-                                      "translated/Gameexe.dat",     "translated/SiglusEnginePatch.ini",
-                                      "stock/Scene.pck",            "stock/Gameexe.dat"};
+const char* const kPayloadInputs[] = {"translated/g00.zip",     "translated/mirelo_chs.exe",
+                                      "translated/Scene.pck",   "translated/SiglusUniversalPatch.dll",
+                                      "translated/Gameexe.dat", "translated/SiglusEnginePatch.ini",
+                                      "stock/Scene.pck",        "stock/Gameexe.dat"};
 constexpr int kFirstPayloadResource = 101;
 constexpr int kSettingsInput = 5;
 
 uint32_t Crc32(const std::string& bytes) {
-    return static_cast<uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                                       static_cast<uInt>(bytes.size())));
 }
 
 // A build whose settings file is empty, as a release may legally have it: a copy of the program
@@ -353,8 +356,9 @@ TEST(EmptyPayloadInput, IsInstalledAsAnEmptyFile) {
     const size_t entryAt = bytes.find(entryBytes);
     ASSERT_NE(entryAt, std::string::npos) << "the resource entry is not in the program file";
     ASSERT_EQ(bytes.find(entryBytes, entryAt + 1), std::string::npos);
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(entryAt + offsetof(IMAGE_RESOURCE_DATA_ENTRY, Size)), 4,
-                '\0');
+    std::fill_n(
+        bytes.begin() + static_cast<std::ptrdiff_t>(entryAt + offsetof(IMAGE_RESOURCE_DATA_ENTRY, Size)), 4,
+        '\0');
     std::string table;
     for (const char* input : kPayloadInputs) {
         const uint32_t crc = Crc32(PayloadFile(input));
@@ -367,7 +371,8 @@ TEST(EmptyPayloadInput, IsInstalledAsAnEmptyFile) {
     ASSERT_TRUE(Prepare(folder, Folder::Stock));
 
     ErrorFile error(output.Join(L"stderr.txt"));
-    InstallerRun run(program, folder.Path(), L"/install /quiet /desktop \"" + desktop.Path() + L"\"", error.Handle());
+    InstallerRun run(program, folder.Path(), L"/install /quiet /desktop \"" + desktop.Path() + L"\"",
+                     error.Handle());
     ASSERT_TRUE(run.Started()) << run.StartError();
     ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
     EXPECT_EQ(run.ExitCode(), 0u) << error.Text();

@@ -52,7 +52,10 @@ const ParseCase kParseCases[] = {
     {{L"/install", L"/desktop", L"..\\Desktop"}, Mode::Bad, false, L""},
     {{L"/install", L"/desktop", L"\\Users\\a\\Desktop"}, Mode::Bad, false, L""},
     {{L"/install", L"/desktop", L"C:Desktop"}, Mode::Bad, false, L""},
-    {{L"/install", L"/desktop", L"\\\\server\\share\\desk"}, Mode::Install, false, L"\\\\server\\share\\desk\\"},
+    {{L"/install", L"/desktop", L"\\\\server\\share\\desk"},
+     Mode::Install,
+     false,
+     L"\\\\server\\share\\desk\\"},
     {{L"/install", L"/desktop", L"c:/Users/a/Desktop"}, Mode::Install, false, L"c:/Users/a/Desktop\\"},
     // None of the program's switches (a file dropped on its icon, an unknown word): the window.
     {{L"C:\\Users\\a\\Downloads\\readme.txt"}, Mode::Window, false, L""},

@@ -2,10 +2,9 @@
 // that cannot be had for any other reason is a failure with its reason, never a free folder.
 #include "installer/folder_lock.h"
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
 #include <windows.h>
-
-#include <aclapi.h>
 
 #include "installer/install.h"
 #include "tests/support/text.h"
@@ -128,7 +127,8 @@ TEST(FolderLock, MutexThatWindowsRefusesIsAFailureNotAFreeFolder) {
     GameFolder folder;
     const FolderIdentityResult found = IdentifyFolder(folder.path());
     ASSERT_TRUE(found.identity) << found.failure.code;
-    const UniqueHandle squatter(::CreateEventW(nullptr, TRUE, FALSE, FolderLockName(*found.identity).c_str()));
+    const UniqueHandle squatter(
+        ::CreateEventW(nullptr, TRUE, FALSE, FolderLockName(*found.identity).c_str()));
     ASSERT_TRUE(squatter) << ::GetLastError();
     FolderLock lock;
     EXPECT_EQ(lock.Acquire(folder.path()), FolderLock::State::Failed);
@@ -147,7 +147,8 @@ TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     const std::wstring& said = ui.messages[0].text;
-    EXPECT_TRUE(said.starts_with(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："))
+    EXPECT_TRUE(
+        said.starts_with(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："))
         << Utf8(said);
     EXPECT_NE(said.find(L"游戏目录中的文件都没有改动"), std::wstring::npos) << Utf8(said);
     EXPECT_FALSE(FolderExists(missing));
@@ -176,10 +177,8 @@ TEST(FolderLock, MutexThatThisCopyMayNotOpenIsAnotherCopy) {
 
 TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {
     const FolderIdentity ids[] = {
-        {0x1234abcd, 0, 0x51c621},
-        {0x1234abcd, 0, 0x51c622},
-        {0x1234abce, 0, 0x51c621},
-        {0xffffffffffffffffull, 0xffffffffffffffffull, 0xffffffffffffffffull},
+        {0x1234abcd, 0, 0x51c621}, {0x1234abcd, 0, 0x51c622},
+        {0x1234abce, 0, 0x51c621}, {0xffffffffffffffffull, 0xffffffffffffffffull, 0xffffffffffffffffull},
         {0x1234abcd, 1, 0x51c621},
     };
     for (const FolderIdentity& a : ids) {

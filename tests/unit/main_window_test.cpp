@@ -1,7 +1,6 @@
 // MainWindow in-process with fake actions: the created event, button wiring, Tab order, the
 // close paths, the re-entry guard during a procedure and the progress strip.
 #include "app/main_window.h"
-#include "app/window_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "app/dpi.h"
 #include "app/message_pump.h"
 #include "app/picture_placement.h"
+#include "app/window_layout.h"
 #include "base/owners.h"
 
 namespace velmora {
