@@ -89,6 +89,15 @@ bool HighContrastIsOn() {
            (setting.dwFlags & HCF_HIGHCONTRASTON);
 }
 
+ProgressStripColours ChooseProgressStripColours(const SkinColours& scheme, bool highContrast) {
+    if (!highContrast)
+        return {scheme.faceTop,     scheme.faceBottom, scheme.text,      scheme.outline,
+                RGB(255, 255, 255), scheme.hotBottom,  scheme.pressedTop};
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE), text = ::GetSysColor(COLOR_BTNTEXT);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    return {face, face, text, text, ::GetSysColor(COLOR_WINDOW), highlight, highlight};
+}
+
 const SkinColours* SkinScheme(int scheme) {
     switch (scheme) {
         case 1: return &kBlue;
@@ -352,6 +361,8 @@ bool ApplyControlSkin(int scheme) {
     });
     return true;
 }
+
+bool SkinHighContrast() { return g_highContrast; }
 
 void SetSkinHighContrast(bool highContrast) {
     if (highContrast == g_highContrast) return;

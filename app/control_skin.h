@@ -43,9 +43,21 @@ SkinDrawing ChooseSkinDrawing(const SkinColours& scheme, bool highContrast,
 // Whether a high-contrast theme is on (SPI_GETHIGHCONTRAST).
 bool HighContrastIsOn();
 
+// The colours of the main window's progress strip: the status line's face and text, the outline
+// around it and the bar, the bar's empty and filled parts (each filled part a vertical gradient).
+struct ProgressStripColours {
+    COLORREF faceTop, faceBottom, text, outline, empty, filledTop, filledBottom;
+};
+// The scheme's own; with high contrast on, only the system's: the button face and text, the
+// window colour for the empty part and the highlight colour for the filled part.
+ProgressStripColours ChooseProgressStripColours(const SkinColours& scheme, bool highContrast);
+
 // Takes in the high-contrast setting, as read again after WM_SETTINGCHANGE or WM_THEMECHANGED:
 // every skinned button of the thread, message boxes' included, is repainted at once.
 void SetSkinHighContrast(bool highContrast);
+// The setting last taken in (by ApplyControlSkin or SetSkinHighContrast), which the window's own
+// drawing follows as the buttons do.
+bool SkinHighContrast();
 
 // How far in from a skinned button's edge things are drawn, at one DPI: the outline's width,
 // the caption's margins, the focus frame, and how far a pressed caption moves.

@@ -71,15 +71,6 @@ int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
     return velmora::exit_code::kDone;
 }
 
-// The exit code of the instance a restart with administrator rights started, once it has ended:
-// it is the one that carried the procedure on.
-int ExitCodeOfElevated(HANDLE process, int otherwise) {
-    DWORD code = 0;
-    if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !::GetExitCodeProcess(process, &code))
-        return otherwise;
-    return static_cast<int>(code);
-}
-
 // Started with /install or /uninstall: the probe without the notice, then the procedure at once;
 // no window. The outcome becomes the exit code.
 int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
@@ -96,8 +87,8 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
     const velmora::Outcome outcome = line.mode == CommandLine::Mode::Install
                                          ? velmora::InstallTranslation(runDirectory, desktop, ui)
                                          : velmora::UninstallTranslation(runDirectory, ui);
-    const int code = velmora::ExitCodeFor(outcome);
-    return ui.ElevatedProcess() ? ExitCodeOfElevated(ui.ElevatedProcess().Get(), code) : code;
+    // A restart with administrator rights carried the procedure on: its exit code is the run's.
+    return velmora::ExitCodeOfRun(outcome, ui.ElevatedProcess().Get());
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTINGCHANGE:  // a high-contrast theme switched on or off while the program runs
         case WM_THEMECHANGED:
             SetSkinHighContrast(HighContrastIsOn());
+            if (progressShown_) RepaintProgressStrip();  // the strip follows the setting as the buttons do
             return ::DefWindowProcW(window_, message, wParam, lParam);
         case WM_ERASEBKGND: return 1;  // no erase: the paint draws every pixel once
         case WM_PAINT: {
@@ -356,7 +357,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
-    const SkinColours& colours = *SkinScheme(1);
+    const ProgressStripColours colours = ChooseProgressStripColours(*SkinScheme(1), SkinHighContrast());
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
@@ -383,10 +384,10 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     FillVerticalGradient(dc, bar, colours.outline, colours.outline);
     const RECT inside = {lineWidth, layout.statusLineHeight + lineWidth, width - lineWidth,
                          height - lineWidth};
-    FillVerticalGradient(dc, inside, RGB(255, 255, 255), RGB(255, 255, 255));
+    FillVerticalGradient(dc, inside, colours.empty, colours.empty);
     const int done = (inside.right - inside.left) * progressPercent_ / 100;
     const RECT filled = {inside.left, inside.top, inside.left + done, inside.bottom};
-    FillVerticalGradient(dc, filled, colours.hotBottom, colours.pressedTop);
+    FillVerticalGradient(dc, filled, colours.filledTop, colours.filledBottom);
 
     ::BitBlt(target, strip.left, strip.top, width, height, dc, 0, 0, SRCCOPY);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/shutdown_blocker.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
 
@@ -25,9 +26,9 @@ class UnattendedUserInterface final : public UserInterface {
     void Idle() override {}
     void ShowWindow() override {}
     void RequestClose() override {}
-    // No window to hold a log-off or shutdown with.
-    void BlockShutdown(std::wstring_view) override {}
-    void AllowShutdown() override {}
+    // Held off by a hidden window, as the main window holds it off in the window's run.
+    void BlockShutdown(std::wstring_view reason) override { shutdown_.Block(reason); }
+    void AllowShutdown() override { shutdown_.Allow(); }
     // Keeps the elevated instance's process, so the run can end with its exit code.
     bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) override;
     bool IsElevated() override;
@@ -38,6 +39,7 @@ class UnattendedUserInterface final : public UserInterface {
    private:
     const bool quiet_;
     UniqueHandle elevated_;
+    ShutdownBlocker shutdown_;
 };
 
 // Writes a text to the standard error handle as UTF-8, when the process has one.

@@ -105,9 +105,19 @@ Outcome ProcedureSteps::Run(const ChangePlan& plan, const std::wstring& desktop)
 
 bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstring& desktop) {
     const wchar_t* failedCaption = FailedCaption(procedure_);
-    if (!folderLock_.Acquire(runDirectory_)) {
-        ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
-        return false;
+    switch (folderLock_.Acquire(runDirectory_)) {
+        case FolderLock::State::Held: break;
+        case FolderLock::State::Busy:
+            ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
+            return false;
+        case FolderLock::State::Failed: {
+            // Not knowing whether another copy is at work is refused like one at work: nothing
+            // has been changed yet, and the reason is told.
+            PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path,
+                                    folderLock_.failure().code};
+            ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
+            return false;
+        }
     }
     ui_.BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;

@@ -52,7 +52,7 @@ PayloadEntry PayloadCatalogue::Get(PayloadId id) {
     HGLOBAL loaded = ::LoadResource(module, info);
     const void* data = loaded ? ::LockResource(loaded) : nullptr;
     if (!data) return {id, {}};
-    return {id, {static_cast<const std::byte*>(data), ::SizeofResource(module, info)}};
+    return {id, {static_cast<const std::byte*>(data), ::SizeofResource(module, info)}, true};
 }
 
 }  // namespace velmora

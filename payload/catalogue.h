@@ -27,12 +27,15 @@ inline constexpr std::array kAllPayloadIds = {
 struct PayloadEntry {
     PayloadId id;
     std::span<const std::byte> bytes;
+    // False when the program file has no such resource. An input may be empty (a settings file
+    // without settings is one): its resource is there, with no bytes.
+    bool found = false;
 };
 
 class PayloadCatalogue {
    public:
     // The entry's bytes as stored in the program's resources: no copy, no decompression.
-    // An entry that is missing from the resources (a broken build) comes back empty.
+    // An entry that is missing from the resources (a broken build) comes back empty and not found.
     static PayloadEntry Get(PayloadId id);
     // The resource id under which the build stores the entry.
     static int ResourceId(PayloadId id);

@@ -217,6 +217,9 @@ velmora_wine_start() {
   fi
   local d
   for d in q r s t; do ln -sfn "$VELMORA_WINE_ROOT/drive-$d" "$WINEPREFIX/dosdevices/$d:"; done
+  # Drive M: is C:\users mapped to a drive letter (as "subst M: C:\users" would): a second
+  # spelling of every test folder, for the one-copy-per-folder lock.
+  ln -sfn "$WINEPREFIX/drive_c/users" "$WINEPREFIX/dosdevices/m:"
   # A persistent server: otherwise every test waits for the last one's server to go away.
   # (It refuses when a server of this prefix is already up, which is just as good.)
   velmora_wine wineserver -p >/dev/null 2>&1 || true

@@ -12,6 +12,7 @@
 #include "app/dpi.h"
 #include "app/message_pump.h"
 #include "app/picture_placement.h"
+#include "app/window_layout.h"
 #include "base/owners.h"
 
 namespace velmora {
@@ -324,6 +325,46 @@ TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
     EXPECT_EQ(during, barOutline);
     EXPECT_NE(before.At(1, bottom), barOutline);
     EXPECT_EQ(ClientPicture(window).At(1, bottom), before.At(1, bottom));
+}
+
+// Under a high-contrast theme the strip is drawn in the system's colours only: the outline in the
+// button text colour, the status line on the button face, the bar's filled part in the highlight
+// colour and its empty part in the window colour. Wine's setting is always off, so it is handed
+// in; switched off again, the scheme's colours come back.
+TEST_F(MainWindowTest, ProgressStripFollowsHighContrast) {
+    HWND window = Create();
+    ASSERT_TRUE(ApplyControlSkin(1));
+    const ClientPicture before(window);
+    const int right = before.client().right, bottom = before.client().bottom - 1;
+    const ProgressStripLayout layout = ProgressStripLayoutForDpi(SystemDpi());
+    // The strip along the bottom edge: the status line (no text here), then the bar.
+    const int statusY = before.client().bottom - layout.Height() + layout.statusLineHeight / 2;
+    struct Seen {
+        COLORREF outline, status, filled, empty;
+    };
+    const auto look = [&] {
+        const ClientPicture now(window);
+        const int barY = bottom - layout.barHeight / 2;
+        return Seen{now.At(1, bottom), now.At(right / 2, statusY), now.At(right / 8, barY),
+                    now.At(right - right / 8, barY)};
+    };
+    Seen high{}, normal{};
+    actions_.onInstall = [&](UserInterface& ui) {
+        SetSkinHighContrast(true);
+        ui.ShowProgress(L"", 50);
+        high = look();
+        SetSkinHighContrast(false);
+        ui.ShowProgress(L"", 50);
+        normal = look();
+    };
+    Click(IDC_BUTTON3_INSTALL);
+    ApplyControlSkin(0);
+    EXPECT_EQ(high.outline, ::GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(high.status, ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(high.filled, ::GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(high.empty, ::GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(normal.outline, SkinScheme(1)->outline);
+    EXPECT_NE(normal.filled, ::GetSysColor(COLOR_HIGHLIGHT)) << "the test cannot tell the two looks apart";
 }
 
 LONG FontHeight(HFONT font) {
