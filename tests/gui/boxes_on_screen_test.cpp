@@ -16,7 +16,9 @@
 namespace velmora::gui {
 namespace {
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Where the install saves its shortcut; the tests remove it before and after.
 std::wstring DesktopShortcut() {
@@ -100,14 +102,24 @@ void ExpectBoxOnTheDisplay(HWND box, const char* name) {
         const std::wstring file = WideFromUtf8(std::string("x-screen-") + name + "-" + part.part);
         SavePng(display, ArtifactPath(file + L".png"));
         if (!c.Drawn()) SavePng(wine, ArtifactPath(file + L"-wine.png"));
-        EXPECT_TRUE(c.Drawn()) << "the " << part.part << " is not on the display as drawn: " << c.differing * 100
-                               << " % of its pixels differ from Wine's picture, " << c.dark * 100 << " % are dark";
+        EXPECT_TRUE(c.Drawn()) << "the " << part.part
+                               << " is not on the display as drawn: " << c.differing * 100
+                               << " % of its pixels differ from Wine's picture, " << c.dark * 100
+                               << " % are dark";
     }
 }
 
 void CloseBox(InstallerRun& run, HWND box) {
     PostButtonClick(::GetDlgItem(box, IDOK));
     ASSERT_TRUE(run.WaitUntil([&] { return !::IsWindow(box); })) << run.EventsText();
+}
+
+// The box of that caption comes up, is on the display as drawn, and is closed with its button.
+void SeeOnTheDisplayAndClose(InstallerRun& run, const std::string& caption, const char* name) {
+    HWND box = WaitForBoxCaptioned(run, caption, 30000);
+    ASSERT_NE(box, nullptr) << "no box " << caption << "; seen:" << run.EventsText();
+    ExpectBoxOnTheDisplay(box, name);
+    CloseBox(run, box);
 }
 
 class BoxesOnTheDisplayTest : public ::testing::Test {
@@ -122,10 +134,7 @@ TEST_F(BoxesOnTheDisplayTest, TheErrorOutsideTheGameFolder) {
     ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
     InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
     ASSERT_TRUE(run.Started()) << run.StartError();
-    HWND box = WaitForBoxCaptioned(run, kErrorCaption, kTimeoutMs);
-    ASSERT_NE(box, nullptr) << run.EventsText();
-    ExpectBoxOnTheDisplay(box, "not-game-folder");
-    CloseBox(run, box);
+    ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, kErrorCaption, "not-game-folder"));
     EXPECT_TRUE(run.WaitForExit()) << run.EventsText();
 }
 
@@ -137,37 +146,25 @@ TEST_F(BoxesOnTheDisplayTest, TheNoticeAndTheBoxesOfTheProcedures) {
     ASSERT_TRUE(folder.AddInstallerAndScene());
     InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
     ASSERT_TRUE(run.Started()) << run.StartError();
-    HWND notice = WaitForBoxCaptioned(run, kNoticeCaption, kTimeoutMs);
-    ASSERT_NE(notice, nullptr) << run.EventsText();
-    ExpectBoxOnTheDisplay(notice, "notice");
-    CloseBox(run, notice);
+    ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, kNoticeCaption, "notice"));
     HWND window = run.WaitForMainWindow();
     ASSERT_NE(window, nullptr) << run.EventsText();
     HWND install = ::GetDlgItem(window, IDC_BUTTON3_INSTALL);
 
     {
-        UniqueFile held(::CreateFileW(folder.Join(L"Scene.pck").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFile held(::CreateFileW(folder.Join(L"Scene.pck").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
         PostButtonClick(install);
-        HWND refused = WaitForBoxCaptioned(run, "安装失败", 30000);
-        ASSERT_NE(refused, nullptr) << run.EventsText();
-        ExpectBoxOnTheDisplay(refused, "install-failed");
-        CloseBox(run, refused);
+        ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, "安装失败", "install-failed"));
     }
 
     PostButtonClick(install);
-    HWND installed = WaitForBoxCaptioned(run, "成功啦", 30000);
-    ASSERT_NE(installed, nullptr) << run.EventsText();
-    ExpectBoxOnTheDisplay(installed, "install-done");
-    CloseBox(run, installed);
+    ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, "成功啦", "install-done"));
     ASSERT_TRUE(run.WaitUntil([&] { return Exists(DesktopShortcut()); })) << "the install did not end";
 
     PostButtonClick(::GetDlgItem(window, IDC_BUTTON1_UNINSTALL));
-    HWND removed = WaitForBoxCaptioned(run, "成功", 30000);
-    ASSERT_NE(removed, nullptr) << run.EventsText();
-    ExpectBoxOnTheDisplay(removed, "uninstall-done");
-    CloseBox(run, removed);
+    ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, "成功", "uninstall-done"));
     ::Sleep(1000);
     ASSERT_TRUE(PressKeyWhereTheFocusIs(VK_ESCAPE));
     EXPECT_TRUE(run.WaitUntil([&] { return run.Ended(); }, 5000))
@@ -192,7 +189,7 @@ TEST_F(EscAfterTheBoxTest, EscASecondAfterTheInstallBoxEndsTheProgram) {
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
     HWND done = WaitForBoxCaptioned(*run_, "成功啦", 30000);
     ASSERT_NE(done, nullptr) << run_->EventsText();
-    CloseBox(*run_, done);
+    ASSERT_NO_FATAL_FAILURE(CloseBox(*run_, done));
     ::Sleep(1000);
     ASSERT_TRUE(PressKeyWhereTheFocusIs(VK_ESCAPE));
     ASSERT_TRUE(run_->WaitUntil([&] { return run_->Ended(); }, 5000))

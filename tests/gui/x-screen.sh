@@ -5,7 +5,7 @@
 # back, so the outcome is a file: OUT when it worked, OUT.failed with the reason when not.
 out=$1
 rm -f "$out" "$out.failed"
-if import -display "$DISPLAY" -window root -depth 8 "ppm:$out.part" 2>"$out.log"; then
+if import -silent -display "$DISPLAY" -window root -depth 8 "ppm:$out.part" 2>"$out.log"; then
   mv "$out.part" "$out"
 else
   { echo "import failed on display $DISPLAY:"; cat "$out.log"; } >"$out.failed.part"

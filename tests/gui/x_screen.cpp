@@ -26,7 +26,9 @@ long ReadHeaderNumber(std::string_view bytes, std::size_t& at) {
     return value;
 }
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 
@@ -61,15 +63,16 @@ Image Crop(const Image& image, const RECT& area) {
 Image CaptureXScreen(const RECT& area, std::string& failure) {
     // A new name for every picture, so a late file of an earlier one is never read.
     static int taken = 0;
-    const std::string name = "x-screen-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++taken) + ".ppm";
+    const std::string name =
+        "x-screen-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++taken) + ".ppm";
     const std::string unixOut = std::string(VELMORA_ARTIFACTS_UNIX_DIR) + "/" + name;
     const std::wstring out = ArtifactPath(WideFromUtf8(name));
     const std::wstring failed = out + L".failed";
 
     // Wine starts a Unix program given by its path like a Windows one; it hands back no
     // exit code, so the helper's outcome is its file.
-    std::wstring commandLine = L"\"" + WindowsPathOfUnix(VELMORA_X_SCREEN_UNIX_PATH) + L"\" \"" +
-                               WideFromUtf8(unixOut) + L"\"";
+    std::wstring commandLine =
+        L"\"" + WindowsPathOfUnix(VELMORA_X_SCREEN_UNIX_PATH) + L"\" \"" + WideFromUtf8(unixOut) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
