@@ -1,6 +1,8 @@
 #!/bin/sh
 # x-screen.sh OUT: the X display's own picture of the whole screen as a PPM file OUT, taken with
-# ImageMagick's import (one GetImage of the root window, which is what the display shows).
+# ImageMagick's import (one GetImage of the root window, which is what the display shows; it agrees
+# with Xvfb's own framebuffer). Not xwd -root: its picture has a box that lies wholly over another
+# window of the program as a black rectangle, while the display shows the box.
 # Started by the GUI tests from inside Wine; a Unix program started that way gives no exit code
 # back, so the outcome is a file: OUT when it worked, OUT.failed with the reason when not.
 out=$1
