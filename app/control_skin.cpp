@@ -1,4 +1,4 @@
-// ApplyControlSkin: a CBT hook and window-procedure subclassing that let the installer paint
+// ControlSkin: a CBT hook and window-procedure subclassing that let the installer paint
 // every push button of the thread itself.
 #include "app/control_skin.h"
 
@@ -48,13 +48,6 @@ COLORREF Mix(COLORREF a, COLORREF b) {
                (GetBValue(a) + GetBValue(b)) / 2);
 }
 
-void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
-    // ETO_OPAQUE paints the rectangle in the background colour without needing a brush.
-    const COLORREF previous = ::SetBkColor(dc, colour);
-    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
-    ::SetBkColor(dc, previous);
-}
-
 void FrameSolid(HDC dc, const RECT& area, int width, COLORREF colour) {
     FillSolid(dc, {area.left, area.top, area.right, area.top + width}, colour);
     FillSolid(dc, {area.left, area.bottom - width, area.right, area.bottom}, colour);
@@ -63,6 +56,13 @@ void FrameSolid(HDC dc, const RECT& area, int width, COLORREF colour) {
 }
 
 }  // namespace
+
+void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
+    // ETO_OPAQUE paints the rectangle in the background colour without needing a brush.
+    const COLORREF previous = ::SetBkColor(dc, colour);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+    ::SetBkColor(dc, previous);
+}
 
 SkinInsets SkinInsetsForDpi(UINT dpi) {
     return {Scale(1, dpi), Scale(4, dpi), Scale(2, dpi), Scale(3, dpi), Scale(1, dpi)};
@@ -89,13 +89,13 @@ bool HighContrastIsOn() {
            (setting.dwFlags & HCF_HIGHCONTRASTON);
 }
 
-const SkinColours* SkinScheme(int scheme) {
+const SkinColours& SchemeColours(SkinScheme scheme) {
     switch (scheme) {
-        case 1: return &kBlue;
-        case 2: return &kOliveGreen;
-        case 3: return &kSilver;
-        default: return nullptr;
+        case SkinScheme::OliveGreen: return kOliveGreen;
+        case SkinScheme::Silver: return kSilver;
+        case SkinScheme::Blue: break;
     }
+    return kBlue;
 }
 
 void FillVerticalGradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom) {
@@ -126,10 +126,9 @@ constexpr wchar_t kHotProperty[] = L"Velmora.Skin.Hot";
 // BST_HOT: the hot state that version 6 buttons report in BM_GETSTATE (not in MinGW's headers).
 constexpr LRESULT kButtonHotState = 0x0200;
 
-// The skin in force: everything runs on the one user-interface thread, so plain statics do.
-const SkinColours* g_colours = nullptr;
-bool g_highContrast = false;
-UniqueHook g_hook;
+// The skin in force. A hook and a window procedure are given no context of their own, so they
+// find it here; everything runs on the one user-interface thread, so a plain static does.
+ControlSkin* g_inForce = nullptr;
 
 bool IsPushButtonType(LONG_PTR style) {
     const LONG_PTR type = style & BS_TYPEMASK;
@@ -146,8 +145,9 @@ bool IsButtonClass(HWND window) {
            CSTR_EQUAL;
 }
 
-void PaintButton(HWND button, HDC target, const SkinColours& scheme) {
-    const SkinDrawing drawing = ChooseSkinDrawing(scheme, g_highContrast, CurrentSystemButtonColours());
+void PaintButton(HWND button, HDC target, const ControlSkin& skin) {
+    const SkinDrawing drawing =
+        ChooseSkinDrawing(skin.Colours(), skin.HighContrast(), CurrentSystemButtonColours());
     const SkinColours& colours = drawing.colours;
     RECT client;
     ::GetClientRect(button, &client);
@@ -235,8 +235,8 @@ void RepaintNow(HWND button) {
 // off while another subclass sits on top of it: then it only passes messages on.
 LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!kSkinSubclass.Previous(button)) return ::DefWindowProcW(button, message, wParam, lParam);
-    const SkinColours* colours = g_colours;
-    const bool skinned = colours && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
+    const ControlSkin* skin = g_inForce;
+    const bool skinned = skin && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
     if (!skinned) {
         if (message == WM_NCDESTROY) ::RemovePropW(button, kHotProperty);
         return kSkinSubclass.CallPrevious(button, message, wParam, lParam);
@@ -246,10 +246,10 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
         case WM_ERASEBKGND: return 1;  // the paint covers every pixel
         case WM_PAINT: {
             UniquePaintDc paint(button);
-            if (paint.Get()) PaintButton(button, paint.Get(), *colours);
+            if (paint.Get()) PaintButton(button, paint.Get(), *skin);
             return 0;
         }
-        case WM_PRINTCLIENT: PaintButton(button, reinterpret_cast<HDC>(wParam), *colours); return 0;
+        case WM_PRINTCLIENT: PaintButton(button, reinterpret_cast<HDC>(wParam), *skin); return 0;
         case WM_MOUSEMOVE:
             if (!::GetPropW(button, kHotProperty)) {
                 ::SetPropW(button, kHotProperty, reinterpret_cast<HANDLE>(1));
@@ -330,33 +330,41 @@ void ForEachButtonOfThread(ButtonAction action) {
     ::EnumThreadWindows(::GetCurrentThreadId(), VisitTopLevel, reinterpret_cast<LPARAM>(action));
 }
 
-void RemoveSkin() {
-    g_hook.Reset();
-    g_colours = nullptr;
-    ForEachButtonOfThread(Unsubclass);
+void SubclassAndRepaint(HWND button) {
+    Subclass(button);
+    ::InvalidateRect(button, nullptr, FALSE);
 }
 
 }  // namespace
 
-bool ApplyControlSkin(int scheme) {
-    RemoveSkin();
-    const SkinColours* colours = SkinScheme(scheme);
-    if (!colours) return false;
-    g_highContrast = HighContrastIsOn();
-    g_hook.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
-    if (!g_hook) return false;
-    g_colours = colours;
-    ForEachButtonOfThread([](HWND button) {
-        Subclass(button);
-        ::InvalidateRect(button, nullptr, FALSE);
-    });
-    return true;
+ControlSkin::ControlSkin(SkinScheme scheme) : colours_(SchemeColours(scheme)), highContrast_(HighContrastIsOn()) {
+    // The skin before lets go of the thread first, as if it had been destroyed.
+    if (g_inForce) g_inForce->TakeOff();
+    hook_.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
+    if (!hook_) return;
+    g_inForce = this;
+    ForEachButtonOfThread(SubclassAndRepaint);
+}
+
+ControlSkin::~ControlSkin() { TakeOff(); }
+
+void ControlSkin::TakeOff() {
+    if (g_inForce != this) return;
+    hook_.Reset();
+    g_inForce = nullptr;
+    ForEachButtonOfThread(Unsubclass);
+}
+
+bool ControlSkin::InForce() const { return g_inForce == this; }
+
+void ControlSkin::SetHighContrast(bool highContrast) {
+    if (highContrast == highContrast_) return;
+    highContrast_ = highContrast;
+    if (InForce()) ForEachButtonOfThread(RepaintNow);
 }
 
 void SetSkinHighContrast(bool highContrast) {
-    if (highContrast == g_highContrast) return;
-    g_highContrast = highContrast;
-    if (g_colours) ForEachButtonOfThread(RepaintNow);
+    if (g_inForce) g_inForce->SetHighContrast(highContrast);
 }
 
 }  // namespace velmora

@@ -356,7 +356,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
-    const SkinColours& colours = *SkinScheme(1);
+    const SkinColours& colours = SchemeColours(SkinScheme::Blue);
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
@@ -370,7 +370,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const RECT line = {0, 0, width, layout.statusLineHeight};
     FillVerticalGradient(dc, line, colours.faceTop, colours.faceBottom);
     const RECT edge = {0, 0, width, lineWidth};
-    FillVerticalGradient(dc, edge, colours.outline, colours.outline);
+    FillSolid(dc, edge, colours.outline);
 
     ScopedSelectObject selectFont(dc, font_.Get());
     ::SetBkMode(dc, TRANSPARENT);
@@ -380,10 +380,10 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 
     const RECT bar = {0, layout.statusLineHeight, width, height};
-    FillVerticalGradient(dc, bar, colours.outline, colours.outline);
+    FillSolid(dc, bar, colours.outline);
     const RECT inside = {lineWidth, layout.statusLineHeight + lineWidth, width - lineWidth,
                          height - lineWidth};
-    FillVerticalGradient(dc, inside, RGB(255, 255, 255), RGB(255, 255, 255));
+    FillSolid(dc, inside, RGB(255, 255, 255));
     const int done = (inside.right - inside.left) * progressPercent_ / 100;
     const RECT filled = {inside.left, inside.top, inside.left + done, inside.bottom};
     FillVerticalGradient(dc, filled, colours.hotBottom, colours.pressedTop);

@@ -1,7 +1,6 @@
 // UnattendedUserInterface: the boxes of a run from the command line, or the standard error handle.
 #include "app/unattended_user_interface.h"
 
-#include "app/control_skin.h"
 #include "app/message_pump.h"
 #include "installer/elevation.h"
 
@@ -9,7 +8,7 @@ namespace velmora {
 
 // The boxes' OK buttons look as they do in the window's run.
 void UnattendedUserInterface::ApplySkin() {
-    if (!quiet_) ApplyControlSkin(1);
+    if (!quiet_) skin_.emplace(SkinScheme::Blue);
 }
 
 void UnattendedUserInterface::ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) {

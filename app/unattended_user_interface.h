@@ -2,8 +2,10 @@
 // no box either.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "app/control_skin.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
 
@@ -38,6 +40,7 @@ class UnattendedUserInterface final : public UserInterface {
    private:
     const bool quiet_;
     UniqueHandle elevated_;
+    std::optional<ControlSkin> skin_;
 };
 
 // Writes a text to the standard error handle as UTF-8, when the process has one.

@@ -3,14 +3,13 @@
 
 #include <string>
 
-#include "app/control_skin.h"
 #include "app/main_window.h"
 #include "app/message_pump.h"
 #include "installer/elevation.h"
 
 namespace velmora {
 
-void WindowUserInterface::ApplySkin() { ApplyControlSkin(1); }
+void WindowUserInterface::ApplySkin() { skin_.emplace(SkinScheme::Blue); }
 
 // Boxes have no owner and are task-modal: every window of the thread takes no input while one
 // is up, including the main window while it is still hidden.

@@ -298,15 +298,15 @@ COLORREF OutlineColour(HWND button) {
 // read it again and bring the scheme back.
 TEST_F(MainWindowTest, SettingAndThemeChangesReadTheHighContrastSettingAgain) {
     Create();
-    ASSERT_TRUE(ApplyControlSkin(1));
+    const ControlSkin skin(SkinScheme::Blue);
+    ASSERT_TRUE(skin.InForce());
     for (UINT message : {static_cast<UINT>(WM_SETTINGCHANGE), static_cast<UINT>(WM_THEMECHANGED)}) {
         SCOPED_TRACE(message);
         SetSkinHighContrast(true);
         EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), ::GetSysColor(COLOR_BTNTEXT));
         ::SendMessageW(window_->Handle(), message, message == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
-        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SkinScheme(1)->outline);
+        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SchemeColours(SkinScheme::Blue).outline);
     }
-    ApplyControlSkin(0);
 }
 
 TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, DpiChangeTakesTheSuggestedPlaceAndScalesButtonsFontAndStr
         {144, {-82, 31, 1106, 737}, {1008, 371, 1158, 416}, 36},
         {96, {115, 147, 909, 620}, {672, 247, 772, 277}, 24},
     };
-    const COLORREF outline = SkinScheme(1)->outline;
+    const COLORREF outline = SchemeColours(SkinScheme::Blue).outline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         RECT suggested = c.suggested;
