@@ -39,12 +39,27 @@ bool UnattendedUserInterface::IsElevated() { return ProcessIsElevated(); }
 void WriteToStandardError(std::wstring_view text) {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE || text.empty()) return;
+    // A console reads the bytes of WriteFile in its own code page, which is seldom UTF-8 (936 on
+    // a Chinese system, 437 or 850 elsewhere, and so in Wine's terminal): it is given the UTF-16
+    // text itself.
+    DWORD mode = 0;
+    if (::GetConsoleMode(error, &mode)) {
+        const wchar_t* next = text.data();
+        DWORD left = static_cast<DWORD>(text.size());
+        DWORD written = 0;
+        while (left > 0 && ::WriteConsoleW(error, next, left, &written, nullptr) && written > 0) {
+            next += written;
+            left -= written;
+        }
+        return;
+    }
     const int length = static_cast<int>(text.size());
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return;
     std::string utf8(static_cast<size_t>(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    // A pipe may take less than all at once: write until every byte is out or a write fails.
+    // A file or pipe gets UTF-8. A pipe may take less than all at once: write until every byte
+    // is out or a write fails.
     const char* next = utf8.data();
     DWORD left = static_cast<DWORD>(utf8.size());
     DWORD written = 0;

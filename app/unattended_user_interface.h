@@ -17,7 +17,7 @@ class UnattendedUserInterface final : public UserInterface {
 
     void ApplySkin() override;
     // A box as the window's run shows it; with /quiet the caption and text go to the standard
-    // error handle (UTF-8) when there is one, and nowhere else.
+    // error handle (WriteToStandardError) when there is one, and nowhere else.
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
     // With /quiet nobody is there to answer: no.
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
@@ -43,7 +43,8 @@ class UnattendedUserInterface final : public UserInterface {
     std::optional<ControlSkin> skin_;
 };
 
-// Writes a text to the standard error handle as UTF-8, when the process has one.
+// Writes a text to the standard error handle, when the process has one: to a console as UTF-16
+// text (WriteConsoleW), to a file or pipe as UTF-8.
 void WriteToStandardError(std::wstring_view text);
 
 }  // namespace velmora
