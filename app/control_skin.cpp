@@ -2,9 +2,13 @@
 // every push button of the thread itself.
 #include "app/control_skin.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/dpi.h"
+#include "app/readable_font.h"
 #include "app/subclass.h"
 #include "base/owners.h"
 
@@ -297,8 +301,88 @@ void Unsubclass(HWND button) {
     ::InvalidateRect(button, nullptr, TRUE);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Message boxes in a font that draws their text
+
+// The box's own procedure is passed every message; only the end of WM_INITDIALOG, when the box
+// has laid out its text and buttons in its font and is not yet shown, is the skin's business.
+LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr WindowSubclass kBoxSubclass(L"Velmora.Skin.BoxOldProc", BoxProc);
+// The id of a message box's text (a static control), on Windows and in Wine alike.
+constexpr int kBoxTextId = 0xFFFF;
+
+bool IsDialogClass(HWND window) {
+    wchar_t name[16] = {};
+    return ::GetClassNameW(window, name, 16) && ::lstrcmpW(name, L"#32770") == 0;
+}
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child) {
+    RECT rect = {};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The text drawn in the new font may need more room than the box gave it for its own font: the
+// text grows to fit, the controls below it move down (and stay centred), and the box grows
+// about its centre.
+void MakeRoomForText(HWND box, HWND text, HFONT font, const std::wstring& caption) {
+    RECT need = {};
+    {
+        UniqueWindowDc dc(text);
+        if (!dc.Get()) return;
+        ScopedSelectObject select(dc.Get(), font);
+        ::DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &need,
+                    DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    }
+    RECT has = {};
+    ::GetClientRect(text, &has);
+    const int wider = std::max(0L, need.right - has.right);
+    const int taller = std::max(0L, need.bottom - has.bottom);
+    if (wider == 0 && taller == 0) return;
+    const RECT placed = RectInParent(text);
+    ::SetWindowPos(text, nullptr, 0, 0, placed.right - placed.left + wider, placed.bottom - placed.top + taller,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const RECT at = RectInParent(child);
+        if (child == text || at.top < placed.bottom) continue;
+        ::SetWindowPos(child, nullptr, at.left + wider / 2, at.top + taller, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT outer = {};
+    ::GetWindowRect(box, &outer);
+    ::SetWindowPos(box, nullptr, outer.left - wider / 2, outer.top - taller / 2, outer.right - outer.left + wider,
+                   outer.bottom - outer.top + taller, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Each child with a text its font cannot draw gets the readable font; the box's text also the room.
+void UseReadableFonts(HWND box, ControlSkin& skin) {
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const std::wstring text = TextOf(child);
+        HFONT own = reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0));
+        if (text.empty() || !own) continue;
+        HFONT readable = skin.ReadableFont(own, text);
+        if (!readable) continue;
+        if (::GetDlgCtrlID(child) == kBoxTextId) MakeRoomForText(box, child, readable, text);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(readable), TRUE);
+    }
+}
+
+LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = kBoxSubclass.CallPrevious(box, message, wParam, lParam);
+    if (message == WM_INITDIALOG && g_inForce) UseReadableFonts(box, *g_inForce);
+    return result;
+}
+
 // HCBT_CREATEWND comes before the window's first message, so a button subclassed here is drawn
-// by the skin from its very first paint.
+// by the skin from its very first paint, and a box is subclassed before its WM_INITDIALOG.
 LRESULT CALLBACK SkinHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND) {
         HWND window = reinterpret_cast<HWND>(wParam);
@@ -306,6 +390,8 @@ LRESULT CALLBACK SkinHookProc(int code, WPARAM wParam, LPARAM lParam) {
         // The class may be given as an atom (dialog templates), so it is asked of the window.
         if (create && create->lpcs && IsPushButtonType(create->lpcs->style) && IsButtonClass(window))
             Subclass(window);
+        else if (IsDialogClass(window))
+            kBoxSubclass.Install(window);
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -356,6 +442,21 @@ void ControlSkin::TakeOff() {
 }
 
 bool ControlSkin::InForce() const { return g_inForce == this; }
+
+HFONT ControlSkin::ReadableFont(HFONT base, std::wstring_view text) {
+    LOGFONTW like{};
+    if (!::GetObjectW(base, sizeof like, &like)) return nullptr;
+    UniqueWindowDc screen(nullptr);
+    if (!screen.Get() || FontDrawsText(screen.Get(), base, text)) return nullptr;
+    for (const KeptFont& kept : readableFonts_) {
+        if (std::memcmp(&kept.base, &like, sizeof like) == 0 && FontDrawsText(screen.Get(), kept.font.Get(), text))
+            return kept.font.Get();
+    }
+    UniqueFont made = ReadableFontFor(base, text);
+    if (!made) return nullptr;
+    readableFonts_.push_back({like, std::move(made)});
+    return readableFonts_.back().font.Get();
+}
 
 void ControlSkin::SetHighContrast(bool highContrast) {
     if (highContrast == highContrast_) return;

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string_view>
+#include <vector>
+
 #include "base/owners.h"
 
 namespace velmora {
@@ -64,7 +67,8 @@ SkinInsets SkinInsetsForDpi(UINT dpi);
 
 // The skin of the user-interface thread for as long as this object lives: every push button of
 // the thread is drawn in its scheme, the ones that exist when it is made and the ones created
-// later (message box buttons included). The destructor takes the skin off again and gives every
+// later (message box buttons included). A message box whose font cannot draw its text or its
+// buttons' captions gets a font that can, and room for the text in it (see ReadableFontFor). The destructor takes the skin off again and gives every
 // button back its own look. One skin is in force at a time: a new one takes the place of the one
 // before, which then owns nothing. Neither copied nor moved, since the thread's hook finds it by
 // its address; keep it in a std::optional to put it on and take it off.
@@ -83,6 +87,9 @@ class ControlSkin {
     bool HighContrast() const { return highContrast_; }
     // See SetSkinHighContrast.
     void SetHighContrast(bool highContrast);
+    // ReadableFontFor(base, text), made once for each look of `base` and kept while the skin
+    // lives, so that it outlasts the boxes that use it; null when `base` draws the text.
+    HFONT ReadableFont(HFONT base, std::wstring_view text);
 
    private:
     void TakeOff();
@@ -90,6 +97,11 @@ class ControlSkin {
     const SkinColours& colours_;
     bool highContrast_ = false;
     UniqueHook hook_;
+    struct KeptFont {
+        LOGFONTW base;
+        UniqueFont font;
+    };
+    std::vector<KeptFont> readableFonts_;
 };
 
 // A top-to-bottom gradient over `area`, with GradientFill when msimg32 can be loaded from the
