@@ -36,6 +36,22 @@ bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure, const 
 
 bool UnattendedUserInterface::IsElevated() { return ProcessIsElevated(); }
 
+namespace {
+
+// A pipe or a console may take less than all at once: writes until every unit is out or a write
+// fails.
+template <typename Unit, typename Write>
+void WriteAll(const Unit* next, size_t count, Write write) {
+    DWORD left = static_cast<DWORD>(count);
+    DWORD written = 0;
+    while (left > 0 && write(next, left, &written) && written > 0) {
+        next += written;
+        left -= written;
+    }
+}
+
+}  // namespace
+
 void WriteToStandardError(std::wstring_view text) {
     const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE || text.empty()) return;
@@ -44,29 +60,20 @@ void WriteToStandardError(std::wstring_view text) {
     // text itself.
     DWORD mode = 0;
     if (::GetConsoleMode(error, &mode)) {
-        const wchar_t* next = text.data();
-        DWORD left = static_cast<DWORD>(text.size());
-        DWORD written = 0;
-        while (left > 0 && ::WriteConsoleW(error, next, left, &written, nullptr) && written > 0) {
-            next += written;
-            left -= written;
-        }
+        WriteAll(text.data(), text.size(), [&](const wchar_t* next, DWORD left, DWORD* written) {
+            return ::WriteConsoleW(error, next, left, written, nullptr);
+        });
         return;
     }
+    // A file or a pipe gets UTF-8.
     const int length = static_cast<int>(text.size());
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return;
     std::string utf8(static_cast<size_t>(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    // A file or pipe gets UTF-8. A pipe may take less than all at once: write until every byte
-    // is out or a write fails.
-    const char* next = utf8.data();
-    DWORD left = static_cast<DWORD>(utf8.size());
-    DWORD written = 0;
-    while (left > 0 && ::WriteFile(error, next, left, &written, nullptr) && written > 0) {
-        next += written;
-        left -= written;
-    }
+    WriteAll(utf8.data(), utf8.size(), [&](const char* next, DWORD left, DWORD* written) {
+        return ::WriteFile(error, next, left, written, nullptr);
+    });
 }
 
 }  // namespace velmora
