@@ -51,7 +51,8 @@ LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LP
 
 bool KeepOrdinaryPushButton(HWND button) { return kOrdinaryButton.Install(button); }
 
-// What the window draws in its own font besides the progress statuses, which are Chinese too.
+// The texts the window's font is checked against. The progress statuses are Chinese as well, so
+// a font that draws the captions draws them too.
 std::wstring ButtonCaptions() {
     std::wstring captions;
     for (const ButtonEntry& entry : kButtons) captions += entry.caption;
