@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1 locale=$2
 shift 2
 export LANG=$locale VELMORA_WINE_SYSTEM_FONTS=1
+# The test command's own Xvfb is not this prefix's: the stop below must never end it.
+unset VELMORA_XVFB_PID
 velmora_wine_start "$build" "wine-system-fonts-${locale%%.*}" >/dev/null || exit 1
 trap velmora_wine_stop EXIT
 # Into a file first, as tests/wine-run.sh does: a process Wine starts keeps CTest's pipe open.
