@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """The installer started with /quiet from a terminal: under Wine its standard error is then
 Wine's console on a pseudo-terminal, and what the terminal shows must be the program's text
-exactly, whatever the locale (a console reads bytes in its own code page, not as UTF-8)."""
+exactly, whatever the locale (a console reads bytes in its own code page, not as UTF-8).
+
+The runs use a Wine prefix of their own: Wine's desktop process, started by the first program
+that needs it, would belong to the pseudo-terminal's session and end when the terminal closes,
+under the feet of every other test in a shared prefix."""
 import os
 import pty
 import re
@@ -13,6 +17,7 @@ import tempfile
 import time
 
 LOCALES = ["zh_CN.UTF-8", "en_US.UTF-8", "C.UTF-8"]
+PREFIX = "wine-terminal"
 # What the terminal draws with, but the program never writes: cursor and colour sequences of
 # Wine's console, and the carriage returns it puts before every line feed.
 ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07")
@@ -32,7 +37,7 @@ def box_from_texts(source, name):
 def run_in_terminal(wine_env, build, folder, locale, arguments):
     """Runs the installer in `folder` with the pseudo-terminal as its terminal; the exit status and
     everything the terminal received."""
-    script = (f'. "{wine_env}" && velmora_wine_vars "{build}" && cd "{folder}" && '
+    script = (f'. "{wine_env}" && velmora_wine_vars "{build}" {PREFIX} && cd "{folder}" && '
               f'velmora_wine wine VelmoraPatch.exe {arguments}')
     master, slave = os.openpty()
     env = dict(os.environ, LANG=locale)
@@ -72,9 +77,25 @@ def shown(received):
     return re.sub(r"\r*\n", "\n", text)
 
 
+def wine_shell(wine_env, commands):
+    """Runs shell commands with the Wine environment's functions, outside any terminal."""
+    return subprocess.run(["bash", "-c", f'. "{wine_env}" && {commands}'], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+
+
 def main():
     source, build, installer = sys.argv[1:4]
     wine_env = os.path.join(source, "scripts", "wine-env.sh")
+    # Its own prefix, server and display; the display is ended afterwards only if started here.
+    xvfb = wine_shell(wine_env, f'unset VELMORA_XVFB_PID; velmora_wine_start "{build}" {PREFIX} >/dev/null && '
+                                'echo "${VELMORA_XVFB_PID:-}"')
+    try:
+        check(source, build, installer, wine_env)
+    finally:
+        wine_shell(wine_env, f'velmora_wine_vars "{build}" {PREFIX}; VELMORA_XVFB_PID="{xvfb}" velmora_wine_stop')
+
+
+def check(source, build, installer, wine_env):
     usage = box_from_texts(source, "kUsage")
     installed = box_from_texts(source, "kInstallDone")
     uninstalled = box_from_texts(source, "kUninstallDone")
