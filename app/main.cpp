@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/control_skin.h"
 #include "app/dpi.h"
 #include "app/forum.h"
 #include "app/main_window.h"
@@ -108,6 +107,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const int exitCode = line.mode == velmora::CommandLine::Mode::Window ? RunWindow(instance, runDirectory)
                                                                          : RunUnattended(line, runDirectory);
 
-    velmora::ApplyControlSkin(0);
     return exitCode;
 }

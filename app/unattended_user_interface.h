@@ -2,8 +2,10 @@
 // no box either.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "app/control_skin.h"
 #include "app/shutdown_blocker.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
@@ -16,7 +18,7 @@ class UnattendedUserInterface final : public UserInterface {
 
     void ApplySkin() override;
     // A box as the window's run shows it; with /quiet the caption and text go to the standard
-    // error handle (UTF-8) when there is one, and nowhere else.
+    // error handle (WriteToStandardError) when there is one, and nowhere else.
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
     // With /quiet nobody is there to answer: no.
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
@@ -40,9 +42,11 @@ class UnattendedUserInterface final : public UserInterface {
     const bool quiet_;
     UniqueHandle elevated_;
     ShutdownBlocker shutdown_;
+    std::optional<ControlSkin> skin_;
 };
 
-// Writes a text to the standard error handle as UTF-8, when the process has one.
+// Writes a text to the standard error handle, when the process has one: to a console as UTF-16
+// text (WriteConsoleW), to a file or pipe as UTF-8.
 void WriteToStandardError(std::wstring_view text);
 
 }  // namespace velmora

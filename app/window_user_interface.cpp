@@ -3,14 +3,13 @@
 
 #include <string>
 
-#include "app/control_skin.h"
 #include "app/main_window.h"
 #include "app/message_pump.h"
 #include "installer/elevation.h"
 
 namespace velmora {
 
-void WindowUserInterface::ApplySkin() { ApplyControlSkin(1); }
+void WindowUserInterface::ApplySkin() { skin_.emplace(SkinScheme::Blue); }
 
 namespace {
 

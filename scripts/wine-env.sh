@@ -12,6 +12,8 @@
 # NAME (default wine) is the folder under BUILD_DIR that holds the prefix: each name has its own
 # prefix, wineserver and display. With VELMORA_OWN_DISPLAY set to a display, the programs show
 # there as ordinary windows (no Xvfb, no virtual desktop).
+# With VELMORA_WINE_SYSTEM_FONTS=1 the prefix keeps Wine's own fonts, as a player's prefix has
+# them (no font replacements, no WindowMetrics fonts): give it a NAME of its own.
 
 velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un; fi; }
 
@@ -83,6 +85,8 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "Default"="1024x768"
+REG
+  [ "${VELMORA_WINE_SYSTEM_FONTS:-}" = 1 ] || cat <<REG
 
 [HKEY_CURRENT_USER\Control Panel\Desktop\WindowMetrics]
 "CaptionFont"=hex:$caption
@@ -96,6 +100,9 @@ REG
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts]
 "Path"="Z:\\usr\\share\\wine\\fonts"
+REG
+  [ "${VELMORA_WINE_SYSTEM_FONTS:-}" = 1 ] && return 0
+  cat <<'REG'
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "SimSun"="WenQuanYi Micro Hei"

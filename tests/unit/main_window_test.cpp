@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/control_ids.h"
 #include "app/control_skin.h"
@@ -299,15 +300,15 @@ COLORREF OutlineColour(HWND button) {
 // read it again and bring the scheme back.
 TEST_F(MainWindowTest, SettingAndThemeChangesReadTheHighContrastSettingAgain) {
     Create();
-    ASSERT_TRUE(ApplyControlSkin(1));
+    const ControlSkin skin(SkinScheme::Blue);
+    ASSERT_TRUE(skin.InForce());
     for (UINT message : {static_cast<UINT>(WM_SETTINGCHANGE), static_cast<UINT>(WM_THEMECHANGED)}) {
         SCOPED_TRACE(message);
         SetSkinHighContrast(true);
         EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), ::GetSysColor(COLOR_BTNTEXT));
         ::SendMessageW(window_->Handle(), message, message == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
-        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SkinScheme(1)->outline);
+        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SchemeColours(SkinScheme::Blue).outline);
     }
-    ApplyControlSkin(0);
 }
 
 TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
@@ -333,7 +334,8 @@ TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
 // in; switched off again, the scheme's colours come back.
 TEST_F(MainWindowTest, ProgressStripFollowsHighContrast) {
     HWND window = Create();
-    ASSERT_TRUE(ApplyControlSkin(1));
+    std::optional<ControlSkin> skin(std::in_place, SkinScheme::Blue);
+    ASSERT_TRUE(skin->InForce());
     const ClientPicture before(window);
     const int right = before.client().right, bottom = before.client().bottom - 1;
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(SystemDpi());
@@ -358,12 +360,12 @@ TEST_F(MainWindowTest, ProgressStripFollowsHighContrast) {
         normal = look();
     };
     Click(IDC_BUTTON3_INSTALL);
-    ApplyControlSkin(0);
+    skin.reset();
     EXPECT_EQ(high.outline, ::GetSysColor(COLOR_BTNTEXT));
     EXPECT_EQ(high.status, ::GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(high.filled, ::GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(high.empty, ::GetSysColor(COLOR_WINDOW));
-    EXPECT_EQ(normal.outline, SkinScheme(1)->outline);
+    EXPECT_EQ(normal.outline, SchemeColours(SkinScheme::Blue).outline);
     EXPECT_NE(normal.filled, ::GetSysColor(COLOR_HIGHLIGHT)) << "the test cannot tell the two looks apart";
 }
 
@@ -390,7 +392,7 @@ TEST_F(MainWindowTest, DpiChangeTakesTheSuggestedPlaceAndScalesButtonsFontAndStr
         {144, {-82, 31, 1106, 737}, {1008, 371, 1158, 416}, 36},
         {96, {115, 147, 909, 620}, {672, 247, 772, 277}, 24},
     };
-    const COLORREF outline = SkinScheme(1)->outline;
+    const COLORREF outline = SchemeColours(SkinScheme::Blue).outline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         RECT suggested = c.suggested;
