@@ -2,6 +2,7 @@
 // and the unattended run that the command line asks for.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
@@ -18,6 +19,13 @@
 #include "installer/shortcut.h"
 #include "installer/texts.h"
 #include "installer/uninstall.h"
+
+// The program throws nothing, so an end through std::terminate has no exception to name: this
+// takes the place of libstdc++'s verbose handler, which would link its C++ name demangler
+// (about 40 KB of the program) only to print that name.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace {
 
