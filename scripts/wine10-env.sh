@@ -16,7 +16,7 @@
 # left behind in the machine's own mount table (rm -rf of the build or of the root stays safe).
 
 velmora_wine10_packages=(wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps fonts-wqy-microhei
-                         python3 locales)
+                         python3 locales imagemagick)
 velmora_wine10_locales=(zh_CN ja_JP en_US)
 
 velmora_wine10_root() { echo "${VELMORA_WINE10_ROOT:-/var/cache/velmora-wine10}"; }
