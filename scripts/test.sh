@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The test command: prepares the machine, builds everything and runs every test under Wine.
-# Arguments go to ctest (for example -R <regex>).
+# The test command: prepares the machine, builds everything and runs every test under Wine: once
+# under the machine's Wine 8, then the Windows programs again under Wine 10 in a Debian 13 root
+# (made once, scripts/wine10-env.sh). Arguments go to ctest (for example -R <regex>).
+# VELMORA_WINES chooses the passes: "8 10" (the default), "8" or "10".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
@@ -10,15 +12,27 @@ build="$top/build"
 export VELMORA_SETUP_FOR_WINE=1
 velmora_build "$build"
 
-velmora_wine_start "$build"
-trap velmora_wine_stop EXIT
-cd "$build"
-# No blanket second run: tests/wine-run.sh runs a test again only when Wine crashed as its
-# program exited after passing, and says so.
 status=0
-ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
-# Why each skipped test did not run (GoogleTest's GTEST_SKIP message, or a check's "skipped:").
-awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
-     /: Skipped$/ { getline reason; print "skipped: " name ": " reason }
-     /^skipped: / { print "skipped: " name ": " substr($0, 10) }' Testing/Temporary/LastTest.log
+summary=()
+for wine in ${VELMORA_WINES:-8 10}; do
+  started=$SECONDS
+  pass=0
+  case $wine in
+    8) bash "$top/scripts/test-pass.sh" "$build" "$@" || pass=$? ;;
+    10)
+      if [ "$(id -u)" != 0 ]; then
+        echo "skipped: the Wine 10 pass: its Debian 13 root is entered with chroot, which needs root"
+        summary+=("Wine 10: skipped (needs root)")
+        continue
+      fi
+      # The checks of the build and of the commands around Wine do not run Wine's programs:
+      # they ran in the first pass.
+      velmora_wine10_run "$top" "$build" -- bash "$top/scripts/test-pass.sh" "$build" \
+        -E '^(build|wrapper)\.' "$@" || pass=$? ;;
+    *) echo "test: VELMORA_WINES names Wine 8 and 10 only, not \"$wine\"" >&2; exit 2 ;;
+  esac
+  [ $pass = 0 ] || status=$pass
+  summary+=("Wine $wine: $([ $pass = 0 ] && echo passed || echo "FAILED (status $pass)") in $((SECONDS - started)) s")
+done
+printf '[test] %s\n' "${summary[@]}"
 exit $status

@@ -14,6 +14,8 @@
 # there as ordinary windows (no Xvfb, no virtual desktop).
 # With VELMORA_WINE_SYSTEM_FONTS=1 the prefix keeps Wine's own fonts, as a player's prefix has
 # them (no font replacements, no WindowMetrics fonts): give it a NAME of its own.
+# With VELMORA_WINE=10 (set by velmora_wine10_run, scripts/wine10-env.sh) the commands are
+# Wine 10's and NAME gets a "10".
 
 velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un; fi; }
 
@@ -24,8 +26,13 @@ velmora_wine() {
   [ -n "${VELMORA_XAUTHORITY:-}" ] && env+=(XAUTHORITY="$VELMORA_XAUTHORITY")
   # A test's expectations about its environment travel with it.
   [ -n "${VELMORA_EXPECTED_ACP:-}" ] && env+=(VELMORA_EXPECTED_ACP="$VELMORA_EXPECTED_ACP")
+  # With VELMORA_WINE=10 the command is the Wine 10 root's, run from the same folder
+  # (scripts/wine10-env.sh; chroot itself starts in the root's /).
+  local root=()
+  [ "${VELMORA_WINE:-}" = 10 ] &&
+    root=(chroot "$VELMORA_WINE10_ROOT" /bin/sh -c 'cd "$1" 2>/dev/null || cd /; shift; exec "$@"' sh "$PWD")
   if [ "$(id -u)" = 0 ]; then
-    setpriv --reuid=velmora-test --regid=velmora-test --init-groups --reset-env "${env[@]}" "$@"
+    "${root[@]}" setpriv --reuid=velmora-test --regid=velmora-test --init-groups --reset-env "${env[@]}" "$@"
   else
     "${env[@]}" "$@"
   fi
@@ -36,7 +43,9 @@ velmora_wine() {
 velmora_wine_vars() {
   local build; build=$(cd "$1" && pwd)
   export VELMORA_BUILD_DIR="$build"
-  export VELMORA_WINE_ROOT="$build/${2:-wine}"
+  # Each Wine has prefixes of its own: a prefix Wine 10 made is not for Wine 8.
+  local wine10=""; [ "${VELMORA_WINE:-}" = 10 ] && wine10=10
+  export VELMORA_WINE_ROOT="$build/${2:-wine}$wine10"
   export WINEPREFIX="$VELMORA_WINE_ROOT/prefix"
   export VELMORA_WINE_HOME="$VELMORA_WINE_ROOT/home"
   export VELMORA_DISPLAY_NUMBER=$(( 100 + $(printf '%s' "$VELMORA_WINE_ROOT" | cksum | cut -d' ' -f1) % 800 ))
@@ -244,3 +253,6 @@ velmora_wine_stop() {
   [ -n "${VELMORA_XVFB_PID:-}" ] && kill "$VELMORA_XVFB_PID" 2>/dev/null
   return 0
 }
+
+# The second Wine, Wine 10 in a Debian 13 root.
+. "$(dirname "${BASH_SOURCE[0]}")/wine10-env.sh"

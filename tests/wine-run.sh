@@ -36,6 +36,32 @@ crashed_at_exit() { # status
 # own: the one before it has ended, and its own ends before CTest counts it done.
 fresh_desktop() { [ -z "${VELMORA_FRESH_DESKTOP:-}" ] || velmora_wine_desktop_gone || echo "wine-run: the desktop did not end"; }
 
+# A test that names a DPI (VELMORA_SESSION_DPI) runs in a Wine session started at that DPI, and
+# the prefix's own DPI comes back in a new session after it: Wine 10 reads the DPI only when its
+# session starts (Wine 8 at every process start). Such tests run alone (RUN_SERIAL), so ending
+# the session ends nothing else.
+desktop_key='HKCU\Control Panel\Desktop'
+session_dpi() { # the DPI, or "" for the value the prefix had
+  if [ -n "$1" ]; then
+    velmora_wine wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$1" /f
+  elif [ -n "$prefix_dpi" ]; then
+    velmora_wine wine reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$prefix_dpi" /f
+  else
+    velmora_wine wine reg delete "$desktop_key" /v LogPixels /f
+  fi
+  velmora_wine wineserver -k
+  velmora_wine wineserver -w
+  # As velmora_wine_start: a persistent server, and Wine's services started with no pipe attached.
+  velmora_wine wineserver -p
+  velmora_wine wine cmd /c exit
+} </dev/null >/dev/null 2>&1
+if [ -n "${VELMORA_SESSION_DPI:-}" ]; then
+  prefix_dpi=$(velmora_wine wine reg query "$desktop_key" /v LogPixels </dev/null 2>/dev/null |
+               sed -n 's/^ *LogPixels *REG_DWORD *0x\([0-9a-fA-F]*\).*/\1/p')
+  [ -n "$prefix_dpi" ] && prefix_dpi=$((16#$prefix_dpi))
+  session_dpi "$VELMORA_SESSION_DPI"
+fi
+
 fresh_desktop
 run "$@"
 status=$?
@@ -46,4 +72,5 @@ if [ $status -ne 0 ] && crashed_at_exit $status; then
   status=$?
 fi
 fresh_desktop
+[ -n "${VELMORA_SESSION_DPI:-}" ] && session_dpi ""
 exit $status

@@ -25,6 +25,18 @@ BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM param) {
     return TRUE;
 }
 
+using UniqueWindow = UniqueHandleOf<HandleTraits<HWND, ::DestroyWindow>>;
+
+// A hidden window of the driver's own for the driver's whole run. Under Wine 10, without it, a
+// program the driver started after the one before had ended (the only process with windows)
+// died at its first window with X's BadWindow on X_CreateWindow, naming a window of the run
+// before; with it every start finds the desktop as the first one did. Wine 8 is the same with
+// or without it.
+void KeepADriverWindow() {
+    static const UniqueWindow window(
+        ::CreateWindowExW(0, L"STATIC", L"velmora test driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+}
+
 // WM_GETTEXT across processes with a time limit, so a hung installer cannot hang the driver.
 std::wstring TextOf(HWND window) {
     DWORD_PTR length = 0;
@@ -155,6 +167,7 @@ void ParkMousePointer() { ::SetCursorPos(0, 0); }
 
 InstallerRun::InstallerRun(const std::wstring& program, const std::wstring& workingDirectory,
                            const std::wstring& arguments, HANDLE standardError) {
+    KeepADriverWindow();
     job_.Reset(::CreateJobObjectW(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;

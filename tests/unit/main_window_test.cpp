@@ -434,9 +434,11 @@ TEST_F(MainWindowTest, PictureGoesWherePlacedAndTheRestIsButtonFace) {
     const ClientPicture painted(window);
     const RECT& client = painted.client();
     // The client size follows the system's frame metrics (788x444 on Windows, 788x448 under
-    // Wine); either way the picture is shrunk and the leftover rows are filled.
+    // Wine 8, 788x441 under Wine 10); either way the picture is shrunk and the leftover rows (or,
+    // where the client is flatter than the picture, columns) are filled.
     const PictureRect place = PlacePicture(client.right, client.bottom, 1280, 720);
-    ASSERT_LT(place.height, client.bottom);
+    ASSERT_TRUE(place.height < client.bottom || place.width < client.right)
+        << "the picture fills the client area " << client.right << "x" << client.bottom;
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     int wrongOutside = 0;
     int faceInside = 0;
