@@ -63,7 +63,7 @@ class FlushPipeline {
     size_t maxInFlight_;
     std::function<void()> finished_;
     std::deque<std::unique_ptr<FlushJob>> waiting_;  // the caller's side, oldest first
-    Status firstFailure_ = Status::Ok();  // the failure that stopped the pipeline, if one did
+    Status firstFailure_ = Status::Ok();             // the failure that stopped the pipeline, if one did
     UniqueHandle worker_;
     bool noWorker_ = false;  // the thread could not be made: each job runs in Add instead
 

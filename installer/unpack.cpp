@@ -219,23 +219,26 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     FlushPipeline flushes(kFlushesInFlight, [&] { Report(progress, ++done, count); });
     // A stop at one entry still puts the entries before it in place, as when each was moved at once.
     const auto stop = [&](UnpackResult result) {
-        if (Status earlier = flushes.FinishAll(); !earlier) return Failed(earlier);
+        if (Status earlier = flushes.FinishAll(); !earlier) result = Failed(earlier);
+        result.entriesDone = done;
         return result;
     };
-    for (int next = unzGoToFirstFile(zip.Get()); next == UNZ_OK; next = unzGoToNextFile(zip.Get())) {
+    // A record of the central directory that cannot be read: the entry's name is unknown.
+    const auto unreadableRecord = [&] { return stop(Failed(std::wstring(), ERROR_INVALID_DATA)); };
+    int next = unzGoToFirstFile(zip.Get());
+    for (; next == UNZ_OK; next = unzGoToNextFile(zip.Get())) {
         // The query: its record, a supported method and a local header that agrees with the
-        // record. A failed query ends the unpack as done, with the entries before it written.
+        // record. An entry that fails it is damaged: the unpack stops there.
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip.Get(), &info, storedName.data(),
                                     static_cast<uLong>(storedName.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
-        if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) break;
-        const int opened = unzOpenCurrentFile(zip.Get());
-        if (opened == UNZ_BADZIPFILE) break;
+            return unreadableRecord();
         const std::string_view stored(storedName.data(),
                                       std::min<size_t>(info.size_filename, storedName.size()));
         const std::wstring name = EntryName(stored, static_cast<uint32_t>(info.flag));
-        if (opened != UNZ_OK) return stop(Failed(name, ERROR_INVALID_DATA));
+        if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
+            unzOpenCurrentFile(zip.Get()) != UNZ_OK)
+            return stop(Failed(name, ERROR_INVALID_DATA));
         OpenEntry entry(zip.Get());
 
         if (!IsSafeEntryName(name))
@@ -253,6 +256,7 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
                 return stop(Failed(written));
         }
     }
+    if (next != UNZ_END_OF_LIST_OF_FILE) return unreadableRecord();
     if (Status rest = flushes.FinishAll(); !rest) return Failed(rest);
     Report(progress, done, count);
     return {UnpackCode::Done, {}, done};
