@@ -6,6 +6,7 @@
 #include "base/owners.h"
 #include "base/path.h"
 #include "installer/archive_listing.h"
+#include "installer/delete_file.h"
 #include "installer/file_writer.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
@@ -30,6 +31,13 @@ const wchar_t* FailedCaption(Procedure p) {
 }
 const wchar_t* TemporaryArchive(Procedure p) {
     return p == Procedure::Install ? relative_name::kInstallArchive : relative_name::kUninstallArchive;
+}
+
+// The files an uninstall puts back as the game had them. Only once one of them was replaced does
+// a stopped install have anything for the uninstall to undo: it writes the translated pictures
+// again and removes the launcher, but the player's own pictures it cannot give back.
+bool GivenBackByUninstall(std::wstring_view relativeName) {
+    return relativeName == relative_name::kScene || relativeName == relative_name::kConfig;
 }
 
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
@@ -97,9 +105,19 @@ Outcome ProcedureSteps::Run(const ChangePlan& plan, const std::wstring& desktop)
 
 bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstring& desktop) {
     const wchar_t* failedCaption = FailedCaption(procedure_);
-    if (!folderLock_.Acquire(runDirectory_)) {
-        ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
-        return false;
+    switch (folderLock_.Acquire(runDirectory_)) {
+        case FolderLock::State::Held: break;
+        case FolderLock::State::Busy:
+            ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
+            return false;
+        case FolderLock::State::Failed: {
+            // Not knowing whether another copy is at work is refused like one at work: nothing
+            // has been changed yet, and the reason is told.
+            PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path,
+                                    folderLock_.failure().code};
+            ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
+            return false;
+        }
     }
     ui_.BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
@@ -112,9 +130,8 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
         return true;
     }
     ui_.Idle();
-    // Administrator rights were no help: all there is to say is the Windows reason.
+    // A copy with administrator rights is neither asked nor advised to get them.
     const bool elevated = ui_.IsElevated();
-    if (problem.obstacle == Obstacle::FolderDenied && elevated) problem.obstacle = Obstacle::FolderFailed;
     const bool mayAskForRights = !elevated && (problem.obstacle == Obstacle::FolderDenied ||
                                                problem.obstacle == Obstacle::AccessDenied);
     if (mayAskForRights && ui_.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
@@ -123,7 +140,7 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
             return false;
         }
     }
-    ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
+    ui_.ShowMessage(text::PreflightMessage(problem, elevated), failedCaption, MB_ICONERROR);
     return false;
 }
 
@@ -134,37 +151,45 @@ bool ProcedureSteps::Skipped() {
 
 void ProcedureSteps::Delete(std::wstring_view name) {
     if (Skipped()) return;
+    step_ = text::StopReport::Step::Delete;
     const std::wstring path = Path(name);
-    Progress(text::DeletingStatus(std::wstring(BareName(path))));
+    const std::wstring bare(BareName(path));
+    Progress(text::DeletingStatus(bare));
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
-    if (::DeleteFileW(path.c_str())) return;
-    const DWORD code = ::GetLastError();
+    const DWORD code = DeleteWhateverItsAttributes(path);
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
-    Fail({path, code});
+    if (code != ERROR_SUCCESS) return Fail({path, code});
+    // Written and removed again by this run: no change left to tell of.
+    if (std::erase(writtenNames_, bare) == 0) deletedNames_.push_back(bare);
 }
 
 void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     if (Skipped()) return;
+    step_ = text::StopReport::Step::Write;
     const std::wstring path = Path(relativeName);
-    Progress(text::WritingStatus(std::wstring(BareName(path))));
+    const std::wstring bare(BareName(path));
+    Progress(text::WritingStatus(bare));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     const Status written = WriteFileBytes(path, {entry.bytes});
     if (!written) return Fail(written.failure());
-    const std::wstring_view name(relativeName);
-    if (name != relative_name::kInstallArchive && name != relative_name::kUninstallArchive)
-        changedGameFiles_ = true;
+    if (std::find(writtenNames_.begin(), writtenNames_.end(), bare) == writtenNames_.end())
+        writtenNames_.push_back(bare);
+    if (GivenBackByUninstall(relativeName)) gameFilesReplaced_ = true;
     written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
 }
 
 void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     if (Skipped()) return;
+    step_ = text::StopReport::Step::Unpack;
     const std::wstring archive = Path(archiveRelativeName);
     const int total = static_cast<int>(pictures_.size());
     Progress(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(archive, Path(relative_name::kPictures), [&](int percent) {
         Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
     });
+    // Pictures in place are a change to tell of, also when the unpack stopped after them.
+    if (result.entriesDone > 0) writtenNames_.push_back(text::kPicturesChange);
     if (result.code != UnpackCode::Done) {
         WinFailure f = result.failure;
         if (f.code == 0) f.code = ERROR_INVALID_DATA;
@@ -177,7 +202,6 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         if (f.path.empty()) f.path = archive;
         return Fail(std::move(f), entryDamaged ? Fault::DamagedArchive : Fault::Step);
     }
-    changedGameFiles_ = true;
     for (const ArchiveMember& m : pictures_) {
         if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32});
     }
@@ -211,13 +235,17 @@ void ProcedureSteps::CheckWrittenFiles() {
 void ProcedureSteps::ReportFailure() {
     // The temporary archive copy is of no use to anybody once the procedure has stopped.
     ::DeleteFileW(Path(TemporaryArchive(procedure_)).c_str());
+    // ...so it is no change to tell of either.
+    std::erase(writtenNames_, std::wstring(BareName(TemporaryArchive(procedure_))));
     std::wstring message;
     switch (fault_) {
-        case Fault::Step:
-            message = procedure_ == Procedure::Install
-                          ? text::InstallStoppedMessage(failure_.path, failure_.code, changedGameFiles_)
-                          : text::UninstallStoppedMessage(failure_.path, failure_.code);
+        case Fault::Step: {
+            const text::StopReport stop{step_,         failure_.path, failure_.code,
+                                        deletedNames_, writtenNames_, gameFilesReplaced_};
+            message = procedure_ == Procedure::Install ? text::InstallStoppedMessage(stop)
+                                                       : text::UninstallStoppedMessage(stop);
             break;
+        }
         case Fault::DamagedArchive:
             message = text::DamagedArchiveMessage(failure_.path, failure_.code);
             break;

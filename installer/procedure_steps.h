@@ -13,6 +13,7 @@
 #include "installer/archive_listing.h"
 #include "installer/folder_lock.h"
 #include "installer/preflight.h"
+#include "installer/procedure_texts.h"
 #include "installer/user_interface.h"
 #include "payload/catalogue.h"
 
@@ -46,7 +47,7 @@ class ProcedureSteps {
     Outcome Run(const ChangePlan& plan, const std::wstring& desktop);
 
     // The steps a list is made of. Once one has failed, the rest do nothing.
-    // Deleting a file that is not there counts as done.
+    // Deleting a file that is not there counts as done; a read-only one is deleted all the same.
     void Delete(std::wstring_view name);
     void Write(PayloadId id, const wchar_t* relativeName);
     void UnpackPictures(const wchar_t* archiveRelativeName);
@@ -88,7 +89,11 @@ class ProcedureSteps {
     int stepsDone_ = 0;
     std::wstring status_;  // the last status line shown
     WinFailure failure_;
-    bool changedGameFiles_ = false;  // a file of the game itself replaced, not only a temporary archive
+    // What the steps have changed so far, and the step at work, for the message of a stop.
+    text::StopReport::Step step_ = text::StopReport::Step::Write;
+    std::vector<std::wstring> deletedNames_;
+    std::vector<std::wstring> writtenNames_;
+    bool gameFilesReplaced_ = false;  // a file the uninstall gives back was replaced
     Fault fault_ = Fault::Step;
     std::wstring holder_;  // Fault::Held: the program holding the file, when known
     std::vector<Written> written_;

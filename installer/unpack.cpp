@@ -217,7 +217,8 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     // Each picture is flushed while the next ones are inflated, and moved in the archive's
     // order once its own flush has returned; progress counts the pictures in place.
     FlushPipeline flushes(kFlushesInFlight, [&] { Report(progress, ++done, count); });
-    // A stop at one entry still puts the entries before it in place, as when each was moved at once.
+    // A stop at one entry still puts the entries before it in place, as when each was moved at
+    // once; the end of the walk is such a stop too.
     const auto stop = [&](UnpackResult result) {
         if (Status earlier = flushes.FinishAll(); !earlier) result = Failed(earlier);
         result.entriesDone = done;
@@ -257,9 +258,9 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         }
     }
     if (next != UNZ_END_OF_LIST_OF_FILE) return unreadableRecord();
-    if (Status rest = flushes.FinishAll(); !rest) return Failed(rest);
-    Report(progress, done, count);
-    return {UnpackCode::Done, {}, done};
+    const UnpackResult result = stop({UnpackCode::Done});
+    if (result.code == UnpackCode::Done) Report(progress, done, count);
+    return result;
 }
 
 }  // namespace velmora
