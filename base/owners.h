@@ -115,6 +115,22 @@ class ScopedSelectObject {
     HGDIOBJ previous_;
 };
 
+// An SRW lock held exclusively for the guard's scope (AcquireSRWLockExclusive, then
+// ReleaseSRWLockExclusive on every way out).
+class ExclusiveLock {
+   public:
+    explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+    ~ExclusiveLock() { ::ReleaseSRWLockExclusive(&lock_); }
+    // Waits for the condition variable to be woken: the lock is let go meanwhile and held again
+    // when this returns.
+    void Wait(CONDITION_VARIABLE& changed) { ::SleepConditionVariableSRW(&changed, &lock_, INFINITE, 0); }
+
+   private:
+    SRWLOCK& lock_;
+};
+
 // Owns one reference of a COM interface.
 template <typename T>
 class ComPtr {

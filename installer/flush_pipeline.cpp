@@ -32,73 +32,81 @@ DWORD WINAPI FlushPipeline::WorkerMain(void* self) {
 }
 
 void FlushPipeline::Work() {
-    ::AcquireSRWLockExclusive(&lock_);
-    for (;;) {
-        while (toDo_.empty() && !stopping_) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
-        if (stopping_) break;
-        FlushJob* const job = toDo_.front();
-        toDo_.pop_front();
-        ::ReleaseSRWLockExclusive(&lock_);
+    while (FlushJob* const job = TakeJob()) {
         Status result = FlushAndFinish(*job);
-        ::AcquireSRWLockExclusive(&lock_);
+        ExclusiveLock held(lock_);
         // After a failure no later job may take its place: the worker takes none.
         if (!result) stopping_ = true;
         results_.push_back(std::move(result));
         ::WakeAllConditionVariable(&changed_);
     }
-    ::ReleaseSRWLockExclusive(&lock_);
+}
+
+// Waits for the next job to do; null once the pipeline is stopping.
+FlushJob* FlushPipeline::TakeJob() {
+    ExclusiveLock held(lock_);
+    while (toDo_.empty() && !stopping_) held.Wait(changed_);
+    if (stopping_) return nullptr;
+    FlushJob* const job = toDo_.front();
+    toDo_.pop_front();
+    return job;
 }
 
 Status FlushPipeline::Add(std::unique_ptr<FlushJob> job) {
-    if (!failure_) return failure_;
+    if (stopped()) return firstFailure_;
     while (waiting_.size() >= maxInFlight_) {
         if (Status collected = CollectOldest(); !collected) return collected;
     }
     if (!worker_ && !noWorker_) {
         worker_.Reset(::CreateThread(nullptr, kWorkerStack, WorkerMain, this,
                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-        // Without a thread the jobs simply run here and now; only the overlap is lost.
         noWorker_ = !worker_;
     }
     FlushJob* const added = job.get();
     waiting_.push_back(std::move(job));
-    if (noWorker_) {
-        // Collected in turn like the worker's results; a failure stops everything at once.
-        Status result = FlushAndFinish(*added);
-        if (!result) return Stop(std::move(result));
-        ::AcquireSRWLockExclusive(&lock_);
-        results_.push_back(std::move(result));
-    } else {
-        ::AcquireSRWLockExclusive(&lock_);
-        toDo_.push_back(added);
-        ::WakeAllConditionVariable(&changed_);
-    }
-    ::ReleaseSRWLockExclusive(&lock_);
+    if (noWorker_) return RunHere(*added);
+    ExclusiveLock held(lock_);
+    toDo_.push_back(added);
+    ::WakeAllConditionVariable(&changed_);
+    return Status::Ok();
+}
+
+// Without a thread the jobs simply run here and now; only the overlap is lost. The result is
+// collected in turn like the worker's; a failure stops everything at once.
+Status FlushPipeline::RunHere(FlushJob& job) {
+    Status result = FlushAndFinish(job);
+    if (!result) return Stop(std::move(result));
+    ExclusiveLock held(lock_);
+    results_.push_back(std::move(result));
     return Status::Ok();
 }
 
 Status FlushPipeline::FinishAll() {
-    while (failure_ && !waiting_.empty()) {
+    while (!stopped() && !waiting_.empty()) {
         if (Status collected = CollectOldest(); !collected) return collected;
     }
-    return failure_;
+    return firstFailure_;
 }
 
 // Waits for the oldest waiting job's result.
 Status FlushPipeline::CollectOldest() {
-    ::AcquireSRWLockExclusive(&lock_);
-    while (results_.empty()) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
-    Status result = std::move(results_.front());
-    results_.pop_front();
-    ::ReleaseSRWLockExclusive(&lock_);
+    Status result = TakeResult();
     if (!result) return Stop(std::move(result));
     waiting_.pop_front();
     if (finished_) finished_();
     return Status::Ok();
 }
 
+Status FlushPipeline::TakeResult() {
+    ExclusiveLock held(lock_);
+    while (results_.empty()) held.Wait(changed_);
+    Status result = std::move(results_.front());
+    results_.pop_front();
+    return result;
+}
+
 Status FlushPipeline::Stop(Status failure) {
-    failure_ = failure;
+    firstFailure_ = failure;
     DropAll();
     return failure;
 }
@@ -107,11 +115,12 @@ Status FlushPipeline::Stop(Status failure) {
 // the worker is told to take nothing more and is waited for, which ends the job it may be in.
 void FlushPipeline::DropAll() {
     if (worker_) {
-        ::AcquireSRWLockExclusive(&lock_);
-        stopping_ = true;
-        toDo_.clear();
-        ::WakeAllConditionVariable(&changed_);
-        ::ReleaseSRWLockExclusive(&lock_);
+        {
+            ExclusiveLock held(lock_);
+            stopping_ = true;
+            toDo_.clear();
+            ::WakeAllConditionVariable(&changed_);
+        }
         ::WaitForSingleObject(worker_.Get(), INFINITE);
         worker_.Reset();
         noWorker_ = true;  // a stopped pipeline starts no new worker

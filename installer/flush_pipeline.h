@@ -52,14 +52,18 @@ class FlushPipeline {
    private:
     static DWORD WINAPI WorkerMain(void* self);
     void Work();
+    FlushJob* TakeJob();
+    Status RunHere(FlushJob& job);
     Status CollectOldest();
+    Status TakeResult();
     Status Stop(Status failure);
     void DropAll();
+    bool stopped() const { return !firstFailure_.ok(); }
 
     size_t maxInFlight_;
     std::function<void()> finished_;
     std::deque<std::unique_ptr<FlushJob>> waiting_;  // the caller's side, oldest first
-    Status failure_ = Status::Ok();
+    Status firstFailure_ = Status::Ok();             // the failure that stopped the pipeline, if one did
     UniqueHandle worker_;
     bool noWorker_ = false;  // the thread could not be made: each job runs in Add instead
 

@@ -176,32 +176,34 @@ void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     if (std::find(writtenNames_.begin(), writtenNames_.end(), bare) == writtenNames_.end())
         writtenNames_.push_back(bare);
     if (GivenBackByUninstall(relativeName)) gameFilesReplaced_ = true;
-    written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes), false});
+    written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
 }
 
 void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     if (Skipped()) return;
     step_ = text::StopReport::Step::Unpack;
+    const std::wstring archive = Path(archiveRelativeName);
     const int total = static_cast<int>(pictures_.size());
     Progress(text::UnpackingStatus(0, total));
-    const UnpackResult result = UnpackArchive(
-        Path(archiveRelativeName), Path(relative_name::kPictures),
-        [&](int percent) { Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent); });
+    const UnpackResult result = UnpackArchive(archive, Path(relative_name::kPictures), [&](int percent) {
+        Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
+    });
+    // Pictures in place are a change to tell of, also when the unpack stopped after them.
     if (result.entriesDone > 0) writtenNames_.push_back(text::kPicturesChange);
     if (result.code != UnpackCode::Done) {
         WinFailure f = result.failure;
-        if (f.path.empty()) f.path = Path(archiveRelativeName);
         if (f.code == 0) f.code = ERROR_INVALID_DATA;
-        const bool entryDamaged = DataFault(f.code) && f.path != Path(archiveRelativeName);
+        // A fault of an entry's data or headers names the entry, not a file on the disk; an entry
+        // whose record cannot be read is named as the listing knows it.
+        const bool entryDamaged = DataFault(f.code) && f.path != archive;
+        const auto stoppedAt = static_cast<size_t>(std::max(result.entriesDone, 0));
+        if (entryDamaged && f.path.empty() && stoppedAt < pictures_.size())
+            f.path = pictures_[stoppedAt].name;
+        if (f.path.empty()) f.path = archive;
         return Fail(std::move(f), entryDamaged ? Fault::DamagedArchive : Fault::Step);
     }
-    // The unpack ends quietly at an entry whose header is damaged; the read-back then finds
-    // the pictures from there on missing or old, and blames the archive, not the disk.
-    const size_t reached = static_cast<size_t>(std::max(result.entriesDone, 0));
-    if (reached < pictures_.size()) damagedEntry_ = pictures_[reached].name;
-    for (size_t i = 0; i < pictures_.size(); ++i) {
-        const ArchiveMember& m = pictures_[i];
-        if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32, i >= reached});
+    for (const ArchiveMember& m : pictures_) {
+        if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32});
     }
 }
 
@@ -217,22 +219,16 @@ void ProcedureSteps::CheckWrittenFiles() {
     std::vector<std::wstring> paths;
     for (const Written& w : written_) paths.push_back(w.path);
     const std::vector<FileReading> readings = ReadBackFiles(paths);
-    // Pictures the unpack never reached come first: a damaged entry explains them, and any
-    // other difference found then as well.
-    for (bool unreached : {true, false}) {
-        for (size_t i = 0; i < written_.size(); ++i) {
-            const Written& w = written_[i];
-            const FileReading& r = readings[i];
-            if (w.unreached != unreached) continue;
-            if (r.opened && r.size == w.size && r.crc32 == w.crc32) continue;
-            if (w.unreached) return Fail({damagedEntry_, ERROR_INVALID_DATA}, Fault::DamagedArchive);
-            if (!r.opened && HeldByAnother(r.opened.failure().code)) {
-                holder_ = ProgramHoldingFile(w.path);
-                return Fail(r.opened.failure(), Fault::Held);
-            }
-            if (!r.opened) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
-            return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
+    for (size_t i = 0; i < written_.size(); ++i) {
+        const Written& w = written_[i];
+        const FileReading& r = readings[i];
+        if (r.opened && r.size == w.size && r.crc32 == w.crc32) continue;
+        if (!r.opened && HeldByAnother(r.opened.failure().code)) {
+            holder_ = ProgramHoldingFile(w.path);
+            return Fail(r.opened.failure(), Fault::Held);
         }
+        if (!r.opened) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
+        return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
     }
 }
 

@@ -53,7 +53,6 @@ class ProcedureSteps {
     void UnpackPictures(const wchar_t* archiveRelativeName);
     void Pause(int milliseconds);
     // Re-reads every file written so far and compares size and CRC-32 with what was written.
-    // A picture the unpack did not reach counts as a damaged archive, not as a changed file.
     void CheckWrittenFiles();
 
    private:
@@ -63,7 +62,6 @@ class ProcedureSteps {
         std::wstring path;
         uint64_t size;
         uint32_t crc32;
-        bool unreached;  // a picture after the entry at which the unpack ended early
     };
     std::wstring PicturePath(const ArchiveMember& member) const;
     // Takes the folder from other copies of the program and holds off a log-off or shutdown,
@@ -97,8 +95,7 @@ class ProcedureSteps {
     std::vector<std::wstring> writtenNames_;
     bool gameFilesReplaced_ = false;  // a file the uninstall gives back was replaced
     Fault fault_ = Fault::Step;
-    std::wstring holder_;        // Fault::Held: the program holding the file, when known
-    std::wstring damagedEntry_;  // the entry at which the unpack ended early, or ""
+    std::wstring holder_;  // Fault::Held: the program holding the file, when known
     std::vector<Written> written_;
     std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
     bool shutdownBlocked_ = false;

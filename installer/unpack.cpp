@@ -217,25 +217,29 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     // Each picture is flushed while the next ones are inflated, and moved in the archive's
     // order once its own flush has returned; progress counts the pictures in place.
     FlushPipeline flushes(kFlushesInFlight, [&] { Report(progress, ++done, count); });
-    // A stop at one entry still puts the entries before it in place, as when each was moved at once.
+    // A stop at one entry still puts the entries before it in place, as when each was moved at
+    // once; the end of the walk is such a stop too.
     const auto stop = [&](UnpackResult result) {
-        if (Status earlier = flushes.FinishAll(); !earlier) return Failed(earlier);
+        if (Status earlier = flushes.FinishAll(); !earlier) result = Failed(earlier);
+        result.entriesDone = done;
         return result;
     };
-    for (int next = unzGoToFirstFile(zip.Get()); next == UNZ_OK; next = unzGoToNextFile(zip.Get())) {
+    // A record of the central directory that cannot be read: the entry's name is unknown.
+    const auto unreadableRecord = [&] { return stop(Failed(std::wstring(), ERROR_INVALID_DATA)); };
+    int next = unzGoToFirstFile(zip.Get());
+    for (; next == UNZ_OK; next = unzGoToNextFile(zip.Get())) {
         // The query: its record, a supported method and a local header that agrees with the
-        // record. A failed query ends the unpack as done, with the entries before it written.
+        // record. An entry that fails it is damaged: the unpack stops there.
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip.Get(), &info, storedName.data(),
                                     static_cast<uLong>(storedName.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
-        if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) break;
-        const int opened = unzOpenCurrentFile(zip.Get());
-        if (opened == UNZ_BADZIPFILE) break;
+            return unreadableRecord();
         const std::string_view stored(storedName.data(),
                                       std::min<size_t>(info.size_filename, storedName.size()));
         const std::wstring name = EntryName(stored, static_cast<uint32_t>(info.flag));
-        if (opened != UNZ_OK) return stop(Failed(name, ERROR_INVALID_DATA));
+        if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
+            unzOpenCurrentFile(zip.Get()) != UNZ_OK)
+            return stop(Failed(name, ERROR_INVALID_DATA));
         OpenEntry entry(zip.Get());
 
         if (!IsSafeEntryName(name))
@@ -253,9 +257,10 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
                 return stop(Failed(written));
         }
     }
-    if (Status rest = flushes.FinishAll(); !rest) return Failed(rest);
-    Report(progress, done, count);
-    return {UnpackCode::Done, {}, done};
+    if (next != UNZ_END_OF_LIST_OF_FILE) return unreadableRecord();
+    const UnpackResult result = stop({UnpackCode::Done});
+    if (result.code == UnpackCode::Done) Report(progress, done, count);
+    return result;
 }
 
 }  // namespace velmora

@@ -14,8 +14,12 @@ enum class UnpackCode : int { Done = 1, Failed = 0, NoArchive = -1 };
 
 struct UnpackResult {
     UnpackCode code = UnpackCode::Failed;
-    WinFailure failure;   // for Failed and NoArchive: the file concerned and the reason
-    int entriesDone = 0;  // entries written (files and folders), in the archive's order
+    // For Failed and NoArchive: the file or entry concerned and the reason. An entry whose record
+    // in the central directory cannot be read has no name: the path is empty.
+    WinFailure failure;
+    // Entries in place (files and folders), in the archive's order; when the unpack stopped at an
+    // entry, that entry's index.
+    int entriesDone = 0;
 };
 
 // Share of entries done, 0..100; called after each entry and once more at the end.
@@ -29,9 +33,9 @@ using UnpackProgress = std::function<void(int percent)>;
 // that IsSafeEntryName refuses stops the unpack before that entry (ERROR_INVALID_NAME); both
 // rules are in zip_entry.h, shared with the listing that plans the run. Failures of the
 // archive's data (ERROR_CRC, ERROR_INVALID_DATA, ERROR_READ_FAULT) name the entry; failures of
-// the disk name the file or folder on it. An entry whose query fails (its local header
-// disagrees with the central directory, or its method is neither stored nor deflate) ends the
-// unpack as Done, with the entries before it written.
+// the disk name the file or folder on it. A damaged entry (its record unreadable, its local
+// header disagreeing with its record, or its method neither stored nor deflate) stops the unpack
+// there with ERROR_INVALID_DATA. Whatever stops it, the entries before are in place.
 // NoArchive: an argument is empty, or nothing is at archivePath.
 UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& targetDirectory,
                            const UnpackProgress& progress = {});

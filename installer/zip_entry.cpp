@@ -33,21 +33,15 @@ bool IsSafePart(std::wstring_view part) {
     return !IsDeviceName(part);
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int year, unsigned month) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (H. Hinnant's method).
-int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return int64_t{era} * 146097 + dayOfEra - 719468;
+// A DOS date (years from 1980, month, day) that names a day of the calendar. DosDateTimeToFileTime
+// refuses month 13 or April 31 itself, but Wine's takes February 29 of a common year for March 1.
+bool IsCalendarDay(uint16_t dosDate) {
+    static constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const unsigned year = 1980 + (dosDate >> 9), month = (dosDate >> 5) & 15, day = dosDate & 31;
+    if (month < 1 || month > 12 || day < 1) return false;
+    return day <= kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
 }
 
 }  // namespace
@@ -69,16 +63,13 @@ bool IsSafeEntryName(std::wstring_view name) {
 }
 
 FILETIME DosDateTimeToUtcFileTime(uint32_t dosDateTime) {
-    const uint32_t date = dosDateTime >> 16;
-    const uint32_t time = dosDateTime & 0xFFFF;
-    const int year = 1980 + static_cast<int>(date >> 9);
-    const unsigned month = (date >> 5) & 15, day = date & 31;
-    const unsigned hour = time >> 11, minute = (time >> 5) & 63, second = (time & 31) * 2;
-    if (month < 1 || month > 12 || day < 1 || static_cast<int>(day) > DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    // DosDateTimeToFileTime converts no time zone, and refuses an hour, minute or second out of
+    // its range (24:00, second 60).
+    FILETIME time{};
+    if (!IsCalendarDay(HIWORD(dosDateTime)) ||
+        !::DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &time))
         return FILETIME{};
-    return UnixSecondsToFileTime(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
-                                 second);
+    return time;
 }
 
 std::wstring EntryName(std::string_view storedName, uint32_t generalPurposeFlags) {

@@ -365,6 +365,22 @@ const StopCase kStopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, InstallStopped, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder in the last picture's place once the unpack has begun: the unpack stops there, and
+// the message counts the pictures already in place among the changes.
+TEST_F(InstallTest, PicturesInPlaceBeforeAStoppedUnpackAreToldOfAsChanged) {
+    const std::wstring last = game / L"g00\\_mire_eyecatch.g00";
+    ui.onProgress = [&](const std::wstring& status) {
+        if (status.starts_with(L"正在解压图片 1/")) ::CreateDirectoryW(last.c_str(), nullptr);
+    };
+    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::wstring& text = ui.messages[0].text;
+    EXPECT_NE(text.find(L"解压图片时出错"), std::wstring::npos) << Utf8(text);
+    EXPECT_NE(text.find(last), std::wstring::npos) << Utf8(text);
+    EXPECT_NE(text.find(L"g00 中的图片"), std::wstring::npos) << Utf8(text);
+    EXPECT_TRUE(FileExists(game / L"g00\\CG_MY09_EX.g00"));
+}
+
 TEST_F(InstallTest, VanishedSupportLibraryIsReportedInsteadOfSuccess) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status == L"正在检查写入的文件…") ::DeleteFileW((game / L"SiglusUniversalPatch.dll").c_str());
@@ -534,38 +550,63 @@ TEST_F(InstallTest, FileHeldOpenAtTheCheckAfterWritingIsReportedAsHeld) {
     EXPECT_EQ(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos) << "not blamed on security software";
 }
 
-TEST_F(InstallTest, PictureEntryWithADamagedHeaderIsReportedAsADamagedArchive) {
-    // Between writing data.bin and unpacking it, the local header of the third file entry is
-    // damaged: the unpack ends there and the read-back must not blame security software.
+TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchive) {
+    // Between writing data.bin and unpacking it, a header of the third file entry is damaged:
+    // its local header, or its record in the central directory (whose name the unpack then
+    // cannot read). The unpack stops there, and the message names the entry without blaming
+    // security software.
     const auto pictures = Pictures();
     size_t victim = 0;
     for (size_t i = 0, files = 0; i < pictures.size(); ++i)
         if (!pictures[i].isDirectory && ++files == 3) victim = i;
     ASSERT_GT(victim, 0u);
     const std::string wanted(pictures[victim].name.begin(), pictures[victim].name.end());
-    bool damaged = false;
-    ui.onPause = [&](int) {
-        auto bytes = ReadBytes(game / L"data.bin");
-        for (size_t at = 0; at + 30 < bytes.size(); ++at) {
-            if (std::memcmp(bytes.data() + at, "PK\x03\x04", 4) != 0) continue;
-            const size_t length = static_cast<size_t>(bytes[at + 26]) | static_cast<size_t>(bytes[at + 27])
-                                                                            << 8;
-            std::string name(reinterpret_cast<const char*>(bytes.data() + at + 30), length);
-            std::replace(name.begin(), name.end(), '/', '\\');
-            if (name != wanted) continue;
-            bytes[at + 3] = std::byte{0x07};
-            WriteBytes(game / L"data.bin", bytes);
-            damaged = true;
-            return;
-        }
-    };
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ASSERT_TRUE(damaged);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(ui.messages[0].text.find(L"图片包已损坏"), std::wstring::npos) << Utf8(ui.messages[0].text);
-    EXPECT_NE(ui.messages[0].text.find(pictures[victim].name), std::wstring::npos) << "names the entry";
-    EXPECT_EQ(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
+    const struct {
+        const char* label;
+        const char* signature;
+        size_t nameLengthAt, nameAt;
+    } cases[] = {{"local header", "PK\x03\x04", 26, 30}, {"central directory record", "PK\x01\x02", 28, 46}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameFolder folder;
+        WriteText(folder / L"Scene.pck", "the game's own scene archive");
+        WriteText(folder / L"Gameexe.dat", "the game's own configuration");
+        FakeUi player;
+        player.desktop = ui.desktop;
+        bool damaged = false;
+        player.onPause = [&](int) {
+            auto bytes = ReadBytes(folder / L"data.bin");
+            for (size_t at = 0; at + c.nameAt < bytes.size(); ++at) {
+                if (std::memcmp(bytes.data() + at, c.signature, 4) != 0) continue;
+                const size_t length = static_cast<size_t>(bytes[at + c.nameLengthAt]) |
+                                      static_cast<size_t>(bytes[at + c.nameLengthAt + 1]) << 8;
+                std::string name(reinterpret_cast<const char*>(bytes.data() + at + c.nameAt), length);
+                std::replace(name.begin(), name.end(), '/', '\\');
+                if (name != wanted) continue;
+                bytes[at + 3] = std::byte{0x07};
+                WriteBytes(folder / L"data.bin", bytes);
+                damaged = true;
+                return;
+            }
+        };
+        InstallTranslation(folder.path(), player.desktop, player);
+        ASSERT_TRUE(damaged);
+        ASSERT_EQ(player.messages.size(), 1u);
+        EXPECT_EQ(player.messages[0].caption, L"安装失败");
+        EXPECT_NE(player.messages[0].text.find(L"图片包已损坏"), std::wstring::npos)
+            << Utf8(player.messages[0].text);
+        EXPECT_NE(player.messages[0].text.find(pictures[victim].name), std::wstring::npos)
+            << "names the entry";
+        EXPECT_EQ(player.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
+        // Stopped where the damage was found: the pictures before it are in place, none from it on,
+        // and no later step ran.
+        EXPECT_TRUE(FileExists(folder / (L"g00\\" + pictures[victim - 1].name)) ||
+                    pictures[victim - 1].isDirectory);
+        for (size_t i = victim; i < pictures.size(); ++i)
+            EXPECT_FALSE(FileExists(folder / (L"g00\\" + pictures[i].name))) << Utf8(pictures[i].name);
+        EXPECT_FALSE(FileExists(folder / L"SiglusEnginePatch.ini"));
+        EXPECT_EQ(std::count(player.statuses.begin(), player.statuses.end(), L"正在检查写入的文件…"), 0);
+    }
 }
 
 TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {

@@ -1,4 +1,5 @@
-// The handle owners: what Reset closes, and the OLE and COM initialisation owners' balance.
+// The handle owners: what Reset closes, the OLE and COM initialisation owners' balance, and the
+// SRW lock guard.
 #include "base/owners.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,35 @@ TEST(ApartmentOwners, LeaveTheThreadAsTheyFoundIt) {
         EXPECT_EQ(after, S_OK);
         if (SUCCEEDED(after)) ::CoUninitialize();
     }).join();
+}
+
+// The guard holds the lock for its scope and lets it go only while it waits: another thread can
+// take the lock then and after the scope, never otherwise.
+TEST(ExclusiveLock, HeldForItsScopeAndLetGoWhileItWaits) {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+    const auto takenElsewhere = [&] {
+        bool taken = false;
+        std::thread([&] {
+            taken = ::TryAcquireSRWLockExclusive(&lock);
+            if (taken) ::ReleaseSRWLockExclusive(&lock);
+        }).join();
+        return taken;
+    };
+    {
+        ExclusiveLock held(lock);
+        EXPECT_FALSE(takenElsewhere());
+        bool woken = false;
+        std::thread waker([&] {
+            const ExclusiveLock other(lock);  // gets it only once Wait has let it go
+            woken = true;
+            ::WakeAllConditionVariable(&changed);
+        });
+        while (!woken) held.Wait(changed);
+        waker.join();
+        EXPECT_FALSE(takenElsewhere()) << "held again after the wait";
+    }
+    EXPECT_TRUE(takenElsewhere());
 }
 
 }  // namespace

@@ -341,33 +341,57 @@ TEST(UnpackArchive, StoredEntriesFoldersAndExtendedTimestamps) {
     EXPECT_EQ(Attributes(g00 + L"\\deep\\er\\readonly.g00") & kNotNormal, 0u);
 }
 
-// An entry whose query fails ends the unpack as done, as the installer has always treated it:
-// what came before is written, nothing after.
-TEST(UnpackArchive, FailedQueryEndsTheUnpackAfterTheEntriesBefore) {
+// A damaged header stops the unpack at its entry, as a fault of that entry's data: what came
+// before is in place, nothing from it on, and the result says where it stopped. An entry whose
+// record in the central directory cannot be read has no name to give.
+TEST(UnpackArchive, DamagedHeaderStopsTheUnpackAtItsEntry) {
     ZipEntry localDisagrees = File("second.g00", "second");
     localDisagrees.localMethod = 0;
     ZipEntry bzip2 = File("second.g00", "second");
     bzip2.method = 12;
     bzip2.compressed = "BZh9 not really";
+    const std::string whole =
+        BuildZip({File("first.g00", "first"), File("second.g00", "second"), File("third.g00", "third")});
+    const auto centralRecordBroken = [&](int index) {
+        std::string bytes = whole;
+        size_t at = bytes.find("PK\x01\x02");
+        for (int n = 0; n < index; ++n) at = bytes.find("PK\x01\x02", at + 4);
+        bytes[at + 3] = '\x07';
+        return bytes;
+    };
     const struct {
         const char* label;
-        ZipEntry second;
-    } cases[] = {{"local header disagrees", localDisagrees}, {"method 12", bzip2}};
+        std::string archive;
+        const wchar_t* named;
+        int stoppedAt;
+    } cases[] = {
+        {"local header disagrees",
+         BuildZip({File("first.g00", "first"), localDisagrees, File("third.g00", "third")}), L"second.g00",
+         1},
+        {"method 12", BuildZip({File("first.g00", "first"), bzip2, File("third.g00", "third")}),
+         L"second.g00", 1},
+        {"second record of the central directory", centralRecordBroken(1), L"", 1},
+        {"first record of the central directory", centralRecordBroken(0), L"", 0},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GameFolder game;
         const std::wstring g00 = game / L"g00";
-        const std::wstring archive =
-            PutArchive(game, BuildZip({File("first.g00", "first"), c.second, File("third.g00", "third")}));
+        const std::wstring archive = PutArchive(game, c.archive);
         std::vector<int> percents;
 
         const UnpackResult result = UnpackArchive(archive, g00, [&](int p) { percents.push_back(p); });
 
-        EXPECT_EQ(result.code, UnpackCode::Done);
+        ASSERT_EQ(result.code, UnpackCode::Failed);
+        EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_INVALID_DATA));
+        EXPECT_EQ(result.failure.path, c.named);
+        EXPECT_EQ(result.entriesDone, c.stoppedAt);
         const auto files = Snapshot(g00);
-        EXPECT_EQ(files.size(), 1u);
-        EXPECT_TRUE(files.count(L"first.g00"));
-        EXPECT_EQ(percents, (std::vector<int>{33, 33}));
+        EXPECT_EQ(files.size(), static_cast<size_t>(c.stoppedAt));
+        if (c.stoppedAt > 0) {
+            EXPECT_TRUE(files.count(L"first.g00"));
+        }
+        EXPECT_EQ(percents.size(), static_cast<size_t>(c.stoppedAt)) << "one report per entry in place";
     }
 }
 

@@ -98,6 +98,8 @@ TEST(EntryTimeRule, DosDateAndTimeAreTakenAsUtc) {
         {DosDateTime(1980, 1, 1, 0, 0, 0), UnixTicks(315532800)},
         {DosDateTime(2020, 2, 29, 23, 59, 58), UnixTicks(1583020798)},
         {DosDateTime(2107, 12, 31, 23, 59, 58), UnixTicks(4354819198)},
+        {DosDateTime(2000, 2, 29, 12, 0, 0), UnixTicks(951825600)},
+        {DosDateTime(2100, 2, 29, 0, 0, 0), 0},  // not a leap year: a hundred, not four hundred
         {DosDateTime(2019, 2, 29, 0, 0, 0), 0},
         {DosDateTime(2017, 0, 1, 0, 0, 0), 0},
         {DosDateTime(2017, 13, 1, 0, 0, 0), 0},
@@ -106,6 +108,8 @@ TEST(EntryTimeRule, DosDateAndTimeAreTakenAsUtc) {
         {DosDateTime(2017, 4, 1, 24, 0, 0), 0},
         {DosDateTime(2017, 4, 1, 0, 60, 0), 0},
         {DosDateTime(2017, 4, 1, 0, 0, 60), 0},
+        {DosDateTime(2017, 4, 1, 0, 0, 62), 0},  // the largest the 5-bit field holds
+        {DosDateTime(2017, 4, 1, 31, 63, 62), 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Ticks(DosDateTimeToUtcFileTime(c.dos)), c.expected) << std::hex << "DOS 0x" << c.dos;
