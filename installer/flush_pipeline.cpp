@@ -13,16 +13,36 @@ namespace {
 // after another.
 constexpr SIZE_T kWorkerStack = 64 * 1024;
 
-// A job's flush and then, only once that flush returned, its move into place.
-Status FlushAndFinish(FlushJob& job) {
-    if (!::FlushFileBuffers(job.File())) return Status::LastError(job.Name());
-    return job.Finish();
-}
+// How long the caller's thread spends at a time on a worker's wait for a held file before it
+// looks again whether the result has come.
+constexpr int kHeldWaitSlice = 50;
 
 }  // namespace
 
-FlushPipeline::FlushPipeline(size_t maxInFlight, std::function<void()> finished)
-    : maxInFlight_(maxInFlight > 0 ? maxInFlight : 1), finished_(std::move(finished)) {}
+FlushPipeline::FlushPipeline(size_t maxInFlight, std::function<void()> finished, HeldFileWait whileHeld)
+    : maxInFlight_(maxInFlight > 0 ? maxInFlight : 1),
+      finished_(std::move(finished)),
+      whileHeld_(std::move(whileHeld)) {}
+
+// A job's flush and then, only once that flush returned, its move into place. Without a worker
+// the caller's own thread spends the waits.
+Status FlushPipeline::FlushAndFinish(FlushJob& job) {
+    if (!::FlushFileBuffers(job.File())) return Status::LastError(job.Name());
+    if (!whileHeld_) return job.Finish({});
+    if (noWorker_) return job.Finish(whileHeld_);
+    return job.Finish([this](const std::wstring& path, int milliseconds) { WaitOnWorker(path, milliseconds); });
+}
+
+void FlushPipeline::WaitOnWorker(const std::wstring& path, int milliseconds) {
+    ::AcquireSRWLockExclusive(&lock_);
+    heldPath_ = path;
+    ::WakeAllConditionVariable(&changed_);
+    ::ReleaseSRWLockExclusive(&lock_);
+    ::Sleep(static_cast<DWORD>(milliseconds));
+    ::AcquireSRWLockExclusive(&lock_);
+    heldPath_.clear();
+    ::ReleaseSRWLockExclusive(&lock_);
+}
 
 FlushPipeline::~FlushPipeline() { DropAll(); }
 
@@ -87,7 +107,16 @@ Status FlushPipeline::FinishAll() {
 // Waits for the oldest waiting job's result.
 Status FlushPipeline::CollectOldest() {
     ::AcquireSRWLockExclusive(&lock_);
-    while (results_.empty()) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+    while (results_.empty()) {
+        if (heldPath_.empty() || !whileHeld_) {
+            ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+            continue;
+        }
+        const std::wstring held = heldPath_;
+        ::ReleaseSRWLockExclusive(&lock_);
+        whileHeld_(held, kHeldWaitSlice);
+        ::AcquireSRWLockExclusive(&lock_);
+    }
     Status result = std::move(results_.front());
     results_.pop_front();
     ::ReleaseSRWLockExclusive(&lock_);

@@ -18,7 +18,10 @@ namespace velmora {
 
 namespace {
 
-bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+// A hold by another program that the failure itself shows (access denied may be one or not).
+bool HeldByAnother(DWORD code) { return MayBeHeld(code, false); }
+
+bool NotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 // What a log-off or shutdown is told while the procedure runs, the caption of its failure
 // messages and the temporary copy of the picture archive it writes.
@@ -104,7 +107,8 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
     ui_.BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
     Progress(text::kCheckingFolderStatus);
-    PreflightResult problem = CheckChangePlan(plan);
+    PreflightResult problem = CheckChangePlan(plan, Waiting());
+    EndWait();
     if (problem.ok()) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
         RemoveTemporaryLeftovers(runDirectory_);
@@ -138,10 +142,14 @@ void ProcedureSteps::Delete(std::wstring_view name) {
     Progress(text::DeletingStatus(std::wstring(BareName(path))));
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
-    if (::DeleteFileW(path.c_str())) return;
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
-    Fail({path, code});
+    const Status deleted = RetryWhileHeld(
+        [&] {
+            if (::DeleteFileW(path.c_str()) || NotFound(::GetLastError())) return Status::Ok();
+            return Status::LastError(path);
+        },
+        Waiting(), true);
+    EndWait();
+    if (!deleted) FailStep(deleted.failure());
 }
 
 void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
@@ -149,8 +157,9 @@ void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     const std::wstring path = Path(relativeName);
     Progress(text::WritingStatus(std::wstring(BareName(path))));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
-    const Status written = WriteFileBytes(path, {entry.bytes});
-    if (!written) return Fail(written.failure());
+    const Status written = WriteFileBytes(path, {entry.bytes}, Waiting());
+    EndWait();
+    if (!written) return FailStep(written.failure());
     const std::wstring_view name(relativeName);
     if (name != relative_name::kInstallArchive && name != relative_name::kUninstallArchive)
         changedGameFiles_ = true;
@@ -163,13 +172,16 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     Progress(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
         Path(archiveRelativeName), Path(relative_name::kPictures),
-        [&](int percent) { Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent); });
+        [&](int percent) { Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent); },
+        Waiting());
+    EndWait();
     if (result.code != UnpackCode::Done) {
         WinFailure f = result.failure;
         if (f.path.empty()) f.path = Path(archiveRelativeName);
         if (f.code == 0) f.code = ERROR_INVALID_DATA;
         const bool entryDamaged = DataFault(f.code) && f.path != Path(archiveRelativeName);
-        return Fail(std::move(f), entryDamaged ? Fault::DamagedArchive : Fault::Step);
+        if (entryDamaged) return Fail(std::move(f), Fault::DamagedArchive);
+        return FailStep(std::move(f));
     }
     changedGameFiles_ = true;
     // The unpack ends quietly at an entry whose header is damaged; the read-back then finds
@@ -193,7 +205,19 @@ void ProcedureSteps::CheckWrittenFiles() {
     Progress(text::kCheckingWrittenStatus);
     std::vector<std::wstring> paths;
     for (const Written& w : written_) paths.push_back(w.path);
-    const std::vector<FileReading> readings = ReadBackFiles(paths);
+    std::vector<FileReading> readings = ReadBackFiles(paths);
+    // A file another program opened meanwhile is read again here, once it is let go.
+    for (size_t i = 0; i < readings.size(); ++i) {
+        if (readings[i].opened || !MayBeHeld(readings[i].opened.failure().code, true)) continue;
+        // The reading itself carries the outcome.
+        (void)RetryWhileHeld(
+            [&] {
+                readings[i] = ReadBackFiles({paths[i]}, 1).front();
+                return readings[i].opened;
+            },
+            Waiting(), true);
+        EndWait();
+    }
     // Pictures the unpack never reached come first: a damaged entry explains them, and any
     // other difference found then as well.
     for (bool unreached : {true, false}) {
@@ -203,11 +227,14 @@ void ProcedureSteps::CheckWrittenFiles() {
             if (w.unreached != unreached) continue;
             if (r.opened && r.size == w.size && r.crc32 == w.crc32) continue;
             if (w.unreached) return Fail({damagedEntry_, ERROR_INVALID_DATA}, Fault::DamagedArchive);
-            if (!r.opened && HeldByAnother(r.opened.failure().code)) {
+            if (!r.opened) {
+                // The real reason is kept: "vanished" only for a file that is not there.
+                const WinFailure& f = r.opened.failure();
+                if (NotFound(f.code)) return Fail(f, Fault::Vanished);
                 holder_ = ProgramHoldingFile(w.path);
-                return Fail(r.opened.failure(), Fault::Held);
+                if (HeldByAnother(f.code) || !holder_.empty()) return Fail(f, Fault::Held);
+                return Fail(f, Fault::Unreadable);
             }
-            if (!r.opened) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
             return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
         }
     }
@@ -222,12 +249,14 @@ void ProcedureSteps::ReportFailure() {
             message = procedure_ == Procedure::Install
                           ? text::InstallStoppedMessage(failure_.path, failure_.code, changedGameFiles_)
                           : text::UninstallStoppedMessage(failure_.path, failure_.code);
+            if (heldTooLong_) message += text::HeldTooLongNote(holder_);
             break;
         case Fault::DamagedArchive:
             message = text::DamagedArchiveMessage(failure_.path, failure_.code);
             break;
         case Fault::Held: message = text::FileHeldMessage(failure_.path, failure_.code, holder_); break;
         case Fault::Vanished: message = text::FileTakenMessage(failure_.path, failure_.code, true); break;
+        case Fault::Unreadable: message = text::FileUnreadableMessage(failure_.path, failure_.code); break;
         case Fault::Changed: message = text::FileTakenMessage(failure_.path, failure_.code, false); break;
     }
     ui_.ShowMessage(message, FailedCaption(procedure_), MB_ICONERROR);
@@ -237,7 +266,27 @@ void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
     // A step's first report starts it; later reports of the same step add its share done.
     if (partPercent == 0) ++stepsDone_;
     status_ = status;
-    ui_.ShowProgress(status, std::min(100, ((stepsDone_ - 1) * 100 + partPercent) / stepCount_));
+    waitingFor_.clear();
+    percent_ = std::min(100, ((stepsDone_ - 1) * 100 + partPercent) / stepCount_);
+    ui_.ShowProgress(status, percent_);
+}
+
+void ProcedureSteps::WaitForHeldFile(const std::wstring& path, int milliseconds) {
+    if (waitingFor_ != path) ui_.ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
+    waitingFor_ = path;
+    ui_.WaitWhileHeld(milliseconds);
+}
+
+void ProcedureSteps::EndWait() {
+    if (waitingFor_.empty()) return;
+    waitingFor_.clear();
+    ui_.ShowProgress(status_, percent_);
+}
+
+void ProcedureSteps::FailStep(WinFailure failure) {
+    if (MayBeHeld(failure.code, true)) holder_ = ProgramHoldingFile(failure.path);
+    heldTooLong_ = HeldByAnother(failure.code) || !holder_.empty();
+    Fail(std::move(failure));
 }
 
 void ProcedureSteps::Fail(WinFailure failure, Fault fault) {

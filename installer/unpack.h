@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/win_error.h"
+#include "installer/held_file.h"
 
 namespace velmora {
 
@@ -32,8 +33,11 @@ using UnpackProgress = std::function<void(int percent)>;
 // the disk name the file or folder on it. An entry whose query fails (its local header
 // disagrees with the central directory, or its method is neither stored nor deflate) ends the
 // unpack as Done, with the entries before it written.
-// NoArchive: an argument is empty, or nothing is at archivePath.
+// NoArchive: an argument is empty, or nothing is at archivePath. With `whileHeld` the opening of
+// the archive and each picture's move that another program's hold refuses are tried again
+// (RetryWhileHeld); the waits are spent through it on the caller's thread, also while the flush
+// worker is the one waiting (FlushPipeline).
 UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& targetDirectory,
-                           const UnpackProgress& progress = {});
+                           const UnpackProgress& progress = {}, const HeldFileWait& whileHeld = {});
 
 }  // namespace velmora
