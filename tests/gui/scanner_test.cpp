@@ -1,0 +1,266 @@
+// The install and the uninstall beside a stand-in for real-time antivirus (tests/scanner), which
+// opens each new or changed file in the game folder and g00 without FILE_SHARE_DELETE for a
+// while: through the window and from the command line they complete, and a hold that outlasts the
+// program's wait ends in the held-file message, with every file whole and the next run finishing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/control_ids.h"
+#include "base/owners.h"
+#include "tests/gui/driver.h"
+#include "tests/gui/game_folder.h"
+#include "tests/gui/main_window_fixture.h"
+
+namespace velmora::gui {
+namespace {
+
+constexpr ULONGLONG kRunTimeoutMs = 90000;
+// The program waits at most five seconds for a held file; this hold outlasts that and the
+// uninstall's pauses between writing a file and changing it again.
+constexpr int kLongHoldMs = 30000;
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The scanner, watching one game folder with its subfolders until it is stopped.
+class Scanner {
+   public:
+    Scanner(const GameFolder& game, const GameFolder& output, unsigned seed, int shortest, int longest)
+        : report_(output.Join(L"scanner.txt")) {
+        const std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(seed);
+        const std::wstring readyName = L"Local\\velmora-scanner-ready-" + tag;
+        const std::wstring stopName = L"Local\\velmora-scanner-stop-" + tag;
+        ready_.Reset(::CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+        stop_.Reset(::CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
+        std::wstring command = L"\"" + WindowsPathOfUnix(VELMORA_SCANNER_UNIX_PATH) + L"\" --seed " +
+                               std::to_wstring(seed) + L" --hold " + std::to_wstring(shortest) + L" " +
+                               std::to_wstring(longest) + L" --ready " + readyName + L" --stop " + stopName +
+                               L" --report \"" + report_ + L"\" \"" + game.Path() + L"\"";
+        STARTUPINFOW startup{sizeof startup};
+        PROCESS_INFORMATION started{};
+        if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                              nullptr, &startup, &started))
+            return;
+        process_.Reset(started.hProcess);
+        UniqueHandle thread(started.hThread);
+        const HANDLE either[] = {ready_.Get(), process_.Get()};
+        watching_ = ::WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
+    }
+    ~Scanner() { Stop(); }
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
+    bool Watching() const { return watching_; }
+    // Lets go of every file and ends the scanner; the files it held, as its report names them.
+    std::vector<std::wstring> Stop() {
+        if (!process_) return held_;
+        ::SetEvent(stop_.Get());
+        if (::WaitForSingleObject(process_.Get(), 20000) != WAIT_OBJECT_0) ::TerminateProcess(process_.Get(), 1);
+        process_.Reset();
+        const std::wstring report = WideFromUtf8(ReadWhole(report_));
+        for (size_t start = report.find(L'\n'); start != std::wstring::npos;) {
+            const size_t end = report.find(L'\n', start + 1);
+            if (end == std::wstring::npos) break;
+            held_.push_back(report.substr(start + 1, end - start - 1));
+            start = end;
+        }
+        return held_;
+    }
+
+   private:
+    std::wstring report_;
+    UniqueHandle ready_, stop_, process_;
+    bool watching_ = false;
+    std::vector<std::wstring> held_;
+};
+
+// A game folder as shipped, with the installer in it.
+bool PrepareStock(GameFolder& folder) {
+    return folder.Ready() && folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe") &&
+           folder.AddFile(L"Scene.pck", PayloadFile("stock/Scene.pck")) &&
+           folder.AddFile(L"Gameexe.dat", PayloadFile("stock/Gameexe.dat"));
+}
+
+// Every file a procedure leaves is whole: the translation's or the game's own, and no temporary file.
+void ExpectInstalled(const GameFolder& folder) {
+    for (auto [file, input] : {std::pair{L"mirelo_chs.exe", "translated/mirelo_chs.exe"},
+                               {L"Scene.pck", "translated/Scene.pck"},
+                               {L"SiglusUniversalPatch.dll", "translated/SiglusUniversalPatch.dll"},
+                               {L"Gameexe.dat", "translated/Gameexe.dat"},
+                               {L"SiglusEnginePatch.ini", "translated/SiglusEnginePatch.ini"}})
+        EXPECT_EQ(ReadWhole(folder.Join(file)), PayloadFile(input)) << input;
+    EXPECT_FALSE(Exists(folder.Join(L"data.bin")));
+}
+void ExpectUninstalled(const GameFolder& folder) {
+    EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(folder.Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    for (const wchar_t* gone : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
+        EXPECT_FALSE(Exists(folder.Join(gone))) << Utf8(gone);
+}
+void ExpectNoTemporaryFile(const GameFolder& folder) {
+    for (const std::string& line : folder.Snapshot())
+        EXPECT_EQ(line.find("~velmora-"), std::string::npos) << "left: " << line;
+}
+
+// One run from the command line with /quiet: its exit code and what it wrote to standard error.
+struct QuietRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string said;
+    double seconds = 0;
+};
+QuietRun RunQuietly(const GameFolder& folder, const GameFolder& output, const std::wstring& arguments) {
+    const std::wstring errorPath = output.Join(L"stderr.txt");
+    QuietRun result;
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        UniqueFile error(::CreateFileW(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                       CREATE_ALWAYS, 0, nullptr));
+        const ULONGLONG start = ::GetTickCount64();
+        InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(),
+                         arguments + L" /quiet /desktop \"" + output.Path() + L"\"", error.Get());
+        if (!run.Started() || !run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) return result;
+        result.seconds = static_cast<double>(::GetTickCount64() - start) / 1000;
+        result.exitCode = run.ExitCode();
+    }
+    result.said = ReadWhole(errorPath);
+    return result;
+}
+
+bool HeldAny(const std::vector<std::wstring>& held, const std::wstring& folder) {
+    for (const std::wstring& path : held)
+        if (path.starts_with(folder)) return true;
+    return false;
+}
+
+// Twenty runs from the command line: the install and then the uninstall, ten times over, each
+// pair with a scanner of its own seed; one pair more without a scanner, for the time it takes.
+class QuietUnderScanner : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(QuietUnderScanner, InstallAndUninstallComplete) {
+    const unsigned seed = GetParam();
+    GameFolder folder(L"Velmora");
+    GameFolder output(L"output");
+    ASSERT_TRUE(PrepareStock(folder) && output.Ready());
+    Scanner scanner(folder, output, seed, 50, 1500);
+    ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
+
+    const QuietRun install = RunQuietly(folder, output, L"/install");
+    EXPECT_EQ(install.exitCode, 0u) << install.said;
+    ExpectInstalled(folder);
+    const QuietRun uninstall = RunQuietly(folder, output, L"/uninstall");
+    EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.said;
+    ExpectUninstalled(folder);
+    ExpectNoTemporaryFile(folder);
+    const std::vector<std::wstring> held = scanner.Stop();
+    EXPECT_TRUE(HeldAny(held, folder.Join(L"g00\\"))) << "the scanner held no picture";
+    EXPECT_GT(held.size(), 20u) << "the scanner held too few files to matter";
+    std::printf("scanner seed %u: install %.2f s, uninstall %.2f s, %zu holds\n", seed, install.seconds,
+                uninstall.seconds, held.size());
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, QuietUnderScanner, ::testing::Range(1u, 11u));
+
+TEST(QuietWithoutScanner, InstallAndUninstallForComparison) {
+    GameFolder folder(L"Velmora");
+    GameFolder output(L"output");
+    ASSERT_TRUE(PrepareStock(folder) && output.Ready());
+    const QuietRun install = RunQuietly(folder, output, L"/install");
+    EXPECT_EQ(install.exitCode, 0u) << install.said;
+    const QuietRun uninstall = RunQuietly(folder, output, L"/uninstall");
+    EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.said;
+    std::printf("no scanner: install %.2f s, uninstall %.2f s\n", install.seconds, uninstall.seconds);
+}
+
+// A hold longer than the program waits: the scanner starts after an install, so the uninstall's
+// first changes meet no hold, and holds each file the uninstall writes for 30 seconds. The
+// uninstall stops at the first file it must change while it is held (at the latest the copy of
+// the picture archive it wrote and deletes after its pause, data2.bin), names it with the Windows
+// reason, leaves every file old or new and whole and the launcher in place, and once the holds are
+// over the next run finishes the uninstall.
+TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
+    GameFolder folder(L"Velmora");
+    GameFolder output(L"output");
+    ASSERT_TRUE(PrepareStock(folder) && output.Ready());
+    const QuietRun install = RunQuietly(folder, output, L"/install");
+    ASSERT_EQ(install.exitCode, 0u) << install.said;
+    {
+        Scanner scanner(folder, output, 7, kLongHoldMs, kLongHoldMs);
+        ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
+        const QuietRun stopped = RunQuietly(folder, output, L"/uninstall");
+        EXPECT_EQ(stopped.exitCode, 3u) << stopped.said;
+        EXPECT_NE(stopped.said.find("卸载失败"), std::string::npos) << stopped.said;
+        EXPECT_NE(stopped.said.find("等待 5 秒后仍未释放"), std::string::npos) << stopped.said;
+        // The file named is one the scanner held: itself, or the new copy written beside it.
+        const std::string prefix = Utf8(folder.Path()) + "\\";
+        const size_t at = stopped.said.find(prefix);
+        ASSERT_NE(at, std::string::npos) << "names no file of the game folder: " << stopped.said;
+        const size_t end = stopped.said.find("\r\n", at);
+        EXPECT_EQ(stopped.said.compare(end, 11, "\r\n原因："), 0) << "the Windows reason follows the file";
+        const std::wstring named = WideFromUtf8(stopped.said.substr(at, end - at));
+        const std::wstring beside = named.substr(0, named.rfind(L'\\') + 1) + L"~velmora-";
+        const std::vector<std::wstring> held = scanner.Stop();
+        std::string report;
+        for (const std::wstring& h : held) report += Utf8(h) + "\n";
+        EXPECT_TRUE(std::any_of(held.begin(), held.end(),
+                                [&](const std::wstring& h) { return h == named || h.starts_with(beside); }))
+            << "the scanner held neither " << Utf8(named) << " nor a new file beside it; it held:\n" << report;
+        for (auto [file, translated, stock] :
+             {std::tuple{L"Scene.pck", "translated/Scene.pck", "stock/Scene.pck"},
+              {L"Gameexe.dat", "translated/Gameexe.dat", "stock/Gameexe.dat"},
+              {L"data2.bin", "translated/g00.zip", "translated/g00.zip"}}) {
+            const std::string now = ReadWhole(folder.Join(file));
+            EXPECT_TRUE(now == PayloadFile(translated) || now == PayloadFile(stock)) << "not whole: " << Utf8(file);
+        }
+        EXPECT_EQ(ReadWhole(folder.Join(L"mirelo_chs.exe")), PayloadFile("translated/mirelo_chs.exe"))
+            << "the launcher goes last: the next run must find the translation";
+    }
+    const QuietRun next = RunQuietly(folder, output, L"/uninstall");
+    EXPECT_EQ(next.exitCode, 0u) << next.said;
+    ExpectUninstalled(folder);
+    ExpectNoTemporaryFile(folder);
+}
+
+// The same through the window, with a scanner started once the window is up.
+class WindowUnderScanner : public MainWindowTest, public ::testing::WithParamInterface<unsigned> {
+   protected:
+    HWND WaitForBoxCaptioned(const std::string& caption) {
+        HWND box = nullptr;
+        run_->WaitUntil(
+            [&] {
+                for (const auto& seen : run_->BoxesSeen())
+                    if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
+                return box != nullptr;
+            },
+            kRunTimeoutMs);
+        return box;
+    }
+};
+
+TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
+    GameFolder output(L"output");
+    ASSERT_TRUE(output.Ready());
+    ASSERT_TRUE(folder_->AddFile(L"Gameexe.dat", PayloadFile("stock/Gameexe.dat")));
+    Scanner scanner(*folder_, output, GetParam(), 50, 1500);
+    ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
+
+    PostButtonClick(Button(IDC_BUTTON3_INSTALL));
+    HWND done = WaitForBoxCaptioned("成功啦");
+    ASSERT_NE(done, nullptr) << run_->EventsText();
+    PostButtonClick(::GetDlgItem(done, IDOK));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(folder_->Join(L"data.bin")); }, kRunTimeoutMs));
+    ExpectInstalled(*folder_);
+
+    PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
+    HWND removed = WaitForBoxCaptioned("成功");
+    ASSERT_NE(removed, nullptr) << run_->EventsText();
+    ExpectUninstalled(*folder_);
+    PostButtonClick(::GetDlgItem(removed, IDOK));
+    EXPECT_TRUE(HeldAny(scanner.Stop(), folder_->Join(L"g00\\"))) << "the scanner held no picture";
+    for (const auto& seen : run_->BoxesSeen())
+        EXPECT_TRUE(seen.caption == "成功啦" || seen.caption == "成功" || seen.caption == "这是说明")
+            << "a box: " << seen.caption << "\n" << seen.text;
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, WindowUnderScanner, ::testing::Values(101u, 102u, 103u));
+
+}  // namespace
+}  // namespace velmora::gui
