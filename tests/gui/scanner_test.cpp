@@ -12,6 +12,7 @@
 #include "tests/gui/driver.h"
 #include "tests/gui/game_folder.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/support/scanner_run.h"
 
 namespace velmora::gui {
 namespace {
@@ -24,55 +25,11 @@ constexpr int kLongHoldMs = 30000;
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The scanner, watching one game folder with its subfolders until it is stopped.
-class Scanner {
+class Scanner : public support::ScannerRun {
    public:
     Scanner(const GameFolder& game, const GameFolder& output, unsigned seed, int shortest, int longest)
-        : report_(output.Join(L"scanner.txt")) {
-        const std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(seed);
-        const std::wstring readyName = L"Local\\velmora-scanner-ready-" + tag;
-        const std::wstring stopName = L"Local\\velmora-scanner-stop-" + tag;
-        ready_.Reset(::CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
-        stop_.Reset(::CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
-        std::wstring command = L"\"" + WindowsPathOfUnix(VELMORA_SCANNER_UNIX_PATH) + L"\" --seed " +
-                               std::to_wstring(seed) + L" --hold " + std::to_wstring(shortest) + L" " +
-                               std::to_wstring(longest) + L" --ready " + readyName + L" --stop " + stopName +
-                               L" --report \"" + report_ + L"\" \"" + game.Path() + L"\"";
-        STARTUPINFOW startup{sizeof startup};
-        PROCESS_INFORMATION started{};
-        if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                              nullptr, &startup, &started))
-            return;
-        process_.Reset(started.hProcess);
-        UniqueHandle thread(started.hThread);
-        const HANDLE either[] = {ready_.Get(), process_.Get()};
-        watching_ = ::WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
-    }
-    ~Scanner() { Stop(); }
-    Scanner(const Scanner&) = delete;
-    Scanner& operator=(const Scanner&) = delete;
-
-    bool Watching() const { return watching_; }
-    // Lets go of every file and ends the scanner; the files it held, as its report names them.
-    std::vector<std::wstring> Stop() {
-        if (!process_) return held_;
-        ::SetEvent(stop_.Get());
-        if (::WaitForSingleObject(process_.Get(), 20000) != WAIT_OBJECT_0) ::TerminateProcess(process_.Get(), 1);
-        process_.Reset();
-        const std::wstring report = WideFromUtf8(ReadWhole(report_));
-        for (size_t start = report.find(L'\n'); start != std::wstring::npos;) {
-            const size_t end = report.find(L'\n', start + 1);
-            if (end == std::wstring::npos) break;
-            held_.push_back(report.substr(start + 1, end - start - 1));
-            start = end;
-        }
-        return held_;
-    }
-
-   private:
-    std::wstring report_;
-    UniqueHandle ready_, stop_, process_;
-    bool watching_ = false;
-    std::vector<std::wstring> held_;
+        : ScannerRun(WindowsPathOfUnix(VELMORA_SCANNER_UNIX_PATH), game.Path(), output.Join(L"scanner.txt"), seed,
+                     shortest, longest) {}
 };
 
 // A game folder as shipped, with the installer in it.

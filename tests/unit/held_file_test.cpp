@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <numeric>
 
 #include "fake_ui.h"
 #include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
+#include "installer/uninstall.h"
 #include "payload/catalogue.h"
+#include "tests/support/scanner_run.h"
 #include "tests/support/text.h"
 
 namespace velmora::testing {
@@ -137,6 +142,41 @@ TEST_P(MomentaryHoldTest, IsWaitedForAndTheInstallCompletes) {
 }
 INSTANTIATE_TEST_SUITE_P(Holds, MomentaryHoldTest, ::testing::ValuesIn(kMomentaryHolds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The install and the uninstall in turn, in-process (their pauses take no time here, so the
+// holds of one run reach well into the next) beside the scanner test program: each completes,
+// and the longest wait for one file is printed, the figure the wait's limit is measured against.
+TEST(ScannerBeside, InstallAndUninstallCompleteAndTheLongestWaitsArePrinted) {
+    const std::string unix = VELMORA_BUILD_DIR "/tests/scanner/velmora_scanner.exe";
+    std::wstring program = L"Z:" + std::wstring(unix.begin(), unix.end());  // the build folder is ASCII
+    std::replace(program.begin(), program.end(), L'/', L'\\');
+    ComInitialization com;
+    GameFolder game;
+    GameFolder desktop{L"", L"desktop"};
+    WriteText(game / L"Scene.pck", "the game's own scene archive");
+    WriteText(game / L"Gameexe.dat", "the game's own configuration");
+    support::ScannerRun scanner(program, game.path(), desktop / L"scanner.txt", 42, 50, 1500);
+    ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
+    std::map<std::wstring, int> longest;  // status line → the longest wait summed for it in one step
+    int waits = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (bool install : {true, false}) {
+            FakeUi ui;
+            ui.desktop = desktop.path() + L"\\";
+            const Outcome outcome =
+                install ? InstallTranslation(game.path(), ui.desktop, ui) : UninstallTranslation(game.path(), ui);
+            EXPECT_EQ(outcome, Outcome::Done) << (ui.messages.empty() ? "" : support::Utf8(ui.messages[0].text));
+            std::map<std::wstring, int> summed;
+            for (const auto& w : ui.heldWaits) summed[w.status] += w.milliseconds;
+            for (const auto& [status, ms] : summed) longest[status] = std::max(longest[status], ms);
+            waits += static_cast<int>(ui.heldWaits.size());
+        }
+    }
+    const std::vector<std::wstring> held = scanner.Stop();
+    EXPECT_GT(held.size(), 100u) << "the scanner held too few files to matter";
+    std::printf("%zu holds by the scanner, %d waits in 10 runs; longest wait per file:\n", held.size(), waits);
+    for (const auto& [status, ms] : longest) std::printf("  %5d ms  %s\n", ms, support::Utf8(status).c_str());
+}
 
 }  // namespace
 }  // namespace velmora::testing
