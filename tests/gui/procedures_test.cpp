@@ -49,18 +49,6 @@ class ProceduresTest : public MainWindowTest {
         ::DeleteFileW(shortcut_.c_str());
     }
 
-    // A box with that caption that is up now.
-    HWND WaitForBoxCaptioned(const std::string& caption, ULONGLONG timeoutMs) {
-        HWND box = nullptr;
-        run_->WaitUntil(
-            [&] {
-                for (const auto& seen : run_->BoxesSeen())
-                    if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
-                return box != nullptr;
-            },
-            timeoutMs);
-        return box;
-    }
     int BoxesCaptioned(const std::string& caption) const {
         int n = 0;
         for (const auto& seen : run_->BoxesSeen()) n += seen.caption == caption;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/control_ids.h"
 #include "base/owners.h"
@@ -91,7 +92,7 @@ bool HeldAny(const std::vector<std::wstring>& held, const std::wstring& folder) 
 }
 
 // Twenty runs from the command line: the install and then the uninstall, ten times over, each
-// pair with a scanner of its own seed; one pair more without a scanner, for the time it takes.
+// pair with a scanner of its own seed; the pair of seed 0 runs without one, for the time it takes.
 class QuietUnderScanner : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(QuietUnderScanner, InstallAndUninstallComplete) {
@@ -99,8 +100,11 @@ TEST_P(QuietUnderScanner, InstallAndUninstallComplete) {
     GameFolder folder(L"Velmora");
     GameFolder output(L"output");
     ASSERT_TRUE(PrepareStock(folder) && output.Ready());
-    Scanner scanner(folder, output, seed, 50, 1500);
-    ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
+    std::optional<Scanner> scanner;
+    if (seed != 0) {
+        scanner.emplace(folder, output, seed, 50, 1500);
+        ASSERT_TRUE(scanner->Watching()) << "the scanner did not start";
+    }
 
     const QuietRun install = RunQuietly(folder, output, L"/install");
     EXPECT_EQ(install.exitCode, 0u) << install.said;
@@ -109,24 +113,15 @@ TEST_P(QuietUnderScanner, InstallAndUninstallComplete) {
     EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.said;
     ExpectUninstalled(folder);
     ExpectNoTemporaryFile(folder);
-    const std::vector<std::wstring> held = scanner.Stop();
-    EXPECT_TRUE(HeldAny(held, folder.Join(L"g00\\"))) << "the scanner held no picture";
-    EXPECT_GT(held.size(), 20u) << "the scanner held too few files to matter";
+    const std::vector<std::wstring> held = scanner ? scanner->Stop() : std::vector<std::wstring>();
+    if (scanner) {
+        EXPECT_TRUE(HeldAny(held, folder.Join(L"g00\\"))) << "the scanner held no picture";
+        EXPECT_GT(held.size(), 20u) << "the scanner held too few files to matter";
+    }
     std::printf("scanner seed %u: install %.2f s, uninstall %.2f s, %zu holds\n", seed, install.seconds,
                 uninstall.seconds, held.size());
 }
-INSTANTIATE_TEST_SUITE_P(Seeds, QuietUnderScanner, ::testing::Range(1u, 11u));
-
-TEST(QuietWithoutScanner, InstallAndUninstallForComparison) {
-    GameFolder folder(L"Velmora");
-    GameFolder output(L"output");
-    ASSERT_TRUE(PrepareStock(folder) && output.Ready());
-    const QuietRun install = RunQuietly(folder, output, L"/install");
-    EXPECT_EQ(install.exitCode, 0u) << install.said;
-    const QuietRun uninstall = RunQuietly(folder, output, L"/uninstall");
-    EXPECT_EQ(uninstall.exitCode, 0u) << uninstall.said;
-    std::printf("no scanner: install %.2f s, uninstall %.2f s\n", install.seconds, uninstall.seconds);
-}
+INSTANTIATE_TEST_SUITE_P(Seeds, QuietUnderScanner, ::testing::Range(0u, 11u));
 
 // A hold longer than the program waits: the scanner starts after an install, so the uninstall's
 // first changes meet no hold, and holds each file the uninstall writes for 30 seconds. The
@@ -178,20 +173,7 @@ TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
 }
 
 // The same through the window, with a scanner started once the window is up.
-class WindowUnderScanner : public MainWindowTest, public ::testing::WithParamInterface<unsigned> {
-   protected:
-    HWND WaitForBoxCaptioned(const std::string& caption) {
-        HWND box = nullptr;
-        run_->WaitUntil(
-            [&] {
-                for (const auto& seen : run_->BoxesSeen())
-                    if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
-                return box != nullptr;
-            },
-            kRunTimeoutMs);
-        return box;
-    }
-};
+class WindowUnderScanner : public MainWindowTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
     GameFolder output(L"output");
@@ -201,14 +183,14 @@ TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
     ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
 
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
-    HWND done = WaitForBoxCaptioned("成功啦");
+    HWND done = WaitForBoxCaptioned("成功啦", kRunTimeoutMs);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     PostButtonClick(::GetDlgItem(done, IDOK));
     ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(folder_->Join(L"data.bin")); }, kRunTimeoutMs));
     ExpectInstalled(*folder_);
 
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
-    HWND removed = WaitForBoxCaptioned("成功");
+    HWND removed = WaitForBoxCaptioned("成功", kRunTimeoutMs);
     ASSERT_NE(removed, nullptr) << run_->EventsText();
     ExpectUninstalled(*folder_);
     PostButtonClick(::GetDlgItem(removed, IDOK));
