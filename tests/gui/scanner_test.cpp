@@ -22,6 +22,7 @@ constexpr ULONGLONG kRunTimeoutMs = 90000;
 // The program waits at most five seconds for a held file; this hold outlasts that and the
 // uninstall's pauses between writing a file and changing it again.
 constexpr int kLongHoldMs = 30000;
+constexpr ULONGLONG kHeldFileWaitMs = 5000;
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -200,6 +201,56 @@ TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
             << "a box: " << seen.caption << "\n" << seen.text;
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, WindowUnderScanner, ::testing::Values(101u, 102u, 103u));
+
+// The hold past the wait through the window: while the uninstall waits for the held file the
+// window keeps answering; the box names the file and the wait, and the next press finishes.
+class WindowHeldPastTheWait : public MainWindowTest {};
+
+TEST_F(WindowHeldPastTheWait, AnswersWhileItWaitsThenNamesTheFileAndTheNextPressFinishes) {
+    GameFolder output(L"output");
+    ASSERT_TRUE(output.Ready());
+    ASSERT_TRUE(folder_->AddFile(L"Gameexe.dat", PayloadFile("stock/Gameexe.dat")));
+    PostButtonClick(Button(IDC_BUTTON3_INSTALL));
+    HWND done = WaitForBoxCaptioned("成功啦", kRunTimeoutMs);
+    ASSERT_NE(done, nullptr) << run_->EventsText();
+    PostButtonClick(::GetDlgItem(done, IDOK));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(folder_->Join(L"data.bin")); }, kRunTimeoutMs));
+    {
+        Scanner scanner(*folder_, output, 9, kLongHoldMs, kLongHoldMs);
+        ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
+        PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
+        // A wait that did not keep the window answering would keep this message for the whole
+        // five seconds of one file's wait.
+        ULONGLONG slowest = 0;
+        HWND stopped = nullptr;
+        const ULONGLONG pressed = ::GetTickCount64();
+        while (!stopped && ::GetTickCount64() - pressed < kRunTimeoutMs) {
+            const ULONGLONG sent = ::GetTickCount64();
+            DWORD_PTR answer = 0;
+            ::SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+            slowest = std::max(slowest, ::GetTickCount64() - sent);
+            stopped = WaitForBoxCaptioned("卸载失败", 100);
+        }
+        ASSERT_NE(stopped, nullptr) << run_->EventsText();
+        EXPECT_GE(::GetTickCount64() - pressed, kHeldFileWaitMs) << "no file was waited for";
+        EXPECT_LT(slowest, 2500u) << "the window did not answer for " << slowest << " ms";
+        std::printf("the window answered within %llu ms throughout\n", slowest);
+        std::string text;
+        for (const auto& seen : run_->BoxesSeen())
+            if (seen.window == stopped) text = seen.text;
+        EXPECT_NE(text.find("等待 5 秒后仍未释放"), std::string::npos) << text;
+        EXPECT_NE(text.find(Utf8(folder_->Path()) + "\\"), std::string::npos) << "names no file: " << text;
+        PostButtonClick(::GetDlgItem(stopped, IDOK));
+        ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(stopped); }));
+    }
+    EXPECT_TRUE(Exists(folder_->Join(L"mirelo_chs.exe"))) << "the launcher goes last";
+    PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
+    HWND removed = WaitForBoxCaptioned("成功", kRunTimeoutMs);
+    ASSERT_NE(removed, nullptr) << run_->EventsText();
+    ExpectUninstalled(*folder_);
+    ExpectNoTemporaryFile(*folder_);
+    PostButtonClick(::GetDlgItem(removed, IDOK));
+}
 
 }  // namespace
 }  // namespace velmora::gui
