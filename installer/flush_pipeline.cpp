@@ -30,7 +30,8 @@ Status FlushPipeline::FlushAndFinish(FlushJob& job) {
     if (!::FlushFileBuffers(job.File())) return Status::LastError(job.Name());
     if (!whileHeld_) return job.Finish({});
     if (noWorker_) return job.Finish(whileHeld_);
-    return job.Finish([this](const std::wstring& path, int milliseconds) { WaitOnWorker(path, milliseconds); });
+    return job.Finish(
+        [this](const std::wstring& path, int milliseconds) { WaitOnWorker(path, milliseconds); });
 }
 
 void FlushPipeline::WaitOnWorker(const std::wstring& path, int milliseconds) {

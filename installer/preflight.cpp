@@ -55,8 +55,8 @@ PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly, const He
     const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : GENERIC_WRITE;
     const Status opened = RetryWhileHeld(
         [&] {
-            UniqueFile file(
-                ::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            UniqueFile file(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
             return file ? Status::Ok() : Status::LastError(path);
         },
         wait, false);

@@ -272,7 +272,8 @@ void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
 }
 
 void ProcedureSteps::WaitForHeldFile(const std::wstring& path, int milliseconds) {
-    if (waitingFor_ != path) ui_.ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
+    if (waitingFor_ != path)
+        ui_.ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
     waitingFor_ = path;
     ui_.WaitWhileHeld(milliseconds);
 }

@@ -102,9 +102,9 @@ class ProcedureSteps {
     bool counting_ = false;
     int stepCount_ = 1;  // the check before changing, and the list's steps once counted
     int stepsDone_ = 0;
-    std::wstring status_;  // the last status line shown
-    int percent_ = 0;      // and the share done shown with it
-    std::wstring waitingFor_;  // the held file the status line names instead of status_, or ""
+    std::wstring status_;       // the last status line shown
+    int percent_ = 0;           // and the share done shown with it
+    std::wstring waitingFor_;   // the held file the status line names instead of status_, or ""
     bool heldTooLong_ = false;  // Fault::Step: the file was still held once the waits were used up
     WinFailure failure_;
     bool changedGameFiles_ = false;  // a file of the game itself replaced, not only a temporary archive

@@ -51,8 +51,8 @@ Status CheckSignature(const std::wstring& archivePath, const HeldFileWait& while
     UniqueFile file;
     const Status opened = RetryWhileHeld(
         [&] {
-            file.Reset(::CreateFileW(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+            file.Reset(::CreateFileW(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
             return file ? Status::Ok() : Status::LastError(archivePath);
         },
         whileHeld, false);
@@ -222,7 +222,8 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     int done = 0;
     // Each picture is flushed while the next ones are inflated, and moved in the archive's
     // order once its own flush has returned; progress counts the pictures in place.
-    FlushPipeline flushes(kFlushesInFlight, [&] { Report(progress, ++done, count); }, whileHeld);
+    FlushPipeline flushes(
+        kFlushesInFlight, [&] { Report(progress, ++done, count); }, whileHeld);
     // A stop at one entry still puts the entries before it in place, as when each was moved at once.
     const auto stop = [&](UnpackResult result) {
         if (Status earlier = flushes.FinishAll(); !earlier) return Failed(earlier);

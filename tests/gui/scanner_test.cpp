@@ -24,14 +24,16 @@ constexpr ULONGLONG kRunTimeoutMs = 90000;
 constexpr int kLongHoldMs = 30000;
 constexpr ULONGLONG kHeldFileWaitMs = 5000;
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The scanner, watching one game folder with its subfolders until it is stopped.
 class Scanner : public support::ScannerRun {
    public:
     Scanner(const GameFolder& game, const GameFolder& output, unsigned seed, int shortest, int longest)
-        : ScannerRun(WindowsPathOfUnix(VELMORA_SCANNER_UNIX_PATH), game.Path(), output.Join(L"scanner.txt"), seed,
-                     shortest, longest) {}
+        : ScannerRun(WindowsPathOfUnix(VELMORA_SCANNER_UNIX_PATH), game.Path(), output.Join(L"scanner.txt"),
+                     seed, shortest, longest) {}
 };
 
 // A game folder as shipped, with the installer in it.
@@ -156,13 +158,15 @@ TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
         for (const std::wstring& h : held) report += Utf8(h) + "\n";
         EXPECT_TRUE(std::any_of(held.begin(), held.end(),
                                 [&](const std::wstring& h) { return h == named || h.starts_with(beside); }))
-            << "the scanner held neither " << Utf8(named) << " nor a new file beside it; it held:\n" << report;
+            << "the scanner held neither " << Utf8(named) << " nor a new file beside it; it held:\n"
+            << report;
         for (auto [file, translated, stock] :
              {std::tuple{L"Scene.pck", "translated/Scene.pck", "stock/Scene.pck"},
               {L"Gameexe.dat", "translated/Gameexe.dat", "stock/Gameexe.dat"},
               {L"data2.bin", "translated/g00.zip", "translated/g00.zip"}}) {
             const std::string now = ReadWhole(folder.Join(file));
-            EXPECT_TRUE(now == PayloadFile(translated) || now == PayloadFile(stock)) << "not whole: " << Utf8(file);
+            EXPECT_TRUE(now == PayloadFile(translated) || now == PayloadFile(stock))
+                << "not whole: " << Utf8(file);
         }
         EXPECT_EQ(ReadWhole(folder.Join(L"mirelo_chs.exe")), PayloadFile("translated/mirelo_chs.exe"))
             << "the launcher goes last: the next run must find the translation";
@@ -198,7 +202,8 @@ TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
     EXPECT_TRUE(HeldAny(scanner.Stop(), folder_->Join(L"g00\\"))) << "the scanner held no picture";
     for (const auto& seen : run_->BoxesSeen())
         EXPECT_TRUE(seen.caption == "成功啦" || seen.caption == "成功" || seen.caption == "这是说明")
-            << "a box: " << seen.caption << "\n" << seen.text;
+            << "a box: " << seen.caption << "\n"
+            << seen.text;
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, WindowUnderScanner, ::testing::Values(101u, 102u, 103u));
 

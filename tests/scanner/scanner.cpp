@@ -131,8 +131,8 @@ struct Watch {
 void WriteReport(const std::wstring& path, const std::vector<std::wstring>& held) {
     std::wstring text = L"held " + std::to_wstring(held.size()) + L"\n";
     for (const std::wstring& name : held) text += name + L"\n";
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                           0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
                           nullptr);
@@ -156,10 +156,9 @@ int wmain(int argc, wchar_t** argv) {
     for (const std::wstring& folder : settings.folders) {
         auto watch = std::make_unique<Watch>();
         watch->folder = folder;
-        watch->directory.Reset(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
-                                             nullptr));
+        watch->directory.Reset(::CreateFileW(
+            folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
         watch->event.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!watch->directory || !watch->event || !watch->Arm()) return 3;
         watches.push_back(std::move(watch));
@@ -187,7 +186,8 @@ int wmain(int argc, wchar_t** argv) {
             const std::wstring path =
                 w.folder + L"\\" + std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
             const DWORD attributes = ::GetFileAttributesW(path.c_str());
-            const bool file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+            const bool file =
+                attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
             if (changed && file && holds.Claim(path)) {
                 auto* job = new HoldJob{path, holdTime(random), &holds, stop.Get()};
                 UniqueHandle holder(::CreateThread(nullptr, 64 * 1024, HoldFile, job,

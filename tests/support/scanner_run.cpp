@@ -12,21 +12,21 @@ ScannerRun::ScannerRun(const std::wstring& program, const std::wstring& folder, 
                        unsigned seed, int shortest, int longest)
     : report_(report) {
     static LONG runs = 0;
-    const std::wstring tag = std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(::InterlockedIncrement(&runs));
+    const std::wstring tag =
+        std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::InterlockedIncrement(&runs));
     const std::wstring readyName = L"Local\\velmora-scanner-ready-" + tag;
     const std::wstring stopName = L"Local\\velmora-scanner-stop-" + tag;
     ready_.Reset(::CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
     stop_.Reset(::CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
     std::wstring command = L"\"" + program + L"\" --seed " + std::to_wstring(seed) + L" --hold " +
                            std::to_wstring(shortest) + L" " + std::to_wstring(longest) + L" --ready " +
-                           readyName + L" --stop " + stopName + L" --report \"" + report_ + L"\" \"" + folder +
-                           L"\"";
+                           readyName + L" --stop " + stopName + L" --report \"" + report_ + L"\" \"" +
+                           folder + L"\"";
     STARTUPINFOW startup{sizeof startup};
     PROCESS_INFORMATION started{};
     if (!ready_ || !stop_ ||
-        !::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                          &startup, &started))
+        !::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &started))
         return;
     process_.Reset(started.hProcess);
     UniqueHandle thread(started.hThread);

@@ -55,8 +55,8 @@ bool MakeUnreadable(const std::wstring& path) {
     UniqueHandle child(process.hProcess), thread(process.hThread);
     // The wait for a Unix child returns early under Wine: the file's answer says when it is done.
     for (int i = 0; i < 100; ++i) {
-        UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                      nullptr));
+        UniqueFile file(
+            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!file && ::GetLastError() == ERROR_ACCESS_DENIED) return true;
         ::Sleep(20);
     }

@@ -26,10 +26,11 @@ TEST(NextHeldFileWait, GrowsToHalfASecondAndStopsAtTheLimit) {
     struct Case {
         int waited, next;
     } const cases[] = {
-        {0, 25}, {25, 50}, {75, 100}, {175, 200}, {375, 400}, {775, 500}, {1275, 500}, {4775, 225},
-        {5000, 0}, {6000, 0},
+        {0, 25},    {25, 50},    {75, 100},   {175, 200}, {375, 400},
+        {775, 500}, {1275, 500}, {4775, 225}, {5000, 0},  {6000, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(NextHeldFileWait(c.waited), c.next) << "after " << c.waited << " ms";
+    for (const Case& c : cases)
+        EXPECT_EQ(NextHeldFileWait(c.waited), c.next) << "after " << c.waited << " ms";
     // Walked from the start, the waits add up to the limit exactly.
     int waited = 0;
     for (int next; (next = NextHeldFileWait(waited)) > 0;) waited += next;
@@ -72,7 +73,8 @@ TEST(RetryWhileHeld, TriesAgainOnlyWhileTheFailureIsAHold) {
     }
     // Without a way to wait there is one try.
     int tries = 0;
-    EXPECT_FALSE(RetryWhileHeld([&] { return ++tries, Status::Failed(L"x", ERROR_SHARING_VIOLATION); }, {}, true));
+    EXPECT_FALSE(
+        RetryWhileHeld([&] { return ++tries, Status::Failed(L"x", ERROR_SHARING_VIOLATION); }, {}, true));
     EXPECT_EQ(tries, 1);
 }
 
@@ -90,7 +92,8 @@ struct MomentaryHold {
 const MomentaryHold kMomentaryHolds[] = {
     {"CheckBeforeChanging", L"正在检查游戏目录…", L"Gameexe.dat", 0, false},
     {"DeleteOfTheRegistration", L"正在删除 reg.ini…", L"reg.ini", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
-    {"MoveOverTheSceneArchive", L"正在写入 Scene.pck…", L"Scene.pck", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+    {"MoveOverTheSceneArchive", L"正在写入 Scene.pck…", L"Scene.pck", FILE_SHARE_READ | FILE_SHARE_WRITE,
+     false},
     {"MoveOfAPictureOnTheFlushWorker", L"正在解压图片 0/", nullptr, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
     {"CheckAfterWriting", L"正在检查写入的文件…", L"SiglusUniversalPatch.dll", 0, false},
 };
@@ -163,9 +166,10 @@ TEST(ScannerBeside, InstallAndUninstallCompleteAndTheLongestWaitsArePrinted) {
         for (bool install : {true, false}) {
             FakeUi ui;
             ui.desktop = desktop.path() + L"\\";
-            const Outcome outcome =
-                install ? InstallTranslation(game.path(), ui.desktop, ui) : UninstallTranslation(game.path(), ui);
-            EXPECT_EQ(outcome, Outcome::Done) << (ui.messages.empty() ? "" : support::Utf8(ui.messages[0].text));
+            const Outcome outcome = install ? InstallTranslation(game.path(), ui.desktop, ui)
+                                            : UninstallTranslation(game.path(), ui);
+            EXPECT_EQ(outcome, Outcome::Done)
+                << (ui.messages.empty() ? "" : support::Utf8(ui.messages[0].text));
             std::map<std::wstring, int> summed;
             for (const auto& w : ui.heldWaits) summed[w.status] += w.milliseconds;
             for (const auto& [status, ms] : summed) longest[status] = std::max(longest[status], ms);
@@ -174,7 +178,8 @@ TEST(ScannerBeside, InstallAndUninstallCompleteAndTheLongestWaitsArePrinted) {
     }
     const std::vector<std::wstring> held = scanner.Stop();
     EXPECT_GT(held.size(), 100u) << "the scanner held too few files to matter";
-    std::printf("%zu holds by the scanner, %d waits in 10 runs; longest wait per file:\n", held.size(), waits);
+    std::printf("%zu holds by the scanner, %d waits in 10 runs; longest wait per file:\n", held.size(),
+                waits);
     for (const auto& [status, ms] : longest) std::printf("  %5d ms  %s\n", ms, support::Utf8(status).c_str());
 }
 
