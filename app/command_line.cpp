@@ -22,13 +22,29 @@ std::wstring SwitchName(const std::wstring& argument) {
     return name;
 }
 
+bool IsOurSwitch(const std::wstring& name) {
+    return name == L"install" || name == L"uninstall" || name == L"quiet" || name == L"desktop";
+}
+
+// A folder named from its drive or server ("C:\Users\a\Desktop", "\\server\share\desk",
+// "\\?\C:\..."): the shortcut must not land in whatever the current folder happens to be, and
+// a switch (which begins with "/" or "-") is never taken for the folder.
+bool IsFullyQualifiedFolder(const std::wstring& path) {
+    const wchar_t letter = path.empty() ? L'\0' : static_cast<wchar_t>(path[0] | 0x20);  // lower case
+    const bool drive = path.size() >= 3 && letter >= L'a' && letter <= L'z' && path[1] == L':' &&
+                       (path[2] == L'\\' || path[2] == L'/');
+    const bool server = path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
+    return drive || server;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLine line;
-    bool install = false, uninstall = false, desktopGiven = false, bad = false;
+    bool install = false, uninstall = false, desktopGiven = false, bad = false, ours = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring name = SwitchName(arguments[i]);
+        ours = ours || IsOurSwitch(name);
         if (name == L"install") {
             install = true;
         } else if (name == L"uninstall") {
@@ -36,16 +52,23 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
         } else if (name == L"quiet") {
             line.quiet = true;
         } else if (name == L"desktop" && i + 1 < arguments.size() && !desktopGiven &&
-                   !arguments[i + 1].empty()) {
+                   IsFullyQualifiedFolder(arguments[i + 1])) {
             desktopGiven = true;
             line.desktop = WithTrailingBackslash(arguments[++i]);
         } else {
-            bad = true;  // unknown, a second /desktop, or /desktop without its folder
+            // Unknown, a second /desktop, or /desktop without a full folder path after it (a
+            // switch that follows stays a switch, so /quiet is still noted).
+            bad = true;
         }
     }
+    if (!ours) {
+        // None of the program's switches: a file dropped on the program's icon, or no arguments
+        // at all. The notice and the window, as when started by a double-click.
+        line.mode = CommandLine::Mode::Window;
+        return line;
+    }
     if (bad || install == uninstall) {
-        // No arguments at all is the window; anything else without exactly one procedure is bad.
-        line.mode = arguments.empty() ? CommandLine::Mode::Window : CommandLine::Mode::Bad;
+        line.mode = CommandLine::Mode::Bad;
         line.desktop.clear();
         return line;
     }
@@ -71,6 +94,15 @@ int ExitCodeFor(Outcome outcome) {
         case Outcome::Damaged: return exit_code::kDamaged;
     }
     return exit_code::kStoppedPartWay;
+}
+
+int ExitCodeOfRun(Outcome outcome, HANDLE elevated) {
+    const int own = ExitCodeFor(outcome);
+    DWORD code = 0;
+    if (!elevated || ::WaitForSingleObject(elevated, INFINITE) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(elevated, &code))
+        return own;
+    return static_cast<int>(code);
 }
 
 }  // namespace velmora

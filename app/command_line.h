@@ -1,6 +1,8 @@
 // The installer's command line: what it asks for, and the exit codes of an unattended run.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ inline constexpr int kBadArguments = 64;   // an unknown or contradictory argume
 
 struct CommandLine {
     enum class Mode {
-        Window,     // no arguments: the notice and the window, as always
+        Window,     // none of the switches below (no arguments, a dropped file): the notice and the window
         Install,    // run the install at once, without the notice or the window
         Uninstall,  // the same for the uninstall
         Bad,        // unknown or contradictory arguments: show the usage
@@ -33,8 +35,10 @@ struct CommandLine {
 };
 
 // The arguments after the program name, as CommandLineToArgvW splits them. Letter case is
-// ignored and "-" stands for "/". /quiet and /desktop need /install or /uninstall; /desktop
-// takes the next argument as its folder. /quiet is noted even when the rest is bad, so that a
+// ignored and "-" stands for "/". A line without any of the four switches is the window's run;
+// one with any of them and anything unknown is bad. /quiet and /desktop need /install or
+// /uninstall; /desktop takes the next argument as its folder, which must be a full path (from a
+// drive or a server), else the line is bad. /quiet is noted even when the rest is bad, so that a
 // bad line with /quiet shows no box either.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
 
@@ -42,5 +46,10 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
 std::vector<std::wstring> ProcessArguments();
 
 int ExitCodeFor(Outcome outcome);
+
+// The exit code of an unattended run: that of its outcome, or, when a restart with administrator
+// rights carried the procedure on (`elevated` is that copy's process), the elevated copy's once
+// it has ended; the outcome's when its code cannot be had.
+int ExitCodeOfRun(Outcome outcome, HANDLE elevated);
 
 }  // namespace velmora

@@ -1,10 +1,14 @@
-// ApplyControlSkin: a CBT hook and window-procedure subclassing that let the installer paint
+// ControlSkin: a CBT hook and window-procedure subclassing that let the installer paint
 // every push button of the thread itself.
 #include "app/control_skin.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/dpi.h"
+#include "app/readable_font.h"
 #include "app/subclass.h"
 #include "base/owners.h"
 
@@ -48,13 +52,6 @@ COLORREF Mix(COLORREF a, COLORREF b) {
                (GetBValue(a) + GetBValue(b)) / 2);
 }
 
-void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
-    // ETO_OPAQUE paints the rectangle in the background colour without needing a brush.
-    const COLORREF previous = ::SetBkColor(dc, colour);
-    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
-    ::SetBkColor(dc, previous);
-}
-
 void FrameSolid(HDC dc, const RECT& area, int width, COLORREF colour) {
     FillSolid(dc, {area.left, area.top, area.right, area.top + width}, colour);
     FillSolid(dc, {area.left, area.bottom - width, area.right, area.bottom}, colour);
@@ -63,6 +60,13 @@ void FrameSolid(HDC dc, const RECT& area, int width, COLORREF colour) {
 }
 
 }  // namespace
+
+void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
+    // ETO_OPAQUE paints the rectangle in the background colour without needing a brush.
+    const COLORREF previous = ::SetBkColor(dc, colour);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
+    ::SetBkColor(dc, previous);
+}
 
 SkinInsets SkinInsetsForDpi(UINT dpi) {
     return {Scale(1, dpi), Scale(4, dpi), Scale(2, dpi), Scale(3, dpi), Scale(1, dpi)};
@@ -89,13 +93,22 @@ bool HighContrastIsOn() {
            (setting.dwFlags & HCF_HIGHCONTRASTON);
 }
 
-const SkinColours* SkinScheme(int scheme) {
+ProgressStripColours ChooseProgressStripColours(const SkinColours& scheme, bool highContrast) {
+    if (!highContrast)
+        return {scheme.faceTop,     scheme.faceBottom, scheme.text,      scheme.outline,
+                RGB(255, 255, 255), scheme.hotBottom,  scheme.pressedTop};
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE), text = ::GetSysColor(COLOR_BTNTEXT);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    return {face, face, text, text, ::GetSysColor(COLOR_WINDOW), highlight, highlight};
+}
+
+const SkinColours& SchemeColours(SkinScheme scheme) {
     switch (scheme) {
-        case 1: return &kBlue;
-        case 2: return &kOliveGreen;
-        case 3: return &kSilver;
-        default: return nullptr;
+        case SkinScheme::OliveGreen: return kOliveGreen;
+        case SkinScheme::Silver: return kSilver;
+        case SkinScheme::Blue: break;
     }
+    return kBlue;
 }
 
 void FillVerticalGradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom) {
@@ -126,10 +139,9 @@ constexpr wchar_t kHotProperty[] = L"Velmora.Skin.Hot";
 // BST_HOT: the hot state that version 6 buttons report in BM_GETSTATE (not in MinGW's headers).
 constexpr LRESULT kButtonHotState = 0x0200;
 
-// The skin in force: everything runs on the one user-interface thread, so plain statics do.
-const SkinColours* g_colours = nullptr;
-bool g_highContrast = false;
-UniqueHook g_hook;
+// The skin in force. A hook and a window procedure are given no context of their own, so they
+// find it here; everything runs on the one user-interface thread, so a plain static does.
+ControlSkin* g_inForce = nullptr;
 
 bool IsPushButtonType(LONG_PTR style) {
     const LONG_PTR type = style & BS_TYPEMASK;
@@ -146,8 +158,9 @@ bool IsButtonClass(HWND window) {
            CSTR_EQUAL;
 }
 
-void PaintButton(HWND button, HDC target, const SkinColours& scheme) {
-    const SkinDrawing drawing = ChooseSkinDrawing(scheme, g_highContrast, CurrentSystemButtonColours());
+void PaintButton(HWND button, HDC target, const ControlSkin& skin) {
+    const SkinDrawing drawing =
+        ChooseSkinDrawing(skin.Colours(), skin.HighContrast(), CurrentSystemButtonColours());
     const SkinColours& colours = drawing.colours;
     RECT client;
     ::GetClientRect(button, &client);
@@ -235,8 +248,8 @@ void RepaintNow(HWND button) {
 // off while another subclass sits on top of it: then it only passes messages on.
 LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!kSkinSubclass.Previous(button)) return ::DefWindowProcW(button, message, wParam, lParam);
-    const SkinColours* colours = g_colours;
-    const bool skinned = colours && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
+    const ControlSkin* skin = g_inForce;
+    const bool skinned = skin && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
     if (!skinned) {
         if (message == WM_NCDESTROY) ::RemovePropW(button, kHotProperty);
         return kSkinSubclass.CallPrevious(button, message, wParam, lParam);
@@ -246,10 +259,10 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
         case WM_ERASEBKGND: return 1;  // the paint covers every pixel
         case WM_PAINT: {
             UniquePaintDc paint(button);
-            if (paint.Get()) PaintButton(button, paint.Get(), *colours);
+            if (paint.Get()) PaintButton(button, paint.Get(), *skin);
             return 0;
         }
-        case WM_PRINTCLIENT: PaintButton(button, reinterpret_cast<HDC>(wParam), *colours); return 0;
+        case WM_PRINTCLIENT: PaintButton(button, reinterpret_cast<HDC>(wParam), *skin); return 0;
         case WM_MOUSEMOVE:
             if (!::GetPropW(button, kHotProperty)) {
                 ::SetPropW(button, kHotProperty, reinterpret_cast<HANDLE>(1));
@@ -297,8 +310,88 @@ void Unsubclass(HWND button) {
     ::InvalidateRect(button, nullptr, TRUE);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Message boxes in a font that draws their text
+
+// The box's own procedure is passed every message; only the end of WM_INITDIALOG, when the box
+// has laid out its text and buttons in its font and is not yet shown, is the skin's business.
+LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr WindowSubclass kBoxSubclass(L"Velmora.Skin.BoxOldProc", BoxProc);
+// The id of a message box's text (a static control), on Windows and in Wine alike.
+constexpr int kBoxTextId = 0xFFFF;
+
+bool IsDialogClass(HWND window) {
+    wchar_t name[16] = {};
+    return ::GetClassNameW(window, name, 16) && ::lstrcmpW(name, L"#32770") == 0;
+}
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child) {
+    RECT rect = {};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The text drawn in the new font may need more room than the box gave it for its own font: the
+// text grows to fit, the controls below it move down (and stay centred), and the box grows
+// about its centre.
+void MakeRoomForText(HWND box, HWND text, HFONT font, const std::wstring& caption) {
+    RECT need = {};
+    {
+        UniqueWindowDc dc(text);
+        if (!dc.Get()) return;
+        ScopedSelectObject select(dc.Get(), font);
+        ::DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &need,
+                    DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    }
+    RECT has = {};
+    ::GetClientRect(text, &has);
+    const int wider = std::max(0L, need.right - has.right);
+    const int taller = std::max(0L, need.bottom - has.bottom);
+    if (wider == 0 && taller == 0) return;
+    const RECT placed = RectInParent(text);
+    ::SetWindowPos(text, nullptr, 0, 0, placed.right - placed.left + wider, placed.bottom - placed.top + taller,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const RECT at = RectInParent(child);
+        if (child == text || at.top < placed.bottom) continue;
+        ::SetWindowPos(child, nullptr, at.left + wider / 2, at.top + taller, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT outer = {};
+    ::GetWindowRect(box, &outer);
+    ::SetWindowPos(box, nullptr, outer.left - wider / 2, outer.top - taller / 2, outer.right - outer.left + wider,
+                   outer.bottom - outer.top + taller, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Each child with a text its font cannot draw gets the readable font; the box's text also the room.
+void UseReadableFonts(HWND box, ControlSkin& skin) {
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const std::wstring text = TextOf(child);
+        HFONT own = reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0));
+        if (text.empty() || !own) continue;
+        HFONT readable = skin.ReadableFont(own, text);
+        if (!readable) continue;
+        if (::GetDlgCtrlID(child) == kBoxTextId) MakeRoomForText(box, child, readable, text);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(readable), TRUE);
+    }
+}
+
+LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = kBoxSubclass.CallPrevious(box, message, wParam, lParam);
+    if (message == WM_INITDIALOG && g_inForce) UseReadableFonts(box, *g_inForce);
+    return result;
+}
+
 // HCBT_CREATEWND comes before the window's first message, so a button subclassed here is drawn
-// by the skin from its very first paint.
+// by the skin from its very first paint, and a box is subclassed before its WM_INITDIALOG.
 LRESULT CALLBACK SkinHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND) {
         HWND window = reinterpret_cast<HWND>(wParam);
@@ -306,6 +399,8 @@ LRESULT CALLBACK SkinHookProc(int code, WPARAM wParam, LPARAM lParam) {
         // The class may be given as an atom (dialog templates), so it is asked of the window.
         if (create && create->lpcs && IsPushButtonType(create->lpcs->style) && IsButtonClass(window))
             Subclass(window);
+        else if (IsDialogClass(window))
+            kBoxSubclass.Install(window);
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -330,33 +425,58 @@ void ForEachButtonOfThread(ButtonAction action) {
     ::EnumThreadWindows(::GetCurrentThreadId(), VisitTopLevel, reinterpret_cast<LPARAM>(action));
 }
 
-void RemoveSkin() {
-    g_hook.Reset();
-    g_colours = nullptr;
-    ForEachButtonOfThread(Unsubclass);
+void SubclassAndRepaint(HWND button) {
+    Subclass(button);
+    ::InvalidateRect(button, nullptr, FALSE);
 }
 
 }  // namespace
 
-bool ApplyControlSkin(int scheme) {
-    RemoveSkin();
-    const SkinColours* colours = SkinScheme(scheme);
-    if (!colours) return false;
-    g_highContrast = HighContrastIsOn();
-    g_hook.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
-    if (!g_hook) return false;
-    g_colours = colours;
-    ForEachButtonOfThread([](HWND button) {
-        Subclass(button);
-        ::InvalidateRect(button, nullptr, FALSE);
-    });
-    return true;
+ControlSkin::ControlSkin(SkinScheme scheme) : colours_(SchemeColours(scheme)), highContrast_(HighContrastIsOn()) {
+    // The skin before lets go of the thread first, as if it had been destroyed.
+    if (g_inForce) g_inForce->TakeOff();
+    hook_.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
+    if (!hook_) return;
+    g_inForce = this;
+    ForEachButtonOfThread(SubclassAndRepaint);
 }
 
+ControlSkin::~ControlSkin() { TakeOff(); }
+
+void ControlSkin::TakeOff() {
+    if (g_inForce != this) return;
+    hook_.Reset();
+    g_inForce = nullptr;
+    ForEachButtonOfThread(Unsubclass);
+}
+
+bool ControlSkin::InForce() const { return g_inForce == this; }
+
+HFONT ControlSkin::ReadableFont(HFONT base, std::wstring_view text) {
+    LOGFONTW like{};
+    if (!::GetObjectW(base, sizeof like, &like)) return nullptr;
+    UniqueWindowDc screen(nullptr);
+    if (!screen.Get() || FontDrawsText(screen.Get(), base, text)) return nullptr;
+    for (const KeptFont& kept : readableFonts_) {
+        if (std::memcmp(&kept.base, &like, sizeof like) == 0 && FontDrawsText(screen.Get(), kept.font.Get(), text))
+            return kept.font.Get();
+    }
+    UniqueFont made = ReadableFontFor(base, text);
+    if (!made) return nullptr;
+    readableFonts_.push_back({like, std::move(made)});
+    return readableFonts_.back().font.Get();
+}
+
+void ControlSkin::SetHighContrast(bool highContrast) {
+    if (highContrast == highContrast_) return;
+    highContrast_ = highContrast;
+    if (InForce()) ForEachButtonOfThread(RepaintNow);
+}
+
+bool SkinHighContrast() { return g_inForce && g_inForce->HighContrast(); }
+
 void SetSkinHighContrast(bool highContrast) {
-    if (highContrast == g_highContrast) return;
-    g_highContrast = highContrast;
-    if (g_colours) ForEachButtonOfThread(RepaintNow);
+    if (g_inForce) g_inForce->SetHighContrast(highContrast);
 }
 
 }  // namespace velmora

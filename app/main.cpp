@@ -2,10 +2,10 @@
 // and the unattended run that the command line asks for.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
-#include "app/control_skin.h"
 #include "app/dpi.h"
 #include "app/forum.h"
 #include "app/main_window.h"
@@ -19,6 +19,13 @@
 #include "installer/shortcut.h"
 #include "installer/texts.h"
 #include "installer/uninstall.h"
+
+// The program throws nothing, so an end through std::terminate has no exception to name: this
+// takes the place of libstdc++'s verbose handler, which would link its C++ name demangler
+// (about 40 KB of the program) only to print that name.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace {
 
@@ -71,15 +78,6 @@ int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
     return velmora::exit_code::kDone;
 }
 
-// The exit code of the instance a restart with administrator rights started, once it has ended:
-// it is the one that carried the procedure on.
-int ExitCodeOfElevated(HANDLE process, int otherwise) {
-    DWORD code = 0;
-    if (::WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !::GetExitCodeProcess(process, &code))
-        return otherwise;
-    return static_cast<int>(code);
-}
-
 // Started with /install or /uninstall: the probe without the notice, then the procedure at once;
 // no window. The outcome becomes the exit code.
 int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
@@ -96,8 +94,8 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
     const velmora::Outcome outcome = line.mode == CommandLine::Mode::Install
                                          ? velmora::InstallTranslation(runDirectory, desktop, ui)
                                          : velmora::UninstallTranslation(runDirectory, ui);
-    const int code = velmora::ExitCodeFor(outcome);
-    return ui.ElevatedProcess() ? ExitCodeOfElevated(ui.ElevatedProcess().Get(), code) : code;
+    // A restart with administrator rights carried the procedure on: its exit code is the run's.
+    return velmora::ExitCodeOfRun(outcome, ui.ElevatedProcess().Get());
 }
 
 }  // namespace
@@ -117,6 +115,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const int exitCode = line.mode == velmora::CommandLine::Mode::Window ? RunWindow(instance, runDirectory)
                                                                          : RunUnattended(line, runDirectory);
 
-    velmora::ApplyControlSkin(0);
     return exitCode;
 }

@@ -7,6 +7,7 @@
 #include "app/control_ids.h"
 #include "app/control_skin.h"
 #include "app/picture_placement.h"
+#include "app/readable_font.h"
 #include "app/subclass.h"
 #include "app/window_layout.h"
 #include "installer/texts.h"
@@ -49,6 +50,14 @@ LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LP
 }
 
 bool KeepOrdinaryPushButton(HWND button) { return kOrdinaryButton.Install(button); }
+
+// The texts the window's font is checked against. The progress statuses are Chinese as well, so
+// a font that draws the captions draws them too.
+std::wstring ButtonCaptions() {
+    std::wstring captions;
+    for (const ButtonEntry& entry : kButtons) captions += entry.caption;
+    return captions;
+}
 
 }  // namespace
 
@@ -158,6 +167,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTINGCHANGE:  // a high-contrast theme switched on or off while the program runs
         case WM_THEMECHANGED:
             SetSkinHighContrast(HighContrastIsOn());
+            if (progressShown_) RepaintProgressStrip();  // the strip follows the setting as the buttons do
             return ::DefWindowProcW(window_, message, wParam, lParam);
         case WM_ERASEBKGND: return 1;  // no erase: the paint draws every pixel once
         case WM_PAINT: {
@@ -196,6 +206,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool MainWindow::CreateButtons() {
     dpi_ = WindowDpi(window_);
     font_ = GuiFont(dpi_);
+    readable_ = ReadableFontFor(font_.Get(), ButtonCaptions());
     for (const ButtonEntry& entry : kButtons) {
         const RECT place = ButtonRect(entry.id, dpi_);
         HWND button =
@@ -203,7 +214,7 @@ bool MainWindow::CreateButtons() {
                               place.right - place.left, place.bottom - place.top, window_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance_, nullptr);
         if (!button || !KeepOrdinaryPushButton(button)) return false;
-        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(TextFont()), FALSE);
     }
     return true;
 }
@@ -213,16 +224,19 @@ bool MainWindow::CreateButtons() {
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
     GuiFont font(dpi);
+    UniqueFont readable = ReadableFontFor(font.Get(), ButtonCaptions());
+    HFONT textFont = readable ? readable.Get() : font.Get();
     for (const ButtonEntry& entry : kButtons) {
         HWND button = ::GetDlgItem(window_, entry.id);
         if (!button) continue;
         const RECT place = ButtonRect(entry.id, dpi);
         ::SetWindowPos(button, nullptr, place.left, place.top, place.right - place.left,
                        place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), TRUE);
     }
-    // Only now that no button uses the old font any more may it go.
+    // Only now that no button uses the old fonts any more may they go.
     font_ = std::move(font);
+    readable_ = std::move(readable);
     intendedSize_ = {suggested.right - suggested.left, suggested.bottom - suggested.top};
     ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -356,7 +370,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
-    const SkinColours& colours = *SkinScheme(1);
+    const ProgressStripColours colours = ChooseProgressStripColours(SchemeColours(SkinScheme::Blue), SkinHighContrast());
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
@@ -370,9 +384,9 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const RECT line = {0, 0, width, layout.statusLineHeight};
     FillVerticalGradient(dc, line, colours.faceTop, colours.faceBottom);
     const RECT edge = {0, 0, width, lineWidth};
-    FillVerticalGradient(dc, edge, colours.outline, colours.outline);
+    FillSolid(dc, edge, colours.outline);
 
-    ScopedSelectObject selectFont(dc, font_.Get());
+    ScopedSelectObject selectFont(dc, TextFont());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, colours.text);
     RECT text = {layout.textInset, lineWidth, width - layout.textInset, layout.statusLineHeight};
@@ -380,13 +394,13 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 
     const RECT bar = {0, layout.statusLineHeight, width, height};
-    FillVerticalGradient(dc, bar, colours.outline, colours.outline);
+    FillSolid(dc, bar, colours.outline);
     const RECT inside = {lineWidth, layout.statusLineHeight + lineWidth, width - lineWidth,
                          height - lineWidth};
-    FillVerticalGradient(dc, inside, RGB(255, 255, 255), RGB(255, 255, 255));
+    FillSolid(dc, inside, colours.empty);
     const int done = (inside.right - inside.left) * progressPercent_ / 100;
     const RECT filled = {inside.left, inside.top, inside.left + done, inside.bottom};
-    FillVerticalGradient(dc, filled, colours.hotBottom, colours.pressedTop);
+    FillVerticalGradient(dc, filled, colours.filledTop, colours.filledBottom);
 
     ::BitBlt(target, strip.left, strip.top, width, height, dc, 0, 0, SRCCOPY);
 }

@@ -70,6 +70,7 @@ class MainWindow {
     void Close();
     void OnActivate(bool active);
     bool IsOurButton(HWND window) const;
+    HFONT TextFont() const { return readable_ ? readable_.Get() : font_.Get(); }
 
     void PaintContent(HDC dc, const RECT& area);
     void PaintPicture(HDC dc, const RECT& area, const RECT& client);
@@ -85,9 +86,12 @@ class MainWindow {
     bool classRegistered_ = false;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
-    // The DPI the window is laid out for and the buttons' font for it.
+    // The DPI the window is laid out for and the system's font for it; where that font cannot
+    // draw the captions, a font of the same height that can (empty otherwise). The buttons and
+    // the progress strip are drawn in TextFont().
     UINT dpi_ = kDefaultDpi;
     GuiFont font_;
+    UniqueFont readable_;
     SIZE intendedSize_{};  // the outer size the program gives the window
     BackgroundPicture picture_;
     // The picture shrunk to its place once; later paints copy from it. (Under Wine a half-tone

@@ -2,8 +2,11 @@
 // no box either.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "app/control_skin.h"
+#include "app/shutdown_blocker.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
 
@@ -15,7 +18,7 @@ class UnattendedUserInterface final : public UserInterface {
 
     void ApplySkin() override;
     // A box as the window's run shows it; with /quiet the caption and text go to the standard
-    // error handle (UTF-8) when there is one, and nowhere else.
+    // error handle (WriteToStandardError) when there is one, and nowhere else.
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
     // With /quiet nobody is there to answer: no.
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
@@ -27,9 +30,9 @@ class UnattendedUserInterface final : public UserInterface {
     void Idle() override {}
     void ShowWindow() override {}
     void RequestClose() override {}
-    // No window to hold a log-off or shutdown with.
-    void BlockShutdown(std::wstring_view) override {}
-    void AllowShutdown() override {}
+    // Held off by a hidden window, as the main window holds it off in the window's run.
+    void BlockShutdown(std::wstring_view reason) override { shutdown_.Block(reason); }
+    void AllowShutdown() override { shutdown_.Allow(); }
     // Keeps the elevated instance's process, so the run can end with its exit code.
     bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) override;
     bool IsElevated() override;
@@ -40,9 +43,12 @@ class UnattendedUserInterface final : public UserInterface {
    private:
     const bool quiet_;
     UniqueHandle elevated_;
+    ShutdownBlocker shutdown_;
+    std::optional<ControlSkin> skin_;
 };
 
-// Writes a text to the standard error handle as UTF-8, when the process has one.
+// Writes a text to the standard error handle, when the process has one: to a console as UTF-16
+// text (WriteConsoleW), to a file or pipe as UTF-8.
 void WriteToStandardError(std::wstring_view text);
 
 }  // namespace velmora

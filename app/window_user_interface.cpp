@@ -3,25 +3,39 @@
 
 #include <string>
 
-#include "app/control_skin.h"
 #include "app/main_window.h"
 #include "app/message_pump.h"
 #include "installer/elevation.h"
 
 namespace velmora {
 
-void WindowUserInterface::ApplySkin() { ApplyControlSkin(1); }
+void WindowUserInterface::ApplySkin() { skin_.emplace(SkinScheme::Blue); }
+
+namespace {
 
 // Boxes have no owner and are task-modal: every window of the thread takes no input while one
 // is up, including the main window while it is still hidden.
+// The system re-enables the thread's windows only after the box has gone, so when the box goes
+// there is no enabled window to pass the activation to, and nothing of ours would take keys
+// (Esc would be lost) until the user clicks the window. The window that was active before the
+// box is made active again; a user who had turned to another program meanwhile keeps it.
+int ShowTaskModalBox(std::wstring_view text, std::wstring_view caption, UINT flags) {
+    HWND activeBefore = ::GetActiveWindow();
+    const int answer = ::MessageBoxW(nullptr, std::wstring(text).c_str(), std::wstring(caption).c_str(),
+                                     flags | MB_TASKMODAL);
+    if (activeBefore && ::IsWindow(activeBefore) && ::IsWindowVisible(activeBefore) && !::GetActiveWindow())
+        ::SetForegroundWindow(activeBefore);
+    return answer;
+}
+
+}  // namespace
+
 void WindowUserInterface::ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) {
-    ::MessageBoxW(nullptr, std::wstring(text).c_str(), std::wstring(caption).c_str(),
-                  icon | MB_OK | MB_TASKMODAL);
+    ShowTaskModalBox(text, caption, icon | MB_OK);
 }
 
 bool WindowUserInterface::AskYesNo(std::wstring_view text, std::wstring_view caption) {
-    return ::MessageBoxW(nullptr, std::wstring(text).c_str(), std::wstring(caption).c_str(),
-                         MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDYES;
+    return ShowTaskModalBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void WindowUserInterface::Pause(int milliseconds) { WaitProcessingMessages(milliseconds); }

@@ -1,6 +1,9 @@
 // The real UserInterface: message boxes, the pause and the progress strip of the main window.
 #pragma once
 
+#include <optional>
+
+#include "app/control_skin.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
@@ -27,6 +30,7 @@ class WindowUserInterface final : public UserInterface {
 
    private:
     MainWindow& window_;
+    std::optional<ControlSkin> skin_;  // on from the notice until the window is gone
 };
 
 }  // namespace velmora

@@ -66,6 +66,7 @@ using UniqueMemoryDc = UniqueHandleOf<HandleTraits<HDC, ::DeleteDC>>;  // Create
 using UniqueModule = UniqueHandleOf<HandleTraits<HMODULE, ::FreeLibrary>>;
 using UniqueIcon = UniqueHandleOf<HandleTraits<HICON, ::DestroyIcon>>;
 using UniqueHook = UniqueHandleOf<HandleTraits<HHOOK, ::UnhookWindowsHookEx>>;
+using UniqueWindow = UniqueHandleOf<HandleTraits<HWND, ::DestroyWindow>>;  // a window of this thread
 
 // GetDC/ReleaseDC pair.
 class UniqueWindowDc {

@@ -7,13 +7,22 @@
 
 namespace velmora {
 
-std::wstring FindFileName(const std::wstring& path) {
+std::wstring FindFileName(const std::wstring& path, DWORD* error) {
+    DWORD ignored = 0;
+    DWORD& why = error ? *error : ignored;
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW(path.c_str(), &found));
-    if (!search) return std::wstring();
+    if (!search) {
+        why = ::GetLastError();
+        return std::wstring();
+    }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            why = ERROR_SUCCESS;
+            return found.cFileName;
+        }
     } while (::FindNextFileW(search.Get(), &found));
+    why = ERROR_FILE_NOT_FOUND;
     return std::wstring();
 }
 

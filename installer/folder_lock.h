@@ -1,26 +1,53 @@
-// Keeps two copies of the installer from running their procedures in one game folder at once.
+// Keeps two copies of the installer from running their procedures in one game folder at once,
+// whatever spelling of the folder each was started from.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/owners.h"
+#include "base/win_error.h"
 
 namespace velmora {
 
-// The name of the folder's mutex: the full path lower-cased (so "D:\Games" and "d:\games" meet),
-// with the backslashes a name cannot hold replaced by "/", in the session's namespace. A path
-// too long for an object name keeps its last part and a hash of the whole.
-std::wstring FolderLockName(std::wstring_view folder);
+// What the file system says the folder is: its volume's serial number and its file ID there.
+// Every spelling of one folder (letter case, an 8.3 short name, a mapped or substituted drive,
+// a link, a "\\?\" path) opens the same folder and so gives the same identity.
+struct FolderIdentity {
+    uint64_t volumeSerial = 0;
+    uint64_t idHigh = 0;  // the upper half of a 128-bit file ID (ReFS); 0 on NTFS and FAT
+    uint64_t idLow = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The identity of an existing folder, or the failure (path and Windows code) of asking for it.
+struct FolderIdentityResult {
+    std::optional<FolderIdentity> identity;
+    WinFailure failure;
+};
+FolderIdentityResult IdentifyFolder(const std::wstring& folder);
+
+// The name of the folder's mutex: its identity in hexadecimal, in the machine-wide namespace,
+// so copies in other log-on sessions (another user, a remote desktop) meet it too.
+std::wstring FolderLockName(const FolderIdentity& identity);
 
 // Holds the folder's named mutex for as long as it lives.
 class FolderLock {
    public:
-    // True when this copy now holds the folder; false when another copy holds it.
-    bool Acquire(std::wstring_view folder);
+    enum class State {
+        Held,    // this copy now holds the folder
+        Busy,    // another copy holds it
+        Failed,  // the lock could not be had for another reason (failure() says why)
+    };
+    State Acquire(const std::wstring& folder);
+    // Failed: the folder or mutex and the Windows code.
+    const WinFailure& failure() const { return failure_; }
 
    private:
     UniqueHandle mutex_;
+    WinFailure failure_;
 };
 
 }  // namespace velmora

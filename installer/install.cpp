@@ -5,14 +5,21 @@
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 #include "installer/shortcut.h"
+#include "installer/temp_file.h"
 
 namespace velmora {
 
 namespace {
 
-ChangePlan InstallPlan(const ProcedureSteps& steps) {
+// The desktop shortcut's file.
+std::wstring ShortcutFile(const std::wstring& desktop) {
+    return ShortcutFileName(desktop + text::kShortcutName);
+}
+
+ChangePlan InstallPlan(const ProcedureSteps& steps, const std::wstring& desktop) {
     ChangePlan plan = steps.PlanWithPictures();
-    plan.deleted = {steps.Path(relative_name::kRegistration)};
+    plan.deleted = {steps.Path(relative_name::kRegistration), steps.Path(relative_name::kUninstallArchive)};
+    if (!desktop.empty()) plan.shortcuts = {ShortcutFile(desktop)};
     plan.replaced = {steps.Path(relative_name::kInstallArchive), steps.Path(relative_name::kLauncher),
                      steps.Path(relative_name::kScene),          steps.Path(relative_name::kSupportLibrary),
                      steps.Path(relative_name::kConfig),         steps.Path(relative_name::kSupportSettings)};
@@ -23,8 +30,10 @@ ChangePlan InstallPlan(const ProcedureSteps& steps) {
     return plan;
 }
 
+// data2.bin is the picture archive as an uninstall that was stopped left it: the program's own.
 void InstallSteps(ProcedureSteps& steps) {
     steps.Delete(relative_name::kRegistration);
+    steps.Delete(relative_name::kUninstallArchive);
     steps.Write(PayloadId::PictureArchive, relative_name::kInstallArchive);
     steps.Pause(2000);
     steps.Write(PayloadId::TranslatedExecutable, relative_name::kLauncher);
@@ -38,12 +47,14 @@ void InstallSteps(ProcedureSteps& steps) {
 
 void SaveDesktopShortcut(const ProcedureSteps& steps, const std::wstring& desktop, UserInterface& ui) {
     const std::wstring launcher = steps.Path(relative_name::kLauncher);
-    const std::wstring link = desktop + text::kShortcutName;
+    const std::wstring link = ShortcutFile(desktop);
+    // A temporary file of a run killed while it saved the shortcut.
+    if (!desktop.empty()) RemoveTemporaryLeftovers(desktop);
     const Status saved = CreateShortcut(link, {.target = launcher,
                                                .description = text::kShortcutDescription,
                                                .workingDirectory = steps.Path(relative_name::kRoot)});
     if (!saved) {
-        ui.ShowMessage(text::ShortcutFailedMessage(ShortcutFileName(link), saved.failure().code, launcher),
+        ui.ShowMessage(text::ShortcutFailedMessage(link, saved.failure().code, launcher),
                        text::kShortcutFailedCaption, MB_ICONERROR);
     }
 }
@@ -57,7 +68,7 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
             ui))
         return Outcome::Damaged;
     ProcedureSteps steps(runDirectory, ui, Procedure::Install, InstallSteps);
-    const Outcome outcome = steps.Run(InstallPlan(steps), desktop);
+    const Outcome outcome = steps.Run(InstallPlan(steps, desktop), desktop);
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
     ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());

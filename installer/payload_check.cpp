@@ -21,12 +21,14 @@ uint32_t Crc32Of(std::span<const std::byte> bytes) {
     return static_cast<uint32_t>(crc);
 }
 
+bool EntryIntact(const PayloadEntry& entry, uint32_t expectedCrc32) {
+    // Even an empty input has a resource: only a missing resource is missing.
+    return entry.found && Crc32Of(entry.bytes) == expectedCrc32;
+}
+
 std::optional<PayloadId> FirstDamagedEntry(std::initializer_list<PayloadId> ids) {
-    for (PayloadId id : ids) {
-        const PayloadEntry entry = PayloadCatalogue::Get(id);
-        // Even an empty input has a resource, so an empty range means the resource is gone.
-        if (entry.bytes.empty() || Crc32Of(entry.bytes) != PayloadCatalogue::ExpectedCrc32(id)) return id;
-    }
+    for (PayloadId id : ids)
+        if (!EntryIntact(PayloadCatalogue::Get(id), PayloadCatalogue::ExpectedCrc32(id))) return id;
     return std::nullopt;
 }
 

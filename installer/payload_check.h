@@ -15,6 +15,10 @@ namespace velmora {
 // zlib's CRC-32 of a byte range of any length.
 uint32_t Crc32Of(std::span<const std::byte> bytes);
 
+// True when the entry is in the program file and its bytes have the build's CRC-32. An empty
+// entry is as good as any other when the build read an empty input (its CRC-32 is 0).
+bool EntryIntact(const PayloadEntry& entry, uint32_t expectedCrc32);
+
 // The first of the entries whose bytes in the program file differ from the build's CRC-32 (or
 // that are missing), or nothing when all are intact.
 std::optional<PayloadId> FirstDamagedEntry(std::initializer_list<PayloadId> ids);

@@ -44,13 +44,14 @@ PreflightResult CheckFolder(const std::wstring& wanted) {
 }
 
 // A file that exists can be opened for writing by us alone right now: nobody else has it open.
+// A file that may be read-only is one the procedure clears and replaces or deletes anyway.
 PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly, const HeldFileWait& wait) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (!Exists(attributes)) return {};
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::NotAFile, path, ERROR_DIRECTORY};
     if ((attributes & FILE_ATTRIBUTE_READONLY) && !mayBeReadOnly)
         return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
-    // A read-only picture cannot be opened for writing; opening it for reading without sharing
+    // A read-only file cannot be opened for writing; opening it for reading without sharing
     // tells just as well whether another program has it open.
     const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : GENERIC_WRITE;
     const Status opened = RetryWhileHeld(
@@ -70,12 +71,16 @@ PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly, const He
     return {Obstacle::InUse, path, code};
 }
 
-PreflightResult CheckLengths(const ChangePlan& plan) {
-    const std::wstring longest = LongestPlannedPath(plan);
+PreflightResult CheckLength(const std::wstring& longest, Obstacle tooLong) {
     if (longest.size() <= kLongestUsablePath) return {};
-    PreflightResult r{Obstacle::PathTooLong, longest, ERROR_FILENAME_EXCED_RANGE};
+    PreflightResult r{tooLong, longest, ERROR_FILENAME_EXCED_RANGE};
     r.needed = longest.size();
     return r;
+}
+
+PreflightResult CheckLengths(const ChangePlan& plan) {
+    if (auto r = CheckLength(LongestPlannedPath(plan), Obstacle::PathTooLong); !r.ok()) return r;
+    return CheckLength(LongestShortcutPath(plan), Obstacle::ShortcutPathTooLong);
 }
 
 PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
@@ -105,12 +110,20 @@ std::wstring LongestPlannedPath(const ChangePlan& plan) {
     return longest;
 }
 
+std::wstring LongestShortcutPath(const ChangePlan& plan) {
+    std::wstring longest;
+    for (const auto& path : plan.shortcuts)
+        for (const std::wstring& written : {path, TemporaryIn(DirectoryOfPath(path))})
+            if (written.size() > longest.size()) longest = written;
+    return longest;
+}
+
 PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait) {
     if (auto r = CheckLengths(plan); !r.ok()) return r;
     for (const auto& folder : plan.folders)
         if (auto r = CheckFolder(folder); !r.ok()) return r;
     for (const auto& path : plan.deleted)
-        if (auto r = CheckFile(path, false, wait); !r.ok()) return r;
+        if (auto r = CheckFile(path, true, wait); !r.ok()) return r;
     for (const auto& path : plan.replaced)
         if (auto r = CheckFile(path, false, wait); !r.ok()) return r;
     for (const auto& path : plan.pictures)

@@ -19,7 +19,10 @@ struct ChangePlan {
     std::vector<std::wstring> folders;   // must accept a new file (created when missing: then the parent)
     std::vector<std::wstring> replaced;  // replaced whole: must not be read-only, a folder or in use
     std::vector<std::wstring> pictures;  // replaced whatever their attributes: must not be a folder or in use
-    std::vector<std::wstring> deleted;   // must not be read-only or in use (absent is fine)
+    std::vector<std::wstring> deleted;   // deleted even when read-only: absent, or not a folder or in use
+    // Saved on the desktop once the procedure is done, by way of a temporary file beside each:
+    // only their length is checked, since a shortcut that cannot be saved stops nothing.
+    std::vector<std::wstring> shortcuts;
     uint64_t bytesNeeded = 0;  // room the writes need on the folders' disk, temporary copies included
 };
 
@@ -28,12 +31,14 @@ enum class Obstacle {
     FolderDenied,  // the user may not create files in the folder (a game under Program Files)
     FolderFailed,  // the folder does not accept a new file for another reason
     DiskFull,
-    ReadOnly,      // the file has the read-only attribute
-    AccessDenied,  // the file's permissions refuse writing (it may belong to another user)
-    NotAFile,      // a folder stands where a file must be written
-    NotAFolder,    // a file stands where a folder must be (or be created)
-    InUse,         // another program holds the file open
-    PathTooLong,   // a path the run uses passes kLongestUsablePath characters
+    ReadOnly,             // the file has the read-only attribute
+    AccessDenied,         // the file's permissions refuse writing (it may belong to another user)
+    NotAFile,             // a folder stands where a file must be written
+    NotAFolder,           // a file stands where a folder must be (or be created)
+    InUse,                // another program holds the file open
+    PathTooLong,          // a path the run uses passes kLongestUsablePath characters
+    ShortcutPathTooLong,  // so does the shortcut on the desktop, or its temporary file
+    LockFailed,           // the folder could not be taken from other copies of the program (not: one holds it)
 };
 
 struct PreflightResult {
@@ -46,14 +51,18 @@ struct PreflightResult {
     bool ok() const { return obstacle == Obstacle::None; }
 };
 
-// The checks in order: path lengths (temporary files beside each target included), folders,
-// files, disk room; the first problem found is returned. With `wait` a file that another program
-// holds is tried again (RetryWhileHeld) before it counts as in use.
+// The checks in order: path lengths (temporary files beside each target included; the game
+// folder's before the desktop's), folders, files, disk room; the first problem found is returned.
+// With `wait` a file that another program holds is tried again (RetryWhileHeld) before it counts
+// as in use.
 PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait = {});
 
-// The longest of the paths the plan writes, deletes or creates, counting the temporary file
-// written beside each file and in each folder; "" for an empty plan.
+// The longest of the paths the plan writes, deletes or creates in the game folder, counting the
+// temporary file written beside each file and in each folder; "" for an empty plan.
 std::wstring LongestPlannedPath(const ChangePlan& plan);
+
+// The same for the plan's shortcuts and the temporary file beside each; "" when there are none.
+std::wstring LongestShortcutPath(const ChangePlan& plan);
 
 // The name of the program that has a file open, by the Restart Manager; "" when unknown.
 std::wstring ProgramHoldingFile(const std::wstring& path);

@@ -6,6 +6,7 @@
 #include "base/owners.h"
 #include "base/path.h"
 #include "installer/archive_listing.h"
+#include "installer/delete_file.h"
 #include "installer/file_writer.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
@@ -33,6 +34,13 @@ const wchar_t* FailedCaption(Procedure p) {
 }
 const wchar_t* TemporaryArchive(Procedure p) {
     return p == Procedure::Install ? relative_name::kInstallArchive : relative_name::kUninstallArchive;
+}
+
+// The files an uninstall puts back as the game had them. Only once one of them was replaced does
+// a stopped install have anything for the uninstall to undo: it writes the translated pictures
+// again and removes the launcher, but the player's own pictures it cannot give back.
+bool GivenBackByUninstall(std::wstring_view relativeName) {
+    return relativeName == relative_name::kScene || relativeName == relative_name::kConfig;
 }
 
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
@@ -100,9 +108,19 @@ Outcome ProcedureSteps::Run(const ChangePlan& plan, const std::wstring& desktop)
 
 bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstring& desktop) {
     const wchar_t* failedCaption = FailedCaption(procedure_);
-    if (!folderLock_.Acquire(runDirectory_)) {
-        ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
-        return false;
+    switch (folderLock_.Acquire(runDirectory_)) {
+        case FolderLock::State::Held: break;
+        case FolderLock::State::Busy:
+            ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
+            return false;
+        case FolderLock::State::Failed: {
+            // Not knowing whether another copy is at work is refused like one at work: nothing
+            // has been changed yet, and the reason is told.
+            PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path,
+                                    folderLock_.failure().code};
+            ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
+            return false;
+        }
     }
     ui_.BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
@@ -116,9 +134,8 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
         return true;
     }
     ui_.Idle();
-    // Administrator rights were no help: all there is to say is the Windows reason.
+    // A copy with administrator rights is neither asked nor advised to get them.
     const bool elevated = ui_.IsElevated();
-    if (problem.obstacle == Obstacle::FolderDenied && elevated) problem.obstacle = Obstacle::FolderFailed;
     const bool mayAskForRights = !elevated && (problem.obstacle == Obstacle::FolderDenied ||
                                                problem.obstacle == Obstacle::AccessDenied);
     if (mayAskForRights && ui_.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
@@ -127,7 +144,7 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
             return false;
         }
     }
-    ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
+    ui_.ShowMessage(text::PreflightMessage(problem, elevated), failedCaption, MB_ICONERROR);
     return false;
 }
 
@@ -138,36 +155,46 @@ bool ProcedureSteps::Skipped() {
 
 void ProcedureSteps::Delete(std::wstring_view name) {
     if (Skipped()) return;
+    step_ = text::StopReport::Step::Delete;
     const std::wstring path = Path(name);
-    Progress(text::DeletingStatus(std::wstring(BareName(path))));
+    const std::wstring bare(BareName(path));
+    Progress(text::DeletingStatus(bare));
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
+    bool removed = false;
     const Status deleted = RetryWhileHeld(
         [&] {
-            if (::DeleteFileW(path.c_str()) || NotFound(::GetLastError())) return Status::Ok();
-            return Status::LastError(path);
+            const DWORD code = DeleteWhateverItsAttributes(path);
+            removed = code == ERROR_SUCCESS;
+            if (removed || NotFound(code)) return Status::Ok();
+            return Status::Failed(path, code);
         },
         Waiting(), true);
     EndWait();
-    if (!deleted) FailStep(deleted.failure());
+    if (!deleted) return FailStep(deleted.failure());
+    // Written and removed again by this run: no change left to tell of.
+    if (removed && std::erase(writtenNames_, bare) == 0) deletedNames_.push_back(bare);
 }
 
 void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     if (Skipped()) return;
+    step_ = text::StopReport::Step::Write;
     const std::wstring path = Path(relativeName);
-    Progress(text::WritingStatus(std::wstring(BareName(path))));
+    const std::wstring bare(BareName(path));
+    Progress(text::WritingStatus(bare));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     const Status written = WriteFileBytes(path, {entry.bytes}, Waiting());
     EndWait();
     if (!written) return FailStep(written.failure());
-    const std::wstring_view name(relativeName);
-    if (name != relative_name::kInstallArchive && name != relative_name::kUninstallArchive)
-        changedGameFiles_ = true;
+    if (std::find(writtenNames_.begin(), writtenNames_.end(), bare) == writtenNames_.end())
+        writtenNames_.push_back(bare);
+    if (GivenBackByUninstall(relativeName)) gameFilesReplaced_ = true;
     written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes), false});
 }
 
 void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     if (Skipped()) return;
+    step_ = text::StopReport::Step::Unpack;
     const int total = static_cast<int>(pictures_.size());
     Progress(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
@@ -175,6 +202,7 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         [&](int percent) { Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent); },
         Waiting());
     EndWait();
+    if (result.entriesDone > 0) writtenNames_.push_back(text::kPicturesChange);
     if (result.code != UnpackCode::Done) {
         WinFailure f = result.failure;
         if (f.path.empty()) f.path = Path(archiveRelativeName);
@@ -183,7 +211,6 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         if (entryDamaged) return Fail(std::move(f), Fault::DamagedArchive);
         return FailStep(std::move(f));
     }
-    changedGameFiles_ = true;
     // The unpack ends quietly at an entry whose header is damaged; the read-back then finds
     // the pictures from there on missing or old, and blames the archive, not the disk.
     const size_t reached = static_cast<size_t>(std::max(result.entriesDone, 0));
@@ -243,14 +270,18 @@ void ProcedureSteps::CheckWrittenFiles() {
 void ProcedureSteps::ReportFailure() {
     // The temporary archive copy is of no use to anybody once the procedure has stopped.
     ::DeleteFileW(Path(TemporaryArchive(procedure_)).c_str());
+    // ...so it is no change to tell of either.
+    std::erase(writtenNames_, std::wstring(BareName(TemporaryArchive(procedure_))));
     std::wstring message;
     switch (fault_) {
-        case Fault::Step:
-            message = procedure_ == Procedure::Install
-                          ? text::InstallStoppedMessage(failure_.path, failure_.code, changedGameFiles_)
-                          : text::UninstallStoppedMessage(failure_.path, failure_.code);
+        case Fault::Step: {
+            const text::StopReport stop{step_,         failure_.path, failure_.code,
+                                        deletedNames_, writtenNames_, gameFilesReplaced_};
+            message = procedure_ == Procedure::Install ? text::InstallStoppedMessage(stop)
+                                                       : text::UninstallStoppedMessage(stop);
             if (heldTooLong_) message += text::HeldTooLongNote(holder_);
             break;
+        }
         case Fault::DamagedArchive:
             message = text::DamagedArchiveMessage(failure_.path, failure_.code);
             break;

@@ -14,6 +14,7 @@
 #include "installer/folder_lock.h"
 #include "installer/held_file.h"
 #include "installer/preflight.h"
+#include "installer/procedure_texts.h"
 #include "installer/user_interface.h"
 #include "payload/catalogue.h"
 
@@ -47,7 +48,7 @@ class ProcedureSteps {
     Outcome Run(const ChangePlan& plan, const std::wstring& desktop);
 
     // The steps a list is made of. Once one has failed, the rest do nothing.
-    // Deleting a file that is not there counts as done.
+    // Deleting a file that is not there counts as done; a read-only one is deleted all the same.
     void Delete(std::wstring_view name);
     void Write(PayloadId id, const wchar_t* relativeName);
     void UnpackPictures(const wchar_t* archiveRelativeName);
@@ -107,7 +108,11 @@ class ProcedureSteps {
     std::wstring waitingFor_;   // the held file the status line names instead of status_, or ""
     bool heldTooLong_ = false;  // Fault::Step: the file was still held once the waits were used up
     WinFailure failure_;
-    bool changedGameFiles_ = false;  // a file of the game itself replaced, not only a temporary archive
+    // What the steps have changed so far, and the step at work, for the message of a stop.
+    text::StopReport::Step step_ = text::StopReport::Step::Write;
+    std::vector<std::wstring> deletedNames_;
+    std::vector<std::wstring> writtenNames_;
+    bool gameFilesReplaced_ = false;  // a file the uninstall gives back was replaced
     Fault fault_ = Fault::Step;
     std::wstring holder_;        // Fault::Held: the program holding the file, when known
     std::wstring damagedEntry_;  // the entry at which the unpack ended early, or ""

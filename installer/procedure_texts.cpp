@@ -22,24 +22,54 @@ std::wstring Refusal(const wchar_t* lead, const std::wstring& path, DWORD code, 
 }
 
 constexpr wchar_t kRunAsAdministrator[] = L"请右键点击本程序，选择“以管理员身份运行”后再试。";
+// What a copy that already has administrator rights is told instead.
+constexpr wchar_t kFolderClosedToAdministrator[] =
+    L"本程序已经有管理员权限。请在该文件夹的“属性”→“安全”中检查权限后再试。";
+constexpr wchar_t kFileClosedToAdministrator[] =
+    L"本程序已经有管理员权限。请在该文件的“属性”→“安全”中检查权限后再试。";
 
 // The obstacles told as a plain refusal: what stands in the way, then the advice.
 struct RefusalText {
     Obstacle obstacle;
     const wchar_t* lead;
     const wchar_t* advice;
+    const wchar_t* elevatedAdvice;  // for a copy with administrator rights; null: the same advice
 };
 constexpr RefusalText kRefusals[] = {
-    {Obstacle::FolderDenied, L"没有在游戏目录中写入文件的权限：", kRunAsAdministrator},
-    {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", L"请检查该文件夹后再试。"},
-    {Obstacle::ReadOnly, L"无法替换只读文件：", L"请在该文件的“属性”中取消“只读”后再试。"},
-    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kRunAsAdministrator},
-    {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。"},
-    {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。"},
+    {Obstacle::FolderDenied, L"没有在游戏目录中写入文件的权限：", kRunAsAdministrator,
+     kFolderClosedToAdministrator},
+    {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", L"请检查该文件夹后再试。", nullptr},
+    {Obstacle::ReadOnly, L"无法替换只读文件：", L"请在该文件的“属性”中取消“只读”后再试。", nullptr},
+    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kRunAsAdministrator, kFileClosedToAdministrator},
+    {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。", nullptr},
+    {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。", nullptr},
+    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。", nullptr},
 };
+
+// The names joined by "、".
+std::wstring NameList(const std::vector<std::wstring>& names) {
+    std::wstring list;
+    for (const std::wstring& name : names) list += (list.empty() ? L"" : L"、") + name;
+    return list;
+}
+
+// The first part of a stop: what the step was doing, the file and the Windows reason, then
+// what had been changed by then (or that nothing had).
+std::wstring StopStart(const wchar_t* procedureLead, const StopReport& stop) {
+    const wchar_t* doing = stop.step == StopReport::Step::Delete  ? L"删除以下文件时出错："
+                           : stop.step == StopReport::Step::Write ? L"写入以下文件时出错："
+                                                                  : L"解压图片时出错：";
+    std::wstring text = procedureLead + (doing + (L"\r\n" + stop.path)) + Reason(stop.code) + L"\r\n";
+    if (stop.deleted.empty() && stop.written.empty()) return text + kNothingChanged;
+    text += L"已做的改动：";
+    if (!stop.deleted.empty()) text += L"删除了 " + NameList(stop.deleted);
+    if (!stop.deleted.empty() && !stop.written.empty()) text += L"；";
+    if (!stop.written.empty()) text += L"写入了 " + NameList(stop.written);
+    return text + L"。";
+}
 }  // namespace
 
-std::wstring PreflightMessage(const PreflightResult& p) {
+std::wstring PreflightMessage(const PreflightResult& p, bool elevated) {
     switch (p.obstacle) {
         case Obstacle::None: return {};
         case Obstacle::DiskFull:
@@ -56,11 +86,27 @@ std::wstring PreflightMessage(const PreflightResult& p) {
                    DecimalText(kLongestUsablePath) +
                    L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。\r\n" +
                    kNothingChanged;
+        case Obstacle::ShortcutPathTooLong:
+            return L"桌面文件夹的路径太长。本程序要在桌面写入的最长路径有 " + DecimalText(p.needed) +
+                   L" 个字符：\r\n" + p.path + Reason(p.code) + L"\r\n快捷方式无法使用超过 " +
+                   DecimalText(kLongestUsablePath) +
+                   L" 个字符的路径。请在桌面文件夹的“属性”→“位置”中把它移到路径较短的文件夹，"
+                   L"或用 /desktop 指定另一个文件夹后再试。\r\n" +
+                   kNothingChanged;
         default: break;
     }
     for (const RefusalText& r : kRefusals)
-        if (r.obstacle == p.obstacle) return Refusal(r.lead, p.path, p.code, r.advice);
+        if (r.obstacle == p.obstacle)
+            return Refusal(r.lead, p.path, p.code,
+                           elevated && r.elevatedAdvice ? r.elevatedAdvice : r.advice);
     return {};
+}
+
+std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath) {
+    return L"游戏目录的路径太长。其中 Scene.pck 的路径有 " + DecimalText(scenePath.size()) +
+           L" 个字符：\r\n" + scenePath + Reason(ERROR_FILENAME_EXCED_RANGE) +
+           L"\r\n游戏和 Windows 都无法使用超过 " + DecimalText(kLongestUsablePath) +
+           L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。";
 }
 
 std::wstring AdminQuestion(const PreflightResult& problem) {
@@ -71,17 +117,17 @@ std::wstring AdminQuestion(const PreflightResult& problem) {
            L"\r\n游戏可能安装在 Program Files 等受保护的文件夹中。\r\n是否以管理员身份重新启动本程序？";
 }
 
-std::wstring InstallStoppedMessage(const std::wstring& path, DWORD code, bool gameFilesReplaced) {
-    std::wstring text =
-        L"安装没有完成。写入以下文件时出错：\r\n" + path + L"\r\n原因：" + WindowsErrorText(code);
-    text += gameFilesReplaced ? L"\r\n部分游戏文件已被替换，点击“卸载汉化”可恢复游戏原有的文件。"
-                              : L"\r\n游戏原有的文件没有改动。";
-    return text;
+std::wstring InstallStoppedMessage(const StopReport& stop) {
+    std::wstring text = StopStart(L"安装没有完成。", stop);
+    if (stop.gameFilesReplaced)
+        return text + L"\r\n部分游戏文件已被替换，点击“卸载汉化”可恢复游戏原有的文件。";
+    if (!stop.deleted.empty() || !stop.written.empty())
+        text += L"\r\n游戏原有的 Scene.pck 和 Gameexe.dat 没有改动。";
+    return text + L"\r\n解决问题后请再次点击“安装汉化”。";
 }
 
-std::wstring UninstallStoppedMessage(const std::wstring& path, DWORD code) {
-    return L"卸载没有完成。处理以下文件时出错：\r\n" + path + L"\r\n原因：" + WindowsErrorText(code) +
-           L"\r\n解决问题后请再次点击“卸载汉化”。";
+std::wstring UninstallStoppedMessage(const StopReport& stop) {
+    return StopStart(L"卸载没有完成。", stop) + L"\r\n解决问题后请再次点击“卸载汉化”。";
 }
 
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher) {

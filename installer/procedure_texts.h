@@ -3,21 +3,41 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "installer/preflight.h"
 #include "installer/texts.h"
 
 namespace velmora::text {
 
-// Why a check before the first change failed, and what to do; nothing was changed.
-std::wstring PreflightMessage(const PreflightResult& problem);
+// Why a check before the first change failed, and what to do; nothing was changed. A copy that
+// already has administrator rights is not told to get them.
+std::wstring PreflightMessage(const PreflightResult& problem, bool elevated = false);
+
+// Scene.pck cannot be looked for in the run directory: its path is too long for Windows.
+std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath);
 
 // The question asked when the user may not change the game folder or one of its files.
 std::wstring AdminQuestion(const PreflightResult& problem);
 
-// A step that failed after files were changed: the file, the Windows reason, and the way back.
-std::wstring InstallStoppedMessage(const std::wstring& path, DWORD code, bool gameFilesReplaced);
-std::wstring UninstallStoppedMessage(const std::wstring& path, DWORD code);
+// What a procedure had changed when one of its steps failed.
+struct StopReport {
+    enum class Step { Delete, Write, Unpack };
+    Step step = Step::Write;
+    std::wstring path;
+    DWORD code = 0;
+    std::vector<std::wstring> deleted;  // the files it removed, as the user knows them
+    std::vector<std::wstring> written;  // the files it replaced or added
+    bool gameFilesReplaced = false;  // a file the uninstall gives back (Scene.pck, Gameexe.dat) was replaced
+};
+
+// The pictures the unpack wrote into g00, as one of the changes.
+inline constexpr wchar_t kPicturesChange[] = L"g00 中的图片";
+
+// A step that failed: what it was doing to which file, the Windows reason, what had been
+// changed by then, and the way on (the uninstall only when it gives something back).
+std::wstring InstallStoppedMessage(const StopReport& stop);
+std::wstring UninstallStoppedMessage(const StopReport& stop);
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher);
 
 // A file that was written and then vanished or changed, probably taken by security software.

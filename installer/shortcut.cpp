@@ -7,6 +7,7 @@
 
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/temp_file.h"
 
 namespace velmora {
 
@@ -79,13 +80,22 @@ Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& sett
     if (SUCCEEDED(hr) && settings.arguments) hr = link->SetArguments(settings.arguments->c_str());
     if (SUCCEEDED(hr) && settings.workingDirectory)
         hr = link->SetWorkingDirectory(settings.workingDirectory->c_str());
-    if (SUCCEEDED(hr)) hr = file->Save(fileName.c_str(), TRUE);
     if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
-    // A link that does not lead to the target is worse than none: it goes again.
-    if (Status checked = CheckSavedShortcut(fileName, settings); !checked) {
-        ::DeleteFileW(fileName.c_str());
-        return checked;
-    }
+    // Saved under a temporary name beside the link and moved into place, like every file the
+    // program writes: a run killed while the shell writes leaves a file of the program's own
+    // name pattern, never a half-written link, and a link already there stays until the move.
+    const std::wstring temporary = FolderPrefix(fileName) + NewTemporaryName();
+    if (temporary.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
+    ScopeExit discard([&] { ::DeleteFileW(temporary.c_str()); });
+    hr = file->Save(temporary.c_str(), FALSE);
+    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+    // A link that does not lead to the target is worse than none: it is not put in place.
+    if (Status checked = CheckSavedShortcut(temporary, settings); !checked)
+        return Status::Failed(fileName, checked.failure().code);
+    if (!::MoveFileExW(temporary.c_str(), fileName.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Status::LastError(fileName);
+    discard.Dismiss();
     return Status::Ok();
 }
 

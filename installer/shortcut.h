@@ -24,11 +24,12 @@ struct ShortcutSettings {
 
 // Saves a shell link (IShellLinkW + IPersistFile) under ShortcutFileName(linkPath) with show
 // command SW_SHOW; description, arguments and working directory are set only when given. COM
-// must be initialised on the thread. The saved link is loaded back: when its target or working
-// directory is not what was given, the link is deleted and the failure is
-// ERROR_NO_UNICODE_TRANSLATION (characters lost) or ERROR_BAD_PATHNAME (no target). A failure
-// names that file, with the Win32 code inside the HRESULT (or the HRESULT itself when it is not
-// a Win32 one).
+// must be initialised on the thread. The link is saved under a temporary name (NewTemporaryName)
+// in the same folder, loaded back, and only then moved over ShortcutFileName(linkPath): when its
+// target or working directory is not what was given, the temporary file is deleted, a link
+// already there is left as it was, and the failure is ERROR_NO_UNICODE_TRANSLATION (characters
+// lost) or ERROR_BAD_PATHNAME (no target). A failure names the link's file, with the Win32 code
+// inside the HRESULT (or the HRESULT itself when it is not a Win32 one).
 Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings);
 
 }  // namespace velmora

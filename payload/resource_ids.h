@@ -3,4 +3,4 @@
 
 #define IDI_VELMORA 1
 #define IDR_BACKGROUND_JPEG 200
-#define IDR_PAYLOAD_FIRST 101  // the eight entries follow in PayloadId order: 101..108
+// The payload entries are numbered by the build: see VELMORA_PAYLOAD_INPUT in payload/inputs.inc.

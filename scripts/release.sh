@@ -4,8 +4,9 @@
 #   release/VelmoraPatch.exe.sha256   its SHA-256, in the form `sha256sum -c` reads
 #   release/report.txt                each input's size and CRC-32, whether the set is the known
 #                                     release set, the program's size and its SHA-256
-# A payload folder that cannot be built in stops it with the file's name, before anything is
-# written to release/.
+# Before anything is built it checks the payload folder (every problem of the set at once, the
+# same check the configure step makes), the certificate and its password, and that the
+# time-stamp server answers; any of them stops it with a plain message and release/ as it was.
 #
 #   scripts/release.sh PAYLOAD_DIR [--sign CERT.pfx [--timestamp URL]] [--out DIR] [--build DIR]
 #
@@ -38,7 +39,8 @@ payload=$(cd "$payload" && pwd)
 # Everything that can stop the release is asked and checked before the build.
 password=""
 if [ -n "$cert" ]; then
-  [ -r "$cert" ] || fail "cannot read the certificate $cert"
+  [ -e "$cert" ] || fail "there is no certificate $cert"
+  [ -f "$cert" ] && [ -r "$cert" ] || fail "cannot read the certificate $cert"
   cert=$(cd "$(dirname "$cert")" && pwd)/$(basename "$cert")
   if [ -n "${VELMORA_SIGN_PASSWORD+set}" ]; then
     password=$VELMORA_SIGN_PASSWORD
@@ -51,10 +53,47 @@ if [ -n "$cert" ]; then
 fi
 
 bash "$top/scripts/setup.sh"
-# The configure step checks the folder too; checking first gives the report's lines and stops
-# a malformed folder with the file's name before a build folder is made.
-inputs=$(/usr/bin/python3 -B "$top/payload/tools/check_payload.py" "$payload") ||
-  fail "the payload folder $payload cannot be built in (see the file named above)"
+# The set is checked by the configure step's own check, with the build's list of inputs; its
+# lines (each input's size and CRC-32) go into the report.
+mapfile -t entries < <(cmake -P "$top/cmake/PayloadInputs.cmake")
+inputs=$(/usr/bin/python3 -B "$top/payload/tools/check_payload.py" "$payload" "${entries[@]}") ||
+  fail "nothing was built; fix the payload folder as listed above and run the release again"
+
+# Scratch files of the checks and the signing, outside the output folder.
+work=$(mktemp -d)
+stage=""
+trap 'rm -rf "$work" ${stage:+"$stage"}' EXIT
+with_password() { "$@" 3< <(printf '%s' "$password"); }  # printf is a builtin: no argv
+if [ -n "$cert" ]; then
+  # Reading the certificates checks the password (the file's MAC) and the file itself. OpenSSL 3
+  # reads files made with older algorithms (RC2, 3DES) only with -legacy.
+  if ! with_password openssl pkcs12 -in "$cert" -passin fd:3 -nokeys -out "$work/cert.pem" >"$work/pkcs12.log" 2>&1 &&
+     ! with_password openssl pkcs12 -legacy -in "$cert" -passin fd:3 -nokeys -out "$work/cert.pem" >>"$work/pkcs12.log" 2>&1; then
+    if grep -q "invalid password" "$work/pkcs12.log"; then
+      fail "the certificate's password is wrong (for $cert)"
+    fi
+    reason=$(grep -v '^\s*$' "$work/pkcs12.log" | head -n1 | sed -E 's/^[0-9A-F]+:error:[0-9A-F]+://; s/:[^:]*\.c:[0-9]+:.*$//') || true
+    fail "cannot read the certificate $cert as a PKCS#12 file: ${reason:-no reason given}"
+  fi
+  openssl x509 -in "$work/cert.pem" -noout >/dev/null 2>&1 || fail "the file $cert holds no certificate"
+fi
+timestamp_failed() {
+  fail "the time-stamp server $timestamp $1: leave out --timestamp, or try again later"
+}
+if [ -n "$timestamp" ]; then
+  why=$(/usr/bin/python3 -B - "$timestamp" 2>&1 <<'PY'
+import socket, sys, urllib.parse
+url = urllib.parse.urlsplit(sys.argv[1])
+try:
+    port = url.port or (443 if url.scheme == "https" else 80)
+    if url.scheme not in ("http", "https") or not url.hostname:
+        sys.exit("not an http:// or https:// address")
+    socket.create_connection((url.hostname, port), timeout=15).close()
+except (OSError, ValueError) as e:
+    sys.exit(getattr(e, "strerror", None) or str(e) or type(e).__name__)
+PY
+  ) || timestamp_failed "cannot be reached ($why)"
+fi
 
 log "building in $build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
@@ -62,26 +101,30 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64
 cmake --build "$build" --target VelmoraPatch >/dev/null
 program="$build/dist/VelmoraPatch.exe"
 
-# The outputs are made in a staging folder and moved into place together at the end.
+# The outputs are made in a staging folder beside the build (the same file system as the output
+# folder, as a rule) and moved into place together at the end.
 stage=$(mktemp -d "$build/release-stage.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
 signed="no"
 if [ -n "$cert" ]; then
   log "signing with $(basename "$cert")${timestamp:+, time stamp from $timestamp}"
-  # The password reaches osslsigncode through a pipe (printf is a shell builtin: no argv).
   sign=(osslsigncode sign -pkcs12 "$cert" -readpass /dev/fd/3 -h sha256
         -n "《Velmora》汉化0.99补丁安装与卸载器" -in "$program" -out "$stage/VelmoraPatch.exe")
   [ -n "$timestamp" ] && sign+=(-ts "$timestamp")
-  "${sign[@]}" 3< <(printf '%s' "$password") >"$stage/sign.log" 2>&1 ||
-    { cat "$stage/sign.log" >&2; fail "signing failed"; }
+  if ! with_password "${sign[@]}" >"$work/sign.log" 2>&1; then
+    # The server took the connection above but gave no time stamp: the same plain line.
+    if [ -n "$timestamp" ] && grep -qE "timestamping failed|HTTP failure" "$work/sign.log"; then
+      timestamp_failed "gave no time stamp ($(grep -oE 'code=[0-9]+, reason=[^:]*' "$work/sign.log" | head -n1 ||
+                                             true))"
+    fi
+    cat "$work/sign.log" >&2
+    fail "signing failed"
+  fi
   # The certificate itself is the trust anchor: the check is that the program carries an intact
   # signature by this certificate, whoever issued it.
-  openssl pkcs12 -in "$cert" -passin fd:3 -nokeys -out "$stage/cert.pem" 3< <(printf '%s' "$password") 2>/dev/null ||
-    openssl pkcs12 -legacy -in "$cert" -passin fd:3 -nokeys -out "$stage/cert.pem" 3< <(printf '%s' "$password") ||
-    fail "cannot read the certificates in $cert"
-  osslsigncode verify -in "$stage/VelmoraPatch.exe" -CAfile "$stage/cert.pem" >"$stage/verify.log" 2>&1 ||
-    { cat "$stage/verify.log" >&2; fail "the signed program does not verify"; }
-  signed="yes, by $(openssl x509 -in "$stage/cert.pem" -noout -subject | sed 's/^subject= *//')"
+  osslsigncode verify -in "$stage/VelmoraPatch.exe" -CAfile "$work/cert.pem" >"$work/verify.log" 2>&1 ||
+    { cat "$work/verify.log" >&2; fail "the signed program does not verify"; }
+  # Names as written (UTF-8), not OpenSSL's default \XX escapes of every byte above 127.
+  signed="yes, by $(openssl x509 -in "$work/cert.pem" -noout -subject -nameopt oneline,-esc_msb | sed 's/^subject= *//')"
   [ -n "$timestamp" ] && signed+=", time-stamped by $timestamp"
 else
   cp "$program" "$stage/VelmoraPatch.exe"

@@ -12,7 +12,7 @@ log() { printf '[setup] %s\n' "$*" >&2; }
 
 packages=(mingw-w64 gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake ninja-build
           nasm dpkg-dev googletest wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps
-          fonts-wqy-microhei locales python3 libjpeg-turbo-progs util-linux openssl osslsigncode)
+          fonts-wqy-microhei locales python3 libjpeg-turbo-progs util-linux openssl osslsigncode imagemagick)
 locales=(zh_CN ja_JP en_US)
 
 # --- What is missing is found out first; only then, and only for that, are root's rights used:
@@ -38,22 +38,37 @@ as_root() {
 }
 
 # The deb-src entry is derived from the configured deb entries, so it names the same mirrors.
-add_deb_src() {
-  if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
-    return
-  fi
-  log "adding deb-src entries mirroring the configured deb entries"
-  local out=/etc/apt/sources.list.d/velmora-deb-src.sources
+# deb_src_command prints the command that writes it, for root to run (here or by hand).
+deb_src_command() {
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    awk 'BEGIN{RS=""; ORS="\n\n"} /Types:[^\n]*deb/ && /bookworm/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-      /etc/apt/sources.list.d/debian.sources | as_root tee "$out" >/dev/null
+    printf '%s' "awk 'BEGIN{RS=\"\"; ORS=\"\\n\\n\"} /Types:[^\\n]*deb/ && /bookworm/" \
+      " { sub(/Types:[^\\n]*/, \"Types: deb-src\"); print }' /etc/apt/sources.list.d/debian.sources" \
+      " >/etc/apt/sources.list.d/velmora-deb-src.sources"
   else
-    grep -E '^deb .*bookworm' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee "${out%.sources}.list" >/dev/null
+    printf '%s' "sed -n 's/^deb \\(.*bookworm.*\\)/deb-src \\1/p' /etc/apt/sources.list" \
+      " >/etc/apt/sources.list.d/velmora-deb-src.list"
   fi
+}
+has_deb_src() { grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; }
+
+# What is missing as one line for root to run, with only the steps that are needed:
+#   root_line I386 SOURCES PACKAGE... (I386 and SOURCES are yes or no; the locales are in langs)
+root_line() {
+  local i386=$1 sources=$2 steps=() l
+  shift 2
+  [ "$i386" = yes ] && steps+=("dpkg --add-architecture i386")
+  [ "$sources" = yes ] && ! has_deb_src && steps+=("$(deb_src_command)")
+  if [ "$i386" = yes ] || [ "$sources" = yes ] || [ $# -gt 0 ]; then steps+=("apt-get update"); fi
+  [ $# -gt 0 ] && steps+=("apt-get install -y --no-install-recommends $*")
+  for l in "${langs[@]}"; do steps+=("localedef -i $l -f UTF-8 $l.UTF-8"); done
+  printf '%s' "${steps[0]}"
+  for l in "${steps[@]:1}"; do printf ' && %s' "$l"; done
+  printf '\n'
 }
 
 install_packages() {
-  local i386=no sources=no missing=() langs=()
+  local i386=no sources=no missing=()
+  langs=()
   need_i386 && i386=yes
   need_sources && sources=yes
   mapfile -t missing < <(missing_packages)
@@ -65,16 +80,29 @@ install_packages() {
   [ $sources = yes ] && todo+=("Debian's source lists (deb-src)")
   [ ${#missing[@]} -gt 0 ] && todo+=("packages: ${missing[*]}")
   [ ${#langs[@]} -gt 0 ] && todo+=("locales: ${langs[*]/%/.UTF-8}")
-  if [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null; then
-    printf 'setup: this machine lacks what the build and tests need, and without sudo setup cannot add it.\n' >&2
-    printf 'setup: as root, add %s\n' "${todo[@]}" >&2
-    [ ${#missing[@]} -gt 0 ] &&
-      printf 'setup: for example: dpkg --add-architecture i386 && apt-get update && apt-get install %s\n' "${missing[*]}" >&2
+  # Root's rights directly, or through sudo only when it works without a prompt: setup runs
+  # from the release and test commands and from tests, where no one may be there to type.
+  local why=""
+  if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      why="there is no sudo"
+    elif ! sudo -n true >/dev/null 2>&1; then
+      why="sudo is here but cannot be used without a password prompt (\"sudo -n true\" failed)"
+    fi
+  fi
+  if [ -n "$why" ]; then
+    printf 'setup: this machine lacks what the build and tests need, and %s, so setup cannot add it:\n' "$why" >&2
+    printf 'setup:   - %s\n' "${todo[@]}" >&2
+    printf 'setup: as root (su -, or sudo in a terminal), run this one line, then run the command again:\n' >&2
+    root_line $i386 $sources "${missing[@]}" >&2
     exit 1
   fi
   log "adding, as root$([ "$(id -u)" = 0 ] || echo " through sudo"): $(IFS=';'; echo "${todo[*]}")"
   [ $i386 = yes ] && as_root dpkg --add-architecture i386
-  [ $sources = yes ] && add_deb_src
+  if [ $sources = yes ] && ! has_deb_src; then
+    log "adding deb-src entries mirroring the configured deb entries"
+    as_root sh -c "$(deb_src_command)"
+  fi
   if [ $i386 = yes ] || [ $sources = yes ] || [ ${#missing[@]} -gt 0 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   fi
@@ -150,7 +178,8 @@ build_jpeg() {
   local src; src=$(fetch_source libjpeg-turbo)
   log "building libjpeg-turbo from $(basename "$src")"
   local b="$deps/build-jpeg"; rm -rf "$b"
-  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
+  # -Wno-dev: the library's own CMake files draw developer warnings (CMP0058) that are not ours.
+  cmake -Wno-dev -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS_MINSIZEREL="$c_flags -DNDEBUG" $jpeg_options \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
   cmake --build "$b" --target jpeg-static >/dev/null

@@ -12,6 +12,8 @@
 # NAME (default wine) is the folder under BUILD_DIR that holds the prefix: each name has its own
 # prefix, wineserver and display. With VELMORA_OWN_DISPLAY set to a display, the programs show
 # there as ordinary windows (no Xvfb, no virtual desktop).
+# With VELMORA_WINE_SYSTEM_FONTS=1 the prefix keeps Wine's own fonts, as a player's prefix has
+# them (no font replacements, no WindowMetrics fonts): give it a NAME of its own.
 
 velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un; fi; }
 
@@ -83,6 +85,8 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "Default"="1024x768"
+REG
+  [ "${VELMORA_WINE_SYSTEM_FONTS:-}" = 1 ] || cat <<REG
 
 [HKEY_CURRENT_USER\Control Panel\Desktop\WindowMetrics]
 "CaptionFont"=hex:$caption
@@ -96,6 +100,9 @@ REG
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts]
 "Path"="Z:\\usr\\share\\wine\\fonts"
+REG
+  [ "${VELMORA_WINE_SYSTEM_FONTS:-}" = 1 ] && return 0
+  cat <<'REG'
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "SimSun"="WenQuanYi Micro Hei"
@@ -217,6 +224,9 @@ velmora_wine_start() {
   fi
   local d
   for d in q r s t; do ln -sfn "$VELMORA_WINE_ROOT/drive-$d" "$WINEPREFIX/dosdevices/$d:"; done
+  # Drive M: is C:\users mapped to a drive letter (as "subst M: C:\users" would): a second
+  # spelling of every test folder, for the one-copy-per-folder lock.
+  ln -sfn "$WINEPREFIX/drive_c/users" "$WINEPREFIX/dosdevices/m:"
   # A persistent server: otherwise every test waits for the last one's server to go away.
   # (It refuses when a server of this prefix is already up, which is just as good.)
   velmora_wine wineserver -p >/dev/null 2>&1 || true

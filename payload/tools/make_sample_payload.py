@@ -96,25 +96,50 @@ def make_config(second_word: int, size: int) -> bytes:
     return struct.pack("<II", 0, second_word) + synthetic(f"config-{second_word}", size - 8, noise=24)
 
 
-def stand_in_pe(name: str, size: int) -> bytes:
-    return b"MZ" + synthetic(name, size - 2, noise=16)
+def stand_in_pe(name: str, size: int, dll: bool) -> bytes:
+    """The headers of a 32-bit Windows GUI program (or DLL) without sections, then filler: enough
+    for the payload check, which looks at the kind of program and no further."""
+    dos = b"MZ" + bytes(0x3A) + struct.pack("<I", 0x40)
+    characteristics = 0x0102 | (0x2000 if dll else 0)  # executable, 32-bit machine, DLL
+    coff = b"PE\0\0" + struct.pack("<HHIIIHH", 0x014C, 0, 0, 0, 0, 0xE0, characteristics)
+    optional = bytearray(0xE0)
+    struct.pack_into("<H", optional, 0, 0x10B)  # PE32
+    struct.pack_into("<H", optional, 68, 2)  # Windows GUI
+    struct.pack_into("<I", optional, 92, 16)  # data directories
+    headers = dos + coff + bytes(optional)
+    return headers + synthetic(name, size - len(headers), noise=16)
+
+
+def parse_entries(words):
+    """ID=NAME words, as the build's list of payload inputs gives them, as {id: name}."""
+    entries = dict(word.split("=", 1) for word in words)
+    if len(entries) != len(words) or any(not n for n in entries.values()):
+        sys.exit(f"expected ID=NAME words, got {words}")
+    return entries
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit("usage: make_sample_payload.py OUTPUT_FOLDER [ARCHIVE_SCALE]")
-    out = sys.argv[1]
-    scale = int(sys.argv[2]) if len(sys.argv) == 3 else 1
-    files = {
-        "translated/g00.zip": make_archive(PICTURES, scale),
-        "translated/mirelo_chs.exe": stand_in_pe("launcher", 4096),
-        "translated/Scene.pck": make_scene("translated", 1752246),
-        "translated/SiglusUniversalPatch.dll": stand_in_pe("support", 8192),
-        "translated/Gameexe.dat": make_config(0, 15755),
-        "translated/SiglusEnginePatch.ini": b"P",
-        "stock/Scene.pck": make_scene("stock", 1587443),
-        "stock/Gameexe.dat": make_config(1, 10199),
+    if len(sys.argv) < 3:
+        sys.exit("usage: make_sample_payload.py OUTPUT_FOLDER [--scale N] ID=NAME...")
+    out, words = sys.argv[1], sys.argv[2:]
+    scale = 1
+    if words[0] == "--scale":
+        scale, words = int(words[1]), words[2:]
+    makers = {
+        "PictureArchive": lambda: make_archive(PICTURES, scale),
+        "TranslatedExecutable": lambda: stand_in_pe("launcher", 4096, dll=False),
+        "TranslatedScene": lambda: make_scene("translated", 1752246),
+        "SupportLibrary": lambda: stand_in_pe("support", 8192, dll=True),
+        "TranslatedConfig": lambda: make_config(0, 15755),
+        "SupportSettings": lambda: b"P",
+        "StockScene": lambda: make_scene("stock", 1587443),
+        "StockConfig": lambda: make_config(1, 10199),
     }
+    entries = parse_entries(words)
+    unknown = sorted(set(entries) - set(makers))
+    if unknown:
+        sys.exit(f"make_sample_payload.py: no sample for the inputs {unknown}")
+    files = {name: makers[ident]() for ident, name in entries.items()}
     for rel, data in files.items():
         path = os.path.join(out, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -5,6 +5,7 @@ import os
 import shutil
 import struct
 import sys
+import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 import scratch
@@ -25,6 +26,24 @@ def rewrite_archive(change):
         with open(path, "wb") as f:
             f.write(data)
     return apply
+
+
+def empty(name):
+    def apply(folder):
+        open(os.path.join(folder, name), "wb").close()
+    return apply
+
+
+def only_readme(data):
+    # A one-entry archive of readme.txt, stored: the local header, the central header, the end.
+    text, name = b"read me\n", b"readme.txt"
+    crc = zlib.crc32(text)
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0x21, crc, len(text), len(text), len(name), 0)
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0x21, crc, len(text), len(text),
+                          len(name), 0, 0, 0, 0, 0x20, 0)
+    size = len(local) + len(name) + len(text)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central) + len(name), size, 0)
+    data[:] = local + name + text + central + name + end
 
 
 def first_entry_data(data):
@@ -52,6 +71,9 @@ CASES = [  # name, change to a copy of the good payload, file the message must n
     ("archive not a ZIP", rewrite_archive(not_a_zip), "translated/g00.zip"),
     ("archive with broken deflate data", rewrite_archive(broken_deflate), "translated/g00.zip"),
     ("archive entry with a wrong CRC-32", rewrite_archive(wrong_crc), "translated/g00.zip"),
+    # The configure step makes the release command's check of the set: two of its cases.
+    ("empty translated scene", empty("translated/Scene.pck"), "translated/Scene.pck is empty"),
+    ("archive holding only readme.txt", rewrite_archive(only_readme), 'translated/g00.zip entry "readme.txt"'),
 ]
 
 

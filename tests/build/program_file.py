@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Checks of the finished program file.
 
-    program_file.py imports|resources|size PROGRAM --objdump OBJDUMP --payload FOLDER
+    program_file.py imports|resources|size PROGRAM --objdump OBJDUMP --payload FOLDER ID=NAME...
 
 imports:   a PE32 Windows GUI program that imports only DLLs every Windows has in system32, so
            it runs when copied alone into the game folder (no MinGW, zlib or comctl32 DLL).
 resources: the version block, the icon group and the background picture the window shows.
-size:      the program less its eight payload inputs stays under 600 KB.
+size:      the program less its payload inputs (the ID=NAME list of the build) stays under 600 KB.
 """
 import argparse
 import os
@@ -17,9 +17,6 @@ import sys
 
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "oleaut32.dll",
                 "advapi32.dll", "msvcrt.dll", "comdlg32.dll", "shlwapi.dll"}
-PAYLOAD_INPUTS = ["translated/g00.zip", "translated/mirelo_chs.exe", "translated/Scene.pck",
-                  "translated/SiglusUniversalPatch.dll", "translated/Gameexe.dat",
-                  "translated/SiglusEnginePatch.ini", "stock/Scene.pck", "stock/Gameexe.dat"]
 OWN_SIZE_LIMIT = 600 * 1024
 RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION = 3, 10, 14, 16
 BACKGROUND_ID = 200
@@ -189,9 +186,9 @@ def jpeg_frame(data):
     return None
 
 
-def check_size(program, payload, fail):
+def check_size(program, payload, names, fail):
     total = os.path.getsize(program)
-    inputs = sum(os.path.getsize(os.path.join(payload, name)) for name in PAYLOAD_INPUTS)
+    inputs = sum(os.path.getsize(os.path.join(payload, name)) for name in names)
     own = total - inputs
     print(f"program {total} bytes, payload inputs {inputs} bytes, the installer's own part {own} bytes")
     fail.check(own < OWN_SIZE_LIMIT, f"the installer's own part is {own / 1024:.0f} KB, over 600 KB")
@@ -203,6 +200,7 @@ def main():
     ap.add_argument("program")
     ap.add_argument("--objdump", required=True)
     ap.add_argument("--payload", required=True)
+    ap.add_argument("inputs", nargs="+", metavar="ID=NAME")
     args = ap.parse_args()
     fail = Failures()
     if args.check == "imports":
@@ -210,7 +208,7 @@ def main():
     elif args.check == "resources":
         check_resources(args.program, fail)
     else:
-        check_size(args.program, args.payload, fail)
+        check_size(args.program, args.payload, [word.split("=", 1)[1] for word in args.inputs], fail)
     fail.finish()
 
 

@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
 """The release command: from a payload folder it writes the program, its digest and a report;
 unsigned, the program is the build's own program byte for byte; signed with a throwaway
-certificate it verifies, and the password shows nowhere; a malformed folder or a wrong password
-writes nothing to the output folder."""
+certificate it verifies, the report names the signer as written, and the password shows nowhere;
+a wrong set, a wrong password, a missing certificate or an unreachable time-stamp server stops it
+before the build with a message naming the fault, and the output folder stays as it was."""
 import argparse
 import hashlib
+import http.server
+import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
+import threading
+import zipfile
 import zlib
 
 PASSWORD = "Pw-7f3c-not-printed"
 OUTPUTS = ["VelmoraPatch.exe", "VelmoraPatch.exe.sha256", "report.txt"]
+SIGNER = "Velmora 汉化组 release test"
 
 
 def run_release(args, out, *extra, env=None):
@@ -29,7 +36,7 @@ def throwaway_certificate(folder):
     """A self-signed code-signing certificate in a PKCS#12 file protected by PASSWORD."""
     key, pem, pfx = (os.path.join(folder, n) for n in ("key.pem", "cert.pem", "cert.pfx"))
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                    "-subj", "/CN=Velmora release test", "-keyout", key, "-out", pem], check=True,
+                    "-utf8", "-subj", f"/CN={SIGNER}", "-keyout", key, "-out", pem], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", pem, "-out", pfx,
                     "-passout", "env:VELMORA_TEST_PFX_PASSWORD"], check=True,
@@ -60,6 +67,111 @@ def check_outputs(args, out, output):
     if absent:
         sys.exit(f"the report lacks {absent}:\n{report}")
     return program
+
+
+class FailingServer:
+    """A local HTTP server that answers every request with 500, in a thread of this process."""
+
+    def __init__(self):
+        class Refuse(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                self.send_response(500)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Refuse)
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def folder_state(folder):
+    state = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            state[name] = f.read()
+    return state
+
+
+def unused_address():
+    """An http address on this machine where nothing listens: a port bound and closed again."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    return f"http://127.0.0.1:{port}/"
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def pictures_zip(*names):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        for name in names:
+            z.writestr(name, b"picture bytes of " + name.encode())
+    return buffer.getvalue()
+
+
+def flatten(folder):
+    """The translated files straight in the folder, the game's own ones left out."""
+    for name in os.listdir(os.path.join(folder, "translated")):
+        os.replace(os.path.join(folder, "translated", name), os.path.join(folder, name))
+    shutil.rmtree(os.path.join(folder, "translated"))
+    shutil.rmtree(os.path.join(folder, "stock"))
+
+
+def nest_stock(folder):
+    os.replace(os.path.join(folder, "stock"), os.path.join(folder, "translated", "stock"))
+
+
+WRONG_SETS = [  # title, change to a copy of the good set, texts the stop must show (P: the copy's path)
+    ("empty translated scene", lambda p: write(f"{p}/translated/Scene.pck", b""),
+     ["P/translated/Scene.pck is empty"]),
+    ("stock scene the same as the translated one",
+     lambda p: write(f"{p}/stock/Scene.pck", read(f"{p}/translated/Scene.pck")),
+     ["P/stock/Scene.pck is the same file as P/translated/Scene.pck"]),
+    ("settings file of two bytes", lambda p: write(f"{p}/translated/SiglusEnginePatch.ini", b"PP"),
+     ["P/translated/SiglusEnginePatch.ini is 2 bytes: the settings file is exactly one byte"]),
+    ("archive holding only readme.txt", lambda p: write(f"{p}/translated/g00.zip", pictures_zip("readme.txt")),
+     ['P/translated/g00.zip entry "readme.txt" is not a picture']),
+    ("archive with a .. name", lambda p: write(f"{p}/translated/g00.zip", pictures_zip("_cw_exit.g00", "../x.g00")),
+     ['P/translated/g00.zip entry "../x.g00" is not a safe name']),
+    ("flat folder", flatten,
+     ["8 of the 8 inputs are not where they belong", "P/translated/g00.zip  (found P/g00.zip)",
+      "P/stock/Scene.pck  (found P/Scene.pck)",
+      "P/stock/Gameexe.dat  (found P/Gameexe.dat)"]),
+    ("stock folder inside translated", nest_stock,
+     ["2 of the 8 inputs are not where they belong", "P/stock/Scene.pck  (found P/translated/stock/Scene.pck)"]),
+    ("launcher that is a DLL",
+     lambda p: write(f"{p}/translated/mirelo_chs.exe", read(f"{p}/translated/SiglusUniversalPatch.dll")),
+     ["P/translated/mirelo_chs.exe is a DLL, not a program"]),
+    # Every problem at once, not only the first.
+    ("three faults", lambda p: (write(f"{p}/stock/Gameexe.dat", b""), os.remove(f"{p}/translated/Scene.pck"),
+                                write(f"{p}/translated/SiglusUniversalPatch.dll", b"MZ" + bytes(100))),
+     ["(3 problems)", "P/stock/Gameexe.dat is empty", "P/translated/Scene.pck  (not found anywhere",
+      "P/translated/SiglusUniversalPatch.dll is not a Windows program"]),
+]
+
+
+def wrong_set(args, title, change):
+    folder = os.path.join(args.work, "wrong", title.replace(" ", "-"))
+    shutil.copytree(args.payload, folder)
+    change(folder)
+    return folder
 
 
 def main():
@@ -94,24 +206,62 @@ def main():
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if verify.returncode != 0 or "Signature verification: ok" not in verify.stdout:
         sys.exit(f"the signed program does not verify:\n{verify.stdout}")
-    print(f"signed: {len(signed)} bytes, verifies")
+    with open(os.path.join(out, "report.txt"), encoding="utf-8") as f:
+        if f"signed: yes, by CN = {SIGNER}" not in f.read():
+            sys.exit(f"the report does not name the signer {SIGNER!r} as written:\n{output}")
+    print(f"signed: {len(signed)} bytes, verifies, the report names the signer as written")
 
-    # Stops that write nothing: a malformed folder (named in the message) and a wrong password.
-    broken = os.path.join(args.work, "broken-payload")
-    shutil.copytree(args.payload, broken)
-    os.remove(os.path.join(broken, "translated", "SiglusUniversalPatch.dll"))
-    stops = [
-        ("malformed folder", [broken], {}, "translated/SiglusUniversalPatch.dll"),
-        ("wrong password", [args.payload, "--sign", pfx], {"VELMORA_SIGN_PASSWORD": PASSWORD + "x"}, "signing failed"),
+    # Stops before the build: each names its fault, and the output folder of an earlier release
+    # keeps its files as they were.
+    failing = FailingServer()
+    stops = []
+    for title, change, messages in WRONG_SETS:
+        folder = wrong_set(args, title, change)
+        stops.append((title, [folder], {}, [m.replace("P/", folder + "/") for m in messages], True))
+    stops += [
+        ("wrong password", [args.payload, "--sign", pfx], {"VELMORA_SIGN_PASSWORD": PASSWORD + "x"},
+         ["release: the certificate's password is wrong"], True),
+        ("missing certificate", [args.payload, "--sign", pfx + ".missing"], {"VELMORA_SIGN_PASSWORD": PASSWORD},
+         ["release: there is no certificate"], True),
+        ("not a certificate", [args.payload, "--sign", args.program], {"VELMORA_SIGN_PASSWORD": PASSWORD},
+         [f"release: cannot read the certificate {args.program} as a PKCS#12 file"], True),
+        ("unreachable time-stamp server", [args.payload, "--sign", pfx, "--timestamp", unused_address()],
+         {"VELMORA_SIGN_PASSWORD": PASSWORD}, ["cannot be reached", "leave out --timestamp, or try again later"],
+         True),
+        # A server that takes the connection but answers the signing with an error: after the
+        # build, and still nothing half-signed in the output folder.
+        ("time-stamp server that fails", [args.payload, "--sign", pfx, "--timestamp", failing.address],
+         {"VELMORA_SIGN_PASSWORD": PASSWORD},
+         ["gave no time stamp (code=500", "leave out --timestamp, or try again later"], False),
     ]
-    for title, extra, env, message in stops:
-        out = os.path.join(args.work, "stopped")
-        status, output = run_release(args, out, *extra, env=env)
-        if status == 0 or message not in output:
-            sys.exit(f"{title}: status {status}, expected a stop naming '{message}':\n{output}")
-        if os.path.exists(out):
-            sys.exit(f"{title}: the release command wrote {os.listdir(out)} to {out}")
-        print(f"{title}: stopped, nothing written")
+    earlier = os.path.join(args.work, "earlier-release")
+    os.makedirs(earlier)
+    for name in OUTPUTS:
+        with open(os.path.join(earlier, name), "w") as f:
+            f.write(f"the {name} of an earlier release\n")
+    before = folder_state(earlier)
+    failed = []
+    for title, extra, env, messages, before_build in stops:
+        status, output = run_release(args, earlier, *extra, env=env)
+        lines = [line for line in output.splitlines() if line.startswith("release: ")]
+        problems = [f"status {status}"] if status == 0 else []
+        problems += [f"no '{m}'" for m in messages if m not in output]
+        if "Traceback" in output or "CMake Error" in output:
+            problems.append("a traceback or a CMake error instead of a message")
+        if len(lines) != 1:
+            problems.append(f"{len(lines)} 'release:' lines, expected one")
+        if before_build and "[release] building" in output:
+            problems.append("it started the build")
+        if folder_state(earlier) != before:
+            problems.append(f"the output folder changed: {sorted(os.listdir(earlier))}")
+        if problems:
+            failed.append(f"{title}: {'; '.join(problems)}\n{output}")
+        else:
+            print(f"{title}: stopped {'before' if before_build else 'after'} the build, output folder as it was:")
+            print("  " + lines[0])
+    failing.stop()
+    if failed:
+        sys.exit("\n".join(failed))
     shutil.rmtree(args.work, ignore_errors=True)
 
 

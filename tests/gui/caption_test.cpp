@@ -8,6 +8,7 @@
 
 #include "tests/gui/driver.h"
 #include "tests/gui/game_folder.h"
+#include "tests/gui/glyphs.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/screenshot.h"
 
@@ -24,51 +25,6 @@ RECT CaptionBar(HWND window) {
     return {outer.left + frame, top, outer.right - frame, top + ::GetSystemMetrics(SM_CYCAPTION) - 1};
 }
 
-// The ink of the bar: pixels far from the bar's background in their column (the caption's
-// gradient runs from left to right; its top row holds no text).
-std::vector<std::vector<bool>> Ink(const Image& bar) {
-    std::vector<std::vector<bool>> ink(bar.Width(), std::vector<bool>(bar.Height()));
-    for (int x = 0; x < bar.Width(); ++x) {
-        const Rgb back = bar.At(x, 0);
-        for (int y = 0; y < bar.Height(); ++y) {
-            const Rgb p = bar.At(x, y);
-            ink[x][y] =
-                std::abs(p.red - back.red) + std::abs(p.green - back.green) + std::abs(p.blue - back.blue) >
-                96;
-        }
-    }
-    return ink;
-}
-
-// The bar cut at columns without ink: glyphs (or a few that touch), the icon, the close box.
-std::vector<std::vector<std::vector<bool>>> Segments(const std::vector<std::vector<bool>>& ink) {
-    std::vector<std::vector<std::vector<bool>>> segments;
-    std::vector<std::vector<bool>> current;
-    for (const auto& column : ink) {
-        if (std::find(column.begin(), column.end(), true) != column.end()) {
-            current.push_back(column);
-        } else if (!current.empty()) {
-            segments.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty()) segments.push_back(std::move(current));
-    return segments;
-}
-
-// How often the title's most frequent character occurs: no glyph may be drawn more often.
-int MostRepeatedCharacter(const std::wstring& title) {
-    std::map<wchar_t, int> count;
-    for (wchar_t c : title) ++count[c];
-    int most = 0;
-    for (const auto& [c, n] : count) most = std::max(most, n);
-    return most;
-}
-
-int CjkCharacters(const std::wstring& title) {
-    return static_cast<int>(std::count_if(title.begin(), title.end(), [](wchar_t c) { return c >= 0x3000; }));
-}
-
 // Boxes for missing glyphs are all the same picture: a title of boxes shows one segment as often
 // as it has characters the font lacks.
 void ExpectTitleDrawnInGlyphs(HWND window, const std::string& title, const wchar_t* picture) {
@@ -77,11 +33,11 @@ void ExpectTitleDrawnInGlyphs(HWND window, const std::string& title, const wchar
     const Image bar = CaptureSettled(CaptionBar(window));
     ASSERT_FALSE(bar.Empty());
     SavePng(bar, ArtifactPath(picture));
-    const auto segments = Segments(Ink(bar));
+    const auto segments = Segments(InkOf(bar));
     const std::wstring wide = WideFromUtf8(title);
     // Every CJK character is at least one segment of its own (or part of one, if glyphs touch).
     EXPECT_GE(segments.size(), std::size_t(CjkCharacters(wide)) / 2) << "hardly any ink in the title bar";
-    std::map<std::vector<std::vector<bool>>, int> same;
+    std::map<Ink, int> same;
     int most = 0;
     for (const auto& s : segments) most = std::max(most, ++same[s]);
     EXPECT_LE(most, MostRepeatedCharacter(wide))

@@ -1,8 +1,10 @@
 // The installer run from the command line as a child process: the exit code, what the game
 // folder holds afterwards, and that no window (and with /quiet no box) is ever shown.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "app/control_ids.h"
@@ -10,6 +12,7 @@
 #include "tests/gui/driver.h"
 #include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
+#include "tests/support/text.h"
 
 namespace velmora::gui {
 namespace {
@@ -103,6 +106,8 @@ const RunCase kRunCases[] = {
     {"InstallQuietInstalled", L"/install /quiet", Folder::Installed, 0, After::Installed, "成功啦"},
     {"BothProceduresQuiet", L"/install /uninstall /quiet", Folder::Stock, 64, After::Unchanged, "/uninstall"},
     {"UnknownQuiet", L"/repair /quiet", Folder::Stock, 64, After::Unchanged, "用法"},
+    // /quiet after /desktop is a switch, not the folder: the usage goes to standard error, no box.
+    {"DesktopFollowedByASwitch", L"/install /desktop /quiet", Folder::Stock, 64, After::Unchanged, "用法"},
     {"Install", L"/install", Folder::Stock, 0, After::Installed, "成功啦"},
     {"Uninstall", L"/uninstall", Folder::Installed, 0, After::Uninstalled, "成功"},
     {"UninstallNothingInstalled", L"/uninstall", Folder::Stock, 4, After::Unchanged, "错误"},
@@ -178,6 +183,203 @@ TEST_P(CommandLineRunTest, EndsWithItsExitCodeWithoutAWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRunTest, ::testing::ValuesIn(kRunCases),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// A run from the command line with the folder it works in, its scratch desktop and the file its
+// standard error goes to; Start runs the program file in the folder with /desktop added.
+struct UnattendedRun {
+    GameFolder folder{L"Velmora"};
+    GameFolder desktop{L"desk top"};
+    GameFolder output{L"output"};
+    bool Ready(Folder kind) {
+        return folder.Ready() && desktop.Ready() && output.Ready() &&
+               folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe") && Prepare(folder, kind);
+    }
+    std::unique_ptr<InstallerRun> Start(const std::wstring& arguments, ErrorFile& error,
+                                        const std::wstring& folderSpelt = L"") {
+        const std::wstring at = folderSpelt.empty() ? folder.Path() : folderSpelt;
+        return std::make_unique<InstallerRun>(at + L"\\VelmoraPatch.exe", at,
+                                              arguments + L" /desktop \"" + desktop.Path() + L"\"",
+                                              error.Handle());
+    }
+    // Until the procedure has written its temporary archive: it then holds the folder, and the
+    // install is in its two-second pause.
+    bool WaitForArchive(InstallerRun& run, const wchar_t* name) {
+        return run.WaitUntil([&] { return Exists(folder.Join(name)) || run.Ended(); }, kRunTimeoutMs) &&
+               !run.Ended();
+    }
+    // `/install /quiet` in a stock game folder, started and come to its pause; null on failure.
+    std::unique_ptr<InstallerRun> InstallUntilItsPause(ErrorFile& error) {
+        if (!Ready(Folder::Stock)) return nullptr;
+        auto run = Start(L"/install /quiet", error);
+        if (!run->Started() || !WaitForArchive(*run, L"data.bin")) return nullptr;
+        return run;
+    }
+};
+
+// The folder through drive M:, which the test set-up maps to C:\users; "" elsewhere.
+std::wstring ThroughMappedDrive(const std::wstring& path) {
+    constexpr std::wstring_view users = L"c:\\users\\";
+    if (path.size() <= users.size() || !Exists(L"M:\\")) return {};
+    std::wstring head = path.substr(0, users.size());
+    std::transform(head.begin(), head.end(), head.begin(), ::towlower);
+    return head == users ? L"M:\\" + path.substr(users.size()) : std::wstring();
+}
+
+// An uninstall is at work in the folder; a second copy started from the same folder through a
+// mapped drive letter asks for the install. It must refuse before any change, and the uninstall
+// must finish undisturbed.
+TEST(SecondCopy, StartedThroughAnotherSpellingOfTheFolderIsRefused) {
+    UnattendedRun r;
+    ASSERT_TRUE(r.Ready(Folder::Installed));
+    const std::wstring mapped = ThroughMappedDrive(r.folder.Path());
+    if (mapped.empty()) GTEST_SKIP() << "no drive M: mapped to C:\\users";
+    ASSERT_TRUE(Exists(mapped + L"\\Scene.pck"));
+    ErrorFile firstError(r.output.Join(L"first.txt")), secondError(r.output.Join(L"second.txt"));
+    auto first = r.Start(L"/uninstall /quiet", firstError);
+    ASSERT_TRUE(first->Started()) << first->StartError();
+    ASSERT_TRUE(r.WaitForArchive(*first, L"data2.bin")) << first->EventsText();
+
+    auto second = r.Start(L"/install /quiet", secondError, mapped);
+    ASSERT_TRUE(second->Started()) << second->StartError();
+    ASSERT_TRUE(second->WaitUntil([&] { return second->Ended(); }, kRunTimeoutMs));
+    EXPECT_FALSE(first->Ended()) << "the uninstall ended before the second copy: the test proves nothing";
+    EXPECT_EQ(second->ExitCode(), 2u);
+    const std::string said = secondError.Text();
+    EXPECT_NE(said.find("另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化"), std::string::npos) << said;
+
+    ASSERT_TRUE(first->WaitUntil([&] { return first->Ended(); }, kRunTimeoutMs));
+    EXPECT_EQ(first->ExitCode(), 0u) << firstError.Text();
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    for (const wchar_t* name : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
+        EXPECT_FALSE(Exists(r.folder.Join(name))) << "left in the folder: " << support::Utf8(name);
+    EXPECT_FALSE(Exists(r.desktop.Join(L"Velmora.lnk"))) << "the refused install made its shortcut";
+}
+
+// Scene.pck is made read-only in the install's pause, after the check before changing passed:
+// the install stops part way, says so, and leaves the file whole.
+TEST(UnattendedRun, StoppedPartWayEndsWithThree) {
+    UnattendedRun r;
+    ErrorFile error(r.output.Join(L"stderr.txt"));
+    const auto run = r.InstallUntilItsPause(error);
+    ASSERT_TRUE(run) << "the install did not start, or ended before its pause";
+    ASSERT_TRUE(::SetFileAttributesW(r.folder.Join(L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
+    EXPECT_EQ(run->ExitCode(), 3u);
+    const std::string said = error.Text();
+    EXPECT_NE(said.find("安装失败"), std::string::npos) << said;
+    EXPECT_NE(said.find("Scene.pck"), std::string::npos) << said;
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(run->Events(), std::vector<std::string>{"process ended"});
+}
+
+// A log-off asked for during the install's pause is refused by one of the run's windows (none
+// of which is ever shown); the install then finishes.
+TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
+    UnattendedRun r;
+    ErrorFile error(r.output.Join(L"stderr.txt"));
+    const auto run = r.InstallUntilItsPause(error);
+    ASSERT_TRUE(run) << "the install did not start, or ended before its pause";
+    const std::vector<HWND> windows = run->TopLevelWindows();
+    int refused = 0;
+    for (HWND window : windows) {
+        DWORD_PTR answer = TRUE;
+        if (::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                  &answer) &&
+            answer == FALSE)
+            ++refused;
+        EXPECT_FALSE(::IsWindowVisible(window)) << "a window of the run is shown";
+    }
+    EXPECT_GE(refused, 1) << windows.size() << " windows, none refused the log-off";
+    ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
+    EXPECT_EQ(run->ExitCode(), 0u) << error.Text();
+    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
+}
+
+// A file dropped on the program's icon is its only argument: no switch of the program's, so the
+// notice and the window come as after a double-click, not the usage.
+TEST(DroppedFile, ShowsTheNoticeAndTheWindow) {
+    GameFolder folder(L"Velmora");
+    ASSERT_TRUE(folder.Ready() && folder.AddInstallerAndScene() &&
+                folder.AddFile(L"说明 readme.txt", "text"));
+    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(),
+                     L"\"" + folder.Join(L"说明 readme.txt") + L"\"");
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    HWND notice = run.WaitForBox();
+    ASSERT_NE(notice, nullptr) << run.EventsText();
+    EXPECT_EQ(run.BoxesSeen().back().caption, "这是说明");
+    PostButtonClick(::GetDlgItem(notice, IDOK));
+    ASSERT_NE(run.WaitForMainWindow(), nullptr) << run.EventsText();
+    ::PostMessageW(run.MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
+    EXPECT_EQ(run.ExitCode(), 0u);
+}
+
+// The payload inputs in the order of the program's table of CRC-32s and of its resource ids.
+const char* const kPayloadInputs[] = {"translated/g00.zip",     "translated/mirelo_chs.exe",
+                                      "translated/Scene.pck",   "translated/SiglusUniversalPatch.dll",
+                                      "translated/Gameexe.dat", "translated/SiglusEnginePatch.ini",
+                                      "stock/Scene.pck",        "stock/Gameexe.dat"};
+constexpr int kFirstPayloadResource = 101;
+constexpr int kSettingsInput = 5;
+
+uint32_t Crc32(const std::string& bytes) {
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                                       static_cast<uInt>(bytes.size())));
+}
+
+// A build whose settings file is empty, as a release may legally have it: a copy of the program
+// with that resource emptied and its CRC-32 in the program's table made the empty file's (0).
+// The install takes it like any other entry and writes an empty SiglusEnginePatch.ini.
+TEST(EmptyPayloadInput, IsInstalledAsAnEmptyFile) {
+    GameFolder folder(L"Velmora");
+    GameFolder output(L"output");
+    GameFolder desktop(L"desk top");
+    ASSERT_TRUE(folder.Ready() && output.Ready() && desktop.Ready());
+    const std::wstring program = folder.Join(L"VelmoraPatch.exe");
+    ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
+    // The settings resource's directory entry (RVA, size, code page) as Windows finds it in the
+    // program file; the copy gets the same entry with a size of 0.
+    IMAGE_RESOURCE_DATA_ENTRY entry{};
+    {
+        const HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_TRUE(image) << ::GetLastError();
+        const HRSRC found = ::FindResourceW(image, MAKEINTRESOURCEW(kFirstPayloadResource + kSettingsInput),
+                                            MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+        if (found) entry = *reinterpret_cast<const IMAGE_RESOURCE_DATA_ENTRY*>(found);
+        ::FreeLibrary(image);
+        ASSERT_TRUE(found);
+        ASSERT_EQ(entry.Size, PayloadFile(kPayloadInputs[kSettingsInput]).size());
+    }
+    std::string bytes = ReadWhole(program);
+    const std::string_view entryBytes(reinterpret_cast<const char*>(&entry), sizeof entry);
+    const size_t entryAt = bytes.find(entryBytes);
+    ASSERT_NE(entryAt, std::string::npos) << "the resource entry is not in the program file";
+    ASSERT_EQ(bytes.find(entryBytes, entryAt + 1), std::string::npos);
+    std::fill_n(
+        bytes.begin() + static_cast<std::ptrdiff_t>(entryAt + offsetof(IMAGE_RESOURCE_DATA_ENTRY, Size)), 4,
+        '\0');
+    std::string table;
+    for (const char* input : kPayloadInputs) {
+        const uint32_t crc = Crc32(PayloadFile(input));
+        table.append(reinterpret_cast<const char*>(&crc), 4);
+    }
+    const size_t at = bytes.find(table);
+    ASSERT_NE(at, std::string::npos) << "the CRC-32 table is not in the program file";
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 * kSettingsInput), 4, '\0');
+    ASSERT_TRUE(WriteWhole(program, bytes));
+    ASSERT_TRUE(Prepare(folder, Folder::Stock));
+
+    ErrorFile error(output.Join(L"stderr.txt"));
+    InstallerRun run(program, folder.Path(), L"/install /quiet /desktop \"" + desktop.Path() + L"\"",
+                     error.Handle());
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
+    EXPECT_EQ(run.ExitCode(), 0u) << error.Text();
+    EXPECT_TRUE(Exists(folder.Join(L"SiglusEnginePatch.ini")));
+    EXPECT_EQ(ReadWhole(folder.Join(L"SiglusEnginePatch.ini")), "");
+    EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
+}
 
 // A copy of the program with one byte of a payload entry changed, as a download damaged on the
 // way would be. It starts and loads its resources, but refuses before anything is written.

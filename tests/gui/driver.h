@@ -98,8 +98,10 @@ class InstallerRun {
     // Seconds from just before CreateProcessW to the first sight of a message box (0 when none yet).
     double SecondsToFirstBox() const { return secondsToFirstBox_; }
 
-   private:
+    // Every top-level window of the installer's process, hidden ones included.
     std::vector<HWND> TopLevelWindows() const;
+
+   private:
     void Note(std::string event) { events_.push_back(std::move(event)); }
 
     UniqueHandle job_;  // ends the installer should the driver itself die
@@ -119,5 +121,8 @@ class InstallerRun {
     bool mainWindowUp_ = false;
     bool ended_ = false;
 };
+
+// A box of the run with that caption that is up now, waited for; null after the time limit.
+HWND WaitForBoxCaptioned(InstallerRun& run, const std::string& caption, ULONGLONG timeoutMs = 30000);
 
 }  // namespace velmora::gui

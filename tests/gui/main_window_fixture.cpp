@@ -30,18 +30,6 @@ void MainWindowTest::TearDown() {
     folder_.reset();
 }
 
-HWND MainWindowTest::WaitForBoxCaptioned(const std::string& caption, ULONGLONG timeoutMs) {
-    HWND box = nullptr;
-    run_->WaitUntil(
-        [&] {
-            for (const auto& seen : run_->BoxesSeen())
-                if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
-            return box != nullptr;
-        },
-        timeoutMs);
-    return box;
-}
-
 int MainWindowTest::FocusedId() const {
     HWND focus = run_->Focus();
     return focus && ::GetParent(focus) == window_ ? ::GetDlgCtrlID(focus) : 0;

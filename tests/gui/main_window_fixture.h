@@ -19,8 +19,6 @@ class MainWindowTest : public ::testing::Test {
     void TearDown() override;
 
     HWND Button(int id) const { return ::GetDlgItem(window_, id); }
-    // A box with that caption that is up now, waited for; null after the timeout.
-    HWND WaitForBoxCaptioned(const std::string& caption, ULONGLONG timeoutMs);
     // The id of the control with the keyboard focus, 0 when none of the window's has it.
     int FocusedId() const;
 

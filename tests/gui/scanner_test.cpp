@@ -188,14 +188,14 @@ TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
     ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
 
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
-    HWND done = WaitForBoxCaptioned("成功啦", kRunTimeoutMs);
+    HWND done = WaitForBoxCaptioned(*run_, "成功啦", kRunTimeoutMs);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     PostButtonClick(::GetDlgItem(done, IDOK));
     ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(folder_->Join(L"data.bin")); }, kRunTimeoutMs));
     ExpectInstalled(*folder_);
 
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
-    HWND removed = WaitForBoxCaptioned("成功", kRunTimeoutMs);
+    HWND removed = WaitForBoxCaptioned(*run_, "成功", kRunTimeoutMs);
     ASSERT_NE(removed, nullptr) << run_->EventsText();
     ExpectUninstalled(*folder_);
     PostButtonClick(::GetDlgItem(removed, IDOK));
@@ -216,7 +216,7 @@ TEST_F(WindowHeldPastTheWait, AnswersWhileItWaitsThenNamesTheFileAndTheNextPress
     ASSERT_TRUE(output.Ready());
     ASSERT_TRUE(folder_->AddFile(L"Gameexe.dat", PayloadFile("stock/Gameexe.dat")));
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
-    HWND done = WaitForBoxCaptioned("成功啦", kRunTimeoutMs);
+    HWND done = WaitForBoxCaptioned(*run_, "成功啦", kRunTimeoutMs);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     PostButtonClick(::GetDlgItem(done, IDOK));
     ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(folder_->Join(L"data.bin")); }, kRunTimeoutMs));
@@ -234,7 +234,7 @@ TEST_F(WindowHeldPastTheWait, AnswersWhileItWaitsThenNamesTheFileAndTheNextPress
             DWORD_PTR answer = 0;
             ::SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
             slowest = std::max(slowest, ::GetTickCount64() - sent);
-            stopped = WaitForBoxCaptioned("卸载失败", 100);
+            stopped = WaitForBoxCaptioned(*run_, "卸载失败", 100);
         }
         ASSERT_NE(stopped, nullptr) << run_->EventsText();
         EXPECT_GE(::GetTickCount64() - pressed, kHeldFileWaitMs) << "no file was waited for";
@@ -250,7 +250,7 @@ TEST_F(WindowHeldPastTheWait, AnswersWhileItWaitsThenNamesTheFileAndTheNextPress
     }
     EXPECT_TRUE(Exists(folder_->Join(L"mirelo_chs.exe"))) << "the launcher goes last";
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
-    HWND removed = WaitForBoxCaptioned("成功", kRunTimeoutMs);
+    HWND removed = WaitForBoxCaptioned(*run_, "成功", kRunTimeoutMs);
     ASSERT_NE(removed, nullptr) << run_->EventsText();
     ExpectUninstalled(*folder_);
     ExpectNoTemporaryFile(*folder_);

@@ -7,6 +7,7 @@
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
+#include "base/owners.h"
 #include "installer/elevation.h"
 
 namespace velmora {
@@ -38,11 +39,32 @@ const ParseCase kParseCases[] = {
     {{L"/install", L"/uninstall"}, Mode::Bad, false, L""},
     {{L"/install", L"/uninstall", L"/quiet"}, Mode::Bad, true, L""},
     {{L"/install", L"/silent"}, Mode::Bad, false, L""},
-    {{L"install"}, Mode::Bad, false, L""},
-    {{L"/"}, Mode::Bad, false, L""},
-    {{L""}, Mode::Bad, false, L""},
+    {{L"/install", L"install"}, Mode::Bad, false, L""},
+    {{L"/install", L"/"}, Mode::Bad, false, L""},
+    {{L"/install", L""}, Mode::Bad, false, L""},
     {{L"/install", L"/desktop"}, Mode::Bad, false, L""},
     {{L"/install", L"/desktop", L""}, Mode::Bad, false, L""},
+    // /desktop wants a full folder path: a switch after it stays a switch (here /quiet, so the
+    // usage goes to standard error), and a relative folder is refused.
+    {{L"/install", L"/desktop", L"/quiet"}, Mode::Bad, true, L""},
+    {{L"/install", L"/desktop", L"-quiet"}, Mode::Bad, true, L""},
+    {{L"/install", L"/desktop", L"Desktop"}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop", L"..\\Desktop"}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop", L"\\Users\\a\\Desktop"}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop", L"C:Desktop"}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop", L"\\\\server\\share\\desk"},
+     Mode::Install,
+     false,
+     L"\\\\server\\share\\desk\\"},
+    {{L"/install", L"/desktop", L"c:/Users/a/Desktop"}, Mode::Install, false, L"c:/Users/a/Desktop\\"},
+    // None of the program's switches (a file dropped on its icon, an unknown word): the window.
+    {{L"C:\\Users\\a\\Downloads\\readme.txt"}, Mode::Window, false, L""},
+    {{L"install"}, Mode::Window, false, L""},
+    {{L"/repair"}, Mode::Window, false, L""},
+    {{L""}, Mode::Window, false, L""},
+    // Ours mixed with others stays bad.
+    {{L"C:\\Users\\a\\readme.txt", L"/install"}, Mode::Bad, false, L""},
+    {{L"/repair", L"/quiet"}, Mode::Bad, true, L""},
     {{L"/install", L"/desktop", L"C:\\a", L"/desktop", L"C:\\b"}, Mode::Bad, false, L""},
     {{L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
     {{L"/install", L"/instal"}, Mode::Bad, false, L""},
@@ -66,6 +88,28 @@ TEST(CommandLineTest, OutcomesMapToTheDocumentedExitCodes) {
     for (const auto& [outcome, code] : cases) EXPECT_EQ(ExitCodeFor(outcome), code);
     EXPECT_EQ(exit_code::kNotInGameFolder, 1);
     EXPECT_EQ(exit_code::kBadArguments, 64);
+}
+
+// The first copy of a restart with administrator rights ends with the elevated copy's exit code,
+// whatever its own outcome was: a real child process stands in for the elevated copy, and is
+// asked for at once, while it is still starting.
+TEST(CommandLineTest, RunRestartedWithRightsEndsWithTheElevatedCopysCode) {
+    wchar_t system[MAX_PATH];
+    ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+    for (const int code : {0, 3, 4, 64}) {
+        std::wstring line = std::wstring(L"\"") + system + L"\\cmd.exe\" /c exit " + std::to_wstring(code);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                     nullptr, &startup, &started))
+            << ::GetLastError();
+        const UniqueHandle process(started.hProcess), thread(started.hThread);
+        EXPECT_EQ(ExitCodeOfRun(Outcome::Refused, process.Get()), code);
+    }
+    // Without a restart the run's own outcome decides.
+    EXPECT_EQ(ExitCodeOfRun(Outcome::Refused, nullptr), 2);
+    EXPECT_EQ(ExitCodeOfRun(Outcome::Done, nullptr), 0);
 }
 
 // What CommandLineToArgvW makes of a program name followed by `arguments`.

@@ -1,9 +1,10 @@
-// ApplyControlSkin: which buttons it takes over, now and later, how it lets go, and what it draws.
+// ControlSkin: which buttons it takes over, now and later, how it lets go, and what it draws.
 #include "app/control_skin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "base/owners.h"
 
@@ -24,16 +25,21 @@ class ControlSkinTest : public ::testing::Test {
         ASSERT_NE(host_, nullptr);
     }
     void TearDown() override {
-        ApplyControlSkin(0);
+        skin_.reset();
         ::DestroyWindow(host_);
     }
+    // Puts the skin on in `scheme`, in place of the one before; true when it is in force.
+    bool Apply(SkinScheme scheme) { return skin_.emplace(scheme).InForce(); }
     HWND AddButton(DWORD type, const wchar_t* caption = L"按钮") {
         return ::CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | type, 0, 0, 100, 30, host_,
                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
     }
 
     HWND host_ = nullptr;
+    std::optional<ControlSkin> skin_;
 };
+
+constexpr SkinScheme kSchemes[] = {SkinScheme::Blue, SkinScheme::OliveGreen, SkinScheme::Silver};
 
 TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
     HWND push = AddButton(BS_PUSHBUTTON);
@@ -42,7 +48,7 @@ TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
     HWND group = AddButton(BS_GROUPBOX);
     for (HWND w : {push, defaultPush, check, group}) ASSERT_FALSE(IsSkinned(w));
 
-    EXPECT_TRUE(ApplyControlSkin(1));
+    EXPECT_TRUE(Apply(SkinScheme::Blue));
     EXPECT_TRUE(IsSkinned(push));
     EXPECT_TRUE(IsSkinned(defaultPush));
     EXPECT_FALSE(IsSkinned(check));
@@ -53,7 +59,7 @@ TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
     EXPECT_TRUE(IsSkinned(laterPush));
     EXPECT_FALSE(IsSkinned(laterRadio));
 
-    EXPECT_FALSE(ApplyControlSkin(0));
+    skin_.reset();
     for (HWND w : {push, defaultPush, laterPush}) EXPECT_FALSE(IsSkinned(w));
     EXPECT_FALSE(IsSkinned(AddButton(BS_PUSHBUTTON))) << "no hook left behind";
 }
@@ -61,12 +67,27 @@ TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
 TEST_F(ControlSkinTest, SwitchingSchemesLeavesOneSubclassThatComesOffCleanly) {
     HWND push = AddButton(BS_PUSHBUTTON);
     const LONG_PTR original = ::GetWindowLongPtrW(push, GWLP_WNDPROC);
-    for (int scheme : {1, 2, 3, 1}) EXPECT_TRUE(ApplyControlSkin(scheme)) << scheme;
-    for (int other : {0, 4, -1}) {
-        ApplyControlSkin(1);
-        EXPECT_FALSE(ApplyControlSkin(other)) << other;
-        EXPECT_EQ(::GetWindowLongPtrW(push, GWLP_WNDPROC), original) << other;
-    }
+    for (SkinScheme scheme : {SkinScheme::Blue, SkinScheme::OliveGreen, SkinScheme::Silver, SkinScheme::Blue})
+        EXPECT_TRUE(Apply(scheme)) << static_cast<int>(scheme);
+    skin_.reset();
+    EXPECT_EQ(::GetWindowLongPtrW(push, GWLP_WNDPROC), original);
+}
+
+// A skin made while another is in force takes its place; the one before then owns nothing, and
+// destroying it later leaves the new one on.
+TEST_F(ControlSkinTest, ANewSkinTakesThePlaceOfTheOneBefore) {
+    HWND push = AddButton(BS_PUSHBUTTON);
+    const LONG_PTR original = ::GetWindowLongPtrW(push, GWLP_WNDPROC);
+    std::optional<ControlSkin> before(std::in_place, SkinScheme::Silver);
+    ASSERT_TRUE(before->InForce());
+    ASSERT_TRUE(Apply(SkinScheme::Blue));
+    EXPECT_FALSE(before->InForce());
+    before.reset();
+    EXPECT_TRUE(skin_->InForce());
+    EXPECT_TRUE(IsSkinned(push));
+    EXPECT_TRUE(IsSkinned(AddButton(BS_PUSHBUTTON))) << "the hook of the new skin is still set";
+    skin_.reset();
+    EXPECT_EQ(::GetWindowLongPtrW(push, GWLP_WNDPROC), original);
 }
 
 // Draws a button through WM_PRINTCLIENT into a 32-bit bitmap and reads pixels back.
@@ -98,10 +119,10 @@ int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); 
 
 TEST_F(ControlSkinTest, DrawsOutlineAndGradientFaceOfEachScheme) {
     HWND push = AddButton(BS_PUSHBUTTON);
-    for (int scheme : {1, 2, 3}) {
-        SCOPED_TRACE(scheme);
-        ASSERT_TRUE(ApplyControlSkin(scheme));
-        const SkinColours& colours = *SkinScheme(scheme);
+    for (SkinScheme scheme : kSchemes) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        ASSERT_TRUE(Apply(scheme));
+        const SkinColours& colours = SchemeColours(scheme);
         const ButtonPicture picture(push);
         EXPECT_EQ(picture.At(0, 15), colours.outline);
         EXPECT_EQ(picture.At(99, 0), colours.outline);
@@ -114,17 +135,17 @@ TEST_F(ControlSkinTest, DrawsOutlineAndGradientFaceOfEachScheme) {
 TEST_F(ControlSkinTest, DisabledButtonIsGrey) {
     HWND push = AddButton(BS_PUSHBUTTON);
     ::EnableWindow(push, FALSE);
-    ASSERT_TRUE(ApplyControlSkin(1));
+    ASSERT_TRUE(Apply(SkinScheme::Blue));
     const ButtonPicture picture(push);
-    EXPECT_EQ(picture.At(0, 15), SkinScheme(1)->disabledOutline);
-    EXPECT_EQ(picture.At(2, 2), SkinScheme(1)->disabledFace);
+    EXPECT_EQ(picture.At(0, 15), SchemeColours(SkinScheme::Blue).disabledOutline);
+    EXPECT_EQ(picture.At(2, 2), SchemeColours(SkinScheme::Blue).disabledFace);
 }
 
 TEST(ChooseSkinDrawing, HighContrastTakesTheSystemColoursAndASolidFocus) {
     const SystemButtonColours system = {RGB(1, 2, 3), RGB(250, 251, 252), RGB(9, 99, 199), RGB(77, 78, 79)};
-    for (int scheme : {1, 2, 3}) {
-        SCOPED_TRACE(scheme);
-        const SkinColours& own = *SkinScheme(scheme);
+    for (SkinScheme scheme : kSchemes) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        const SkinColours& own = SchemeColours(scheme);
         const SkinDrawing plain = ChooseSkinDrawing(own, false, system);
         EXPECT_EQ(std::memcmp(&plain.colours, &own, sizeof own), 0) << "the scheme's colours as they are";
         EXPECT_FALSE(plain.solidFocus);
@@ -146,7 +167,7 @@ TEST(ChooseSkinDrawing, HighContrastTakesTheSystemColoursAndASolidFocus) {
 // The setting is handed in, since Wine's SPI_GETHIGHCONTRAST always says off.
 TEST_F(ControlSkinTest, HighContrastDrawsSystemColoursAndAFocusFrameThatAlwaysShows) {
     HWND push = AddButton(BS_PUSHBUTTON);
-    ASSERT_TRUE(ApplyControlSkin(1));
+    ASSERT_TRUE(Apply(SkinScheme::Blue));
     ::SetFocus(push);
     ASSERT_EQ(::GetFocus(), push);
     // The keyboard has not been used: the ordinary look hides the focus frame.
@@ -154,7 +175,7 @@ TEST_F(ControlSkinTest, HighContrastDrawsSystemColoursAndAFocusFrameThatAlwaysSh
     const int focusAt = SkinInsetsForDpi(96).focus;
     {
         const ButtonPicture own(push);
-        EXPECT_EQ(own.At(0, 15), SkinScheme(1)->outline);
+        EXPECT_EQ(own.At(0, 15), SchemeColours(SkinScheme::Blue).outline);
         EXPECT_NE(own.At(focusAt, 15), ::GetSysColor(COLOR_HIGHLIGHT));
     }
     SetSkinHighContrast(true);
@@ -169,7 +190,7 @@ TEST_F(ControlSkinTest, HighContrastDrawsSystemColoursAndAFocusFrameThatAlwaysSh
     // A theme change reads the setting again; Wine's says off, so the scheme comes back.
     ::SendMessageW(push, WM_THEMECHANGED, 0, 0);
     const ButtonPicture back(push);
-    EXPECT_EQ(back.At(0, 15), SkinScheme(1)->outline);
+    EXPECT_EQ(back.At(0, 15), SchemeColours(SkinScheme::Blue).outline);
 }
 
 TEST(SkinInsetsForDpi, OutlineMarginsAndFocusFrameScale) {
@@ -233,7 +254,7 @@ TEST_F(ControlSkinTest, MessageBoxButtonsAreSkinned) {
     MSG stale;
     while (::PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
     }  // a queued quit would end the box at once
-    ASSERT_TRUE(ApplyControlSkin(1));
+    ASSERT_TRUE(Apply(SkinScheme::Blue));
     g_inspection = {};
     ASSERT_NE(::SetTimer(nullptr, 0, 20, InspectBox), 0u);
     ::MessageBoxW(nullptr, L"skin", L"skin test", MB_OK | MB_ICONINFORMATION);

@@ -16,6 +16,7 @@
 #include "installer/archive_listing.h"
 #include "installer/held_file.h"
 #include "installer/procedure_texts.h"
+#include "installer/temp_file.h"
 #include "installer/texts.h"
 #include "payload/catalogue.h"
 
@@ -62,8 +63,20 @@ std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
     return s;
 }
 
+// Makes folders below `base` until the path is exactly `length` characters long.
+std::wstring FolderOfLength(const std::wstring& base, size_t length) {
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    std::wstring path = base;
+    while (path.size() < length) {
+        const size_t part = std::min<size_t>(length - path.size() - 1, 60);
+        path += L"\\" + std::wstring(std::max<size_t>(part, 1), L'v');
+        ::CreateDirectoryW(path.c_str(), nullptr);
+    }
+    return path;
+}
+
 class InstallTest : public ::testing::Test {
-   protected:
+   public:
     void SetUp() override {
         ::CreateDirectoryW((desktopRoot / L"a.b").c_str(), nullptr);
         ::CreateDirectoryW((desktopRoot / L"a.b\\Desktop").c_str(), nullptr);
@@ -84,6 +97,7 @@ class InstallTest : public ::testing::Test {
             EXPECT_EQ(ReadBytes(root + name), Bytes(Entry(id))) << std::string(name, name + wcslen(name));
         }
         EXPECT_FALSE(FileExists(root + L"data.bin"));
+        EXPECT_FALSE(FileExists(root + L"data2.bin"));
         EXPECT_FALSE(FileExists(root + L"reg.ini"));
         for (const ArchiveMember& m : Pictures()) {
             const std::wstring picture = root + L"g00\\" + m.name;
@@ -119,6 +133,8 @@ class InstallTest : public ::testing::Test {
 
     ComInitialization com;  // the shortcut is saved through COM, as in the program
     GameFolder game;
+    // The folder as it was before a case held one of its files open (then it cannot be read).
+    std::optional<std::map<std::wstring, FileState>> beforeHolding;
     GameFolder desktopRoot{L"", L"desktop"};
     FakeUi ui;
 };
@@ -145,6 +161,15 @@ const StartingState kStartingStates[] = {
      [](const GameFolder& g) {
          WriteText(g / L"reg.ini", "[reg]");
          WriteText(g / L"data.bin", "left over from an earlier run");
+     }},
+    // reg.ini is only deleted, so its read-only attribute is no reason to refuse; data2.bin is
+    // the program's own picture archive, left by an uninstall that was stopped.
+    {"ReadOnlyRegistrationAndAStoppedUninstallsArchive",
+     [](const GameFolder& g) {
+         WriteText(g / L"reg.ini", "[reg]");
+         ::SetFileAttributesW((g / L"reg.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+         WriteText(g / L"data2.bin", "the picture archive of a stopped uninstall");
+         ::SetFileAttributesW((g / L"data2.bin").c_str(), FILE_ATTRIBUTE_READONLY);
      }},
     {"OlderTranslationInPlace",
      [](const GameFolder& g) {
@@ -198,27 +223,61 @@ TEST_F(InstallTest, SuccessIsShownWhileTheArchiveCopyIsThereAndBeforeTheShortcut
     EXPECT_TRUE(FileExists(Link()));
 }
 
-TEST_F(InstallTest, ReadOnlySceneArchiveStopsBeforeAnyChange) {
-    ::SetFileAttributesW((game / L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY);
-    WriteText(game / L"reg.ini", "[reg]");
-    const auto before = Snapshot(game.path());
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectRefused(game / L"Scene.pck", before);
-}
+// What stands in the way of an install, found before any change: the folder stays as it was
+// and the one message names the file.
+struct Obstruction {
+    const char* name;
+    // Puts the obstacle in place; returns the path the message must name. `held` keeps a file
+    // open for the run.
+    std::function<std::wstring(InstallTest&, UniqueFile& held)> prepare;
+    const wchar_t* said;  // a phrase of the message
+};
+void PrintTo(const Obstruction& c, std::ostream* out) { *out << c.name; }
 
-TEST_F(InstallTest, ConfigurationHeldOpenStopsBeforeAnyChange) {
-    UniqueFile held(
-        ::CreateFileW((game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(held);
+class InstallRefused : public InstallTest, public ::testing::WithParamInterface<Obstruction> {};
+
+TEST_P(InstallRefused, BeforeAnyChange) {
     WriteText(game / L"reg.ini", "[reg]");
-    // The snapshot cannot read the held file: put in what it holds.
-    auto before = Snapshot(game.path());
-    before[L"Gameexe.dat"].bytes = Bytes(std::as_bytes(std::span("the game's own configuration", 28)));
+    UniqueFile held;
+    const std::wstring named = GetParam().prepare(*this, held);
+    const auto before = beforeHolding ? *beforeHolding : Snapshot(game.path());
     InstallTranslation(game.path(), ui.desktop, ui);
     held.Reset();
-    ExpectRefused(game / L"Gameexe.dat", before);
-    EXPECT_NE(ui.messages[0].text.find(L"关闭游戏"), std::wstring::npos);
+    ExpectRefused(named, before);
+    EXPECT_NE(ui.messages[0].text.find(GetParam().said), std::wstring::npos) << Utf8(ui.messages[0].text);
 }
+
+const Obstruction kObstructions[] = {
+    {"ReadOnlySceneArchive",
+     [](InstallTest& t, UniqueFile&) {
+         ::SetFileAttributesW((t.game / L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY);
+         return t.game / L"Scene.pck";
+     },
+     L"只读"},
+    {"ConfigurationHeldOpen",
+     [](InstallTest& t, UniqueFile& held) {
+         t.beforeHolding = Snapshot(t.game.path());
+         held.Reset(::CreateFileW((t.game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  0, nullptr));
+         return t.game / L"Gameexe.dat";
+     },
+     L"关闭游戏"},
+    {"FileWhereThePictureFolderMustBe",
+     [](InstallTest& t, UniqueFile&) {
+         WriteText(t.game / L"g00", "a file, not the picture folder");
+         return t.game / L"g00";
+     },
+     L"该位置是一个文件"},
+    // The shortcut is saved by way of a temporary file beside it: that name counts too.
+    {"DesktopWhoseShortcutPathIsTooLong",
+     [](InstallTest& t, UniqueFile&) {
+         t.ui.desktop = FolderOfLength(t.desktopRoot / L"long", 259 - kTemporaryNameLength) + L"\\";
+         return t.ui.desktop + L"~velmora-";
+     },
+     L"桌面文件夹的路径太长"},
+};
+INSTANTIATE_TEST_SUITE_P(Obstacles, InstallRefused, ::testing::ValuesIn(kObstructions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
     // The support library is taken by another program after the check, while the scene
@@ -248,6 +307,64 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
     for (const auto& [name, state] : Snapshot(game.path()))
         EXPECT_EQ(name.find(L".tmp"), std::wstring::npos) << "temporary file left behind";
 }
+
+// A stop tells what the step was doing and what had been changed by then, and sends the player
+// to the uninstall only once a file it gives back was replaced: before, it would only write the
+// translated pictures over the player's own.
+struct StopCase {
+    const char* name;
+    std::function<void(InstallTest&, UniqueFile& held)> arrange;  // sets the fault up, through the fake
+    const wchar_t* stoppedAt;                                     // the file named
+    std::vector<const wchar_t*> said, notSaid;
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class InstallStopped : public InstallTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
+    WriteText(game / L"reg.ini", "[reg]");
+    UniqueFile held;
+    GetParam().arrange(*this, held);
+    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    held.Reset();
+    EXPECT_EQ(ReadBytes(game / L"Scene.pck"),
+              Bytes(std::as_bytes(std::span("the game's own scene archive", 28))));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::wstring& text = ui.messages[0].text;
+    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
+    EXPECT_NE(text.find(game / GetParam().stoppedAt), std::wstring::npos) << Utf8(text);
+    for (const wchar_t* phrase : GetParam().said)
+        EXPECT_NE(text.find(phrase), std::wstring::npos) << Utf8(text);
+    for (const wchar_t* phrase : GetParam().notSaid)
+        EXPECT_EQ(text.find(phrase), std::wstring::npos) << Utf8(text);
+}
+
+const StopCase kStopCases[] = {
+    {"SceneArchiveMadeReadOnlyInThePause",
+     [](InstallTest& t, UniqueFile&) {
+         t.ui.onPause = [&t](int) {
+             ::SetFileAttributesW((t.game / L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY);
+         };
+     },
+     L"Scene.pck",
+     {L"写入以下文件时出错", L"删除了 reg.ini", L"写入了 mirelo_chs.exe",
+      L"Scene.pck 和 Gameexe.dat 没有改动"},
+     {L"卸载汉化", L"游戏原有的文件没有改动", L"data.bin"}},
+    {"StoppedUninstallsArchiveHeldAtItsDelete",
+     [](InstallTest& t, UniqueFile& held) {
+         WriteText(t.game / L"data2.bin", "the picture archive of a stopped uninstall");
+         t.ui.onProgress = [&t, &held](const std::wstring& status) {
+             if (status == L"正在删除 data2.bin…")
+                 held.Reset(::CreateFileW((t.game / L"data2.bin").c_str(), GENERIC_READ, 0, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+         };
+     },
+     L"data2.bin",
+     {L"删除以下文件时出错", L"删除了 reg.ini"},
+     {L"写入", L"卸载汉化", L"游戏原有的文件没有改动"}},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, InstallStopped, ::testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the check after writing finds when a written file is taken away, changed, held or closed
 // to the user once the check starts: the message names the file and the real Windows reason, and
@@ -409,26 +526,6 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     EXPECT_FALSE(FileExists(Link()));
 }
 
-TEST_F(InstallTest, FileWhereThePictureFolderMustBeStopsBeforeAnyChange) {
-    WriteText(game / L"g00", "a file, not the picture folder");
-    WriteText(game / L"reg.ini", "[reg]");
-    const auto before = Snapshot(game.path());
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectRefused(game / L"g00", before);
-}
-
-// Makes folders below `base` until the path is exactly `length` characters long.
-std::wstring FolderOfLength(const std::wstring& base, size_t length) {
-    ::CreateDirectoryW(base.c_str(), nullptr);
-    std::wstring path = base;
-    while (path.size() < length) {
-        const size_t part = std::min<size_t>(length - path.size() - 1, 60);
-        path += L"\\" + std::wstring(std::max<size_t>(part, 1), L'v');
-        ::CreateDirectoryW(path.c_str(), nullptr);
-    }
-    return path;
-}
-
 TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstalls) {
     // A folder whose longest planned path is past 259 characters is refused; the message names
     // that path and its length, and a folder as much shorter as that path was too long installs.
@@ -455,6 +552,14 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
     ASSERT_EQ(fitting.messages.size(), 1u);
     EXPECT_EQ(fitting.messages[0].caption, L"成功啦") << Utf8(fitting.messages[0].text);
     for (const auto& [name, state] : Snapshot(fits)) EXPECT_LE(fits.size() + 1 + name.size(), 259u);
+}
+
+TEST_F(InstallTest, DesktopAtTheLongestUsablePathGetsItsShortcut) {
+    // The shortcut's temporary file is the longest path on the desktop: exactly 259 characters.
+    ui.desktop = FolderOfLength(desktopRoot / L"long", 258 - kTemporaryNameLength) + L"\\";
+    InstallTranslation(game.path(), ui.desktop, ui);
+    ExpectInstalled(game.path());
+    EXPECT_EQ(Snapshot(ui.desktop).size(), 1u) << "only the shortcut is left on the desktop";
 }
 
 TEST_F(InstallTest, PictureEntryWithADamagedHeaderIsReportedAsADamagedArchive) {
@@ -501,7 +606,12 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     for (const wchar_t* name : ours) WriteText(game / name, "left by a killed run");
     ::SetFileAttributesW((game / ours[1]).c_str(), FILE_ATTRIBUTE_READONLY);
     for (const wchar_t* name : theirs) WriteText(game / name, "the player's");
+    // The shortcut is saved by way of a temporary file on the desktop, too.
+    WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "left by a killed run");
+    WriteText(ui.desktop + L"~velmora-notes.tmp", "the player's");
     InstallTranslation(game.path(), ui.desktop, ui);
+    EXPECT_FALSE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
+    EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-notes.tmp"));
     for (const wchar_t* name : ours)
         EXPECT_FALSE(FileExists(game / name)) << "left over: " << std::string(name, name + wcslen(name));
     for (const wchar_t* name : theirs)
@@ -576,7 +686,8 @@ class AnotherUsersFile : public InstallTest {
     }
 };
 
-TEST_F(AnotherUsersFile, DISABLED_RefusedWritingIsNotCalledReadOnlyAndOffersAdministratorRights) {
+TEST_F(AnotherUsersFile,
+       DISABLED_RefusedWritingIsNotCalledReadOnlyAndAdministratorRightsOfferedOnlyToThoseWithout) {
     const std::wstring scene = Folder() + L"\\Scene.pck";
     const DWORD attributes = Attributes(scene);
     UniqueFile probe(::CreateFileW(scene.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -604,6 +715,19 @@ TEST_F(AnotherUsersFile, DISABLED_RefusedWritingIsNotCalledReadOnlyAndOffersAdmi
         EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
         EXPECT_EQ(text.find(L"只读"), std::wstring::npos) << "not a read-only file: " << Utf8(text);
     }
+    // A copy that has administrator rights already is neither asked nor told to get them.
+    FakeUi elevated;
+    elevated.desktop = ui.desktop;
+    elevated.elevated = true;
+    elevated.answerYes = true;
+    EXPECT_EQ(InstallTranslation(Folder(), elevated.desktop, elevated), Outcome::Refused);
+    EXPECT_EQ(Snapshot(Folder()), before);
+    EXPECT_TRUE(elevated.questions.empty());
+    ASSERT_EQ(elevated.messages.size(), 1u);
+    const std::wstring& text = elevated.messages[0].text;
+    EXPECT_NE(text.find(scene), std::wstring::npos);
+    EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+    EXPECT_EQ(text.find(L"以管理员身份运行"), std::wstring::npos) << Utf8(text);
 }
 
 }  // namespace

@@ -113,6 +113,9 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
         WriteText(game / L"reg.ini", "[reg]");
         ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
         WriteText(game / L"g00\\foreign.g00", "not one of ours");
+        // The install takes away what a stopped uninstall left; an uninstall runs after an install.
+        if (GetParam().procedure == Procedure::Install)
+            WriteText(game / L"data2.bin", "left by an uninstall");
         if (GetParam().procedure == Procedure::Uninstall) {
             FakeUi ui;
             ui.desktop = desktop.path() + L"\\";
@@ -179,6 +182,7 @@ TEST_P(KillTest, EveryFileOldOrNewAndTheNextRunFinishes) {
 const KillCase kKillCases[] = {
     {"InstallAtTheCheck", Procedure::Install, L"正在检查游戏目录…"},
     {"InstallAtRegistrationDelete", Procedure::Install, L"正在删除 reg.ini…"},
+    {"InstallAtUninstallsArchiveDelete", Procedure::Install, L"正在删除 data2.bin…"},
     {"InstallAtArchiveCopy", Procedure::Install, L"正在写入 data.bin…"},
     {"InstallAtPause", Procedure::Install, L"pause:2000"},
     {"InstallAtLauncher", Procedure::Install, L"正在写入 mirelo_chs.exe…"},

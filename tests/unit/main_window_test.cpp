@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/control_ids.h"
 #include "app/control_skin.h"
 #include "app/dpi.h"
 #include "app/message_pump.h"
 #include "app/picture_placement.h"
+#include "app/window_layout.h"
 #include "base/owners.h"
 
 namespace velmora {
@@ -298,15 +300,15 @@ COLORREF OutlineColour(HWND button) {
 // read it again and bring the scheme back.
 TEST_F(MainWindowTest, SettingAndThemeChangesReadTheHighContrastSettingAgain) {
     Create();
-    ASSERT_TRUE(ApplyControlSkin(1));
+    const ControlSkin skin(SkinScheme::Blue);
+    ASSERT_TRUE(skin.InForce());
     for (UINT message : {static_cast<UINT>(WM_SETTINGCHANGE), static_cast<UINT>(WM_THEMECHANGED)}) {
         SCOPED_TRACE(message);
         SetSkinHighContrast(true);
         EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), ::GetSysColor(COLOR_BTNTEXT));
         ::SendMessageW(window_->Handle(), message, message == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
-        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SkinScheme(1)->outline);
+        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SchemeColours(SkinScheme::Blue).outline);
     }
-    ApplyControlSkin(0);
 }
 
 TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
@@ -324,6 +326,47 @@ TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
     EXPECT_EQ(during, barOutline);
     EXPECT_NE(before.At(1, bottom), barOutline);
     EXPECT_EQ(ClientPicture(window).At(1, bottom), before.At(1, bottom));
+}
+
+// Under a high-contrast theme the strip is drawn in the system's colours only: the outline in the
+// button text colour, the status line on the button face, the bar's filled part in the highlight
+// colour and its empty part in the window colour. Wine's setting is always off, so it is handed
+// in; switched off again, the scheme's colours come back.
+TEST_F(MainWindowTest, ProgressStripFollowsHighContrast) {
+    HWND window = Create();
+    std::optional<ControlSkin> skin(std::in_place, SkinScheme::Blue);
+    ASSERT_TRUE(skin->InForce());
+    const ClientPicture before(window);
+    const int right = before.client().right, bottom = before.client().bottom - 1;
+    const ProgressStripLayout layout = ProgressStripLayoutForDpi(SystemDpi());
+    // The strip along the bottom edge: the status line (no text here), then the bar.
+    const int statusY = before.client().bottom - layout.Height() + layout.statusLineHeight / 2;
+    struct Seen {
+        COLORREF outline, status, filled, empty;
+    };
+    const auto look = [&] {
+        const ClientPicture now(window);
+        const int barY = bottom - layout.barHeight / 2;
+        return Seen{now.At(1, bottom), now.At(right / 2, statusY), now.At(right / 8, barY),
+                    now.At(right - right / 8, barY)};
+    };
+    Seen high{}, normal{};
+    actions_.onInstall = [&](UserInterface& ui) {
+        SetSkinHighContrast(true);
+        ui.ShowProgress(L"", 50);
+        high = look();
+        SetSkinHighContrast(false);
+        ui.ShowProgress(L"", 50);
+        normal = look();
+    };
+    Click(IDC_BUTTON3_INSTALL);
+    skin.reset();
+    EXPECT_EQ(high.outline, ::GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(high.status, ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(high.filled, ::GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(high.empty, ::GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(normal.outline, SchemeColours(SkinScheme::Blue).outline);
+    EXPECT_NE(normal.filled, ::GetSysColor(COLOR_HIGHLIGHT)) << "the test cannot tell the two looks apart";
 }
 
 LONG FontHeight(HFONT font) {
@@ -349,7 +392,7 @@ TEST_F(MainWindowTest, DpiChangeTakesTheSuggestedPlaceAndScalesButtonsFontAndStr
         {144, {-82, 31, 1106, 737}, {1008, 371, 1158, 416}, 36},
         {96, {115, 147, 909, 620}, {672, 247, 772, 277}, 24},
     };
-    const COLORREF outline = SkinScheme(1)->outline;
+    const COLORREF outline = SchemeColours(SkinScheme::Blue).outline;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         RECT suggested = c.suggested;

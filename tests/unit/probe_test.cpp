@@ -9,6 +9,7 @@
 
 #include "fake_ui.h"
 #include "game_folder.h"
+#include "installer/run_directory.h"
 
 namespace velmora {
 namespace {
@@ -63,17 +64,86 @@ TEST(ProbeGameDirectory, TableOfGameFolders) {
     }
 }
 
-TEST(ProbeGameDirectory, LooksNextToTheProgramNotInTheCurrentDirectory) {
+// The program's own folder, as start-up finds it, is where the probe looks: this test program
+// stands in a folder without Scene.pck while the current directory has one. (The installer
+// itself, started elsewhere, is run by the GUI tests.)
+TEST(ProbeGameDirectory, LooksInTheProgramsOwnFolderNotInTheCurrentDirectory) {
     GameFolder current;
-    GameFolder program;
     testing::WriteText(current / L"Scene.pck", "scene");
+    const std::wstring own = RunDirectory();
+    ASSERT_FALSE(own.empty());
+    ASSERT_EQ(::GetFileAttributesW((own + L"\\Scene.pck").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the test program's folder must have no Scene.pck";
     wchar_t saved[MAX_PATH];
     ::GetCurrentDirectoryW(MAX_PATH, saved);
     ASSERT_TRUE(::SetCurrentDirectoryW(current.path().c_str()));
     FakeUi ui;
-    ProbeGameDirectory(program.path(), ui);
+    ProbeGameDirectory(own, ui);
     ::SetCurrentDirectoryW(saved);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kErrorText);
     EXPECT_EQ(ui.events.back(), L"close");
+}
+
+// Windows without long-path support cannot search a path past 259 characters at all: a
+// missing Scene.pck there proves nothing, and the player is told the path is too long.
+TEST(JudgeGameFolder, APathTooLongIsNotCalledTheWrongFolder) {
+    const struct {
+        size_t length;
+        DWORD searchError;
+        GameFolderVerdict verdict;
+    } cases[] = {
+        {40, ERROR_SUCCESS, GameFolderVerdict::GameFolder},
+        {259, ERROR_SUCCESS, GameFolderVerdict::GameFolder},
+        {300, ERROR_SUCCESS, GameFolderVerdict::GameFolder},  // found: long paths work here
+        {40, ERROR_FILE_NOT_FOUND, GameFolderVerdict::NotGameFolder},
+        {40, ERROR_PATH_NOT_FOUND, GameFolderVerdict::NotGameFolder},
+        {259, ERROR_FILE_NOT_FOUND, GameFolderVerdict::NotGameFolder},
+        {260, ERROR_FILE_NOT_FOUND, GameFolderVerdict::PathTooLong},
+        {260, ERROR_PATH_NOT_FOUND, GameFolderVerdict::PathTooLong},  // what older Windows say
+        {300, ERROR_FILENAME_EXCED_RANGE, GameFolderVerdict::PathTooLong},
+        {40, ERROR_FILENAME_EXCED_RANGE, GameFolderVerdict::PathTooLong},  // a name past the volume's limit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JudgeGameFolder(c.length, c.searchError), c.verdict) << c.length << " " << c.searchError;
+}
+
+// Makes folders below `base` until the path is at least `length` characters long.
+std::wstring FolderOfAtLeast(const std::wstring& base, size_t length) {
+    std::wstring path = base;
+    while (path.size() < length) {
+        path += L"\\" + std::wstring(60, L'v');
+        ::CreateDirectoryW(path.c_str(), nullptr);
+    }
+    return path;
+}
+
+// Under Wine long paths work, so the search is made; a folder that long without Scene.pck is
+// named as too long all the same, and one with it goes on to the notice.
+TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
+    for (bool withScene : {false, true}) {
+        SCOPED_TRACE(withScene ? "with Scene.pck" : "without Scene.pck");
+        GameFolder root;
+        const std::wstring deep = FolderOfAtLeast(root.path(), 260);
+        if (withScene) testing::WriteText(deep + L"\\Scene.pck", "scene");
+        FakeUi ui;
+        ProbeGameDirectory(deep, ui);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        if (withScene) {
+            EXPECT_EQ(ui.messages[0].caption, kNoticeCaption);
+            continue;
+        }
+        const std::wstring& text = ui.messages[0].text;
+        EXPECT_EQ(ui.messages[0].caption, kErrorCaption);
+        EXPECT_NE(text.find(L"路径太长"), std::wstring::npos);
+        EXPECT_NE(text.find(deep + L"\\Scene.pck"), std::wstring::npos) << "names the path";
+        EXPECT_NE(text.find(std::to_wstring(deep.size() + 10) + L" 个字符"), std::wstring::npos);
+        EXPECT_EQ(ui.events.back(), L"close");
+        FakeUi quiet;
+        EXPECT_FALSE(FindGameDirectory(deep, quiet));
+        ASSERT_EQ(quiet.messages.size(), 1u);
+        EXPECT_EQ(quiet.messages[0].text, text) << "the command line is told the same";
+    }
 }
 
 }  // namespace

@@ -99,6 +99,33 @@ TEST_F(CreateShortcutTest, SavesVelmoraLnkThatPointsToTheLauncher) {
     EXPECT_EQ(showCommand, static_cast<uint32_t>(SW_SHOW));
 }
 
+// The link is saved under a temporary name and moved into place once it is known to be right:
+// a new link that cannot be right leaves the one already there as it was, and no other file.
+TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
+    GameFolder desktop;
+    GameFolder game;
+    ShortcutSettings old;
+    old.target = game / L"mirelo_chs.exe";
+    ASSERT_TRUE(CreateShortcut(desktop / L"Velmora", old).ok());
+    const auto before = velmora::testing::Snapshot(desktop.path());
+    ASSERT_EQ(before.size(), 1u);
+
+    // Hangul is outside the ANSI code page of every locale the tests run under: the shell may
+    // save the target with "?" in their place, and then the link is not right.
+    GameFolder hangul(L"", L"게임");
+    ShortcutSettings lost;
+    lost.target = hangul / L"mirelo_chs.exe";
+    const Status saved = CreateShortcut(desktop / L"Velmora", lost);
+    if (saved.ok()) {
+        EXPECT_EQ(Load(desktop / L"Velmora.lnk").target, lost.target) << "a saved link must be right";
+        EXPECT_EQ(velmora::testing::Snapshot(desktop.path()).size(), 1u);
+        GTEST_SKIP() << "this shell keeps Hangul in a link's target";
+    }
+    EXPECT_EQ(saved.failure().path, desktop / L"Velmora.lnk");
+    EXPECT_EQ(velmora::testing::Snapshot(desktop.path()), before);
+    EXPECT_EQ(Load(desktop / L"Velmora.lnk").target, old.target);
+}
+
 TEST_F(CreateShortcutTest, UnsavableLinkNamesItsFile) {
     GameFolder user;
     ShortcutSettings settings;

@@ -18,8 +18,11 @@ TEST(DirectoryOfPath, EverythingBeforeTheLastBackslash) {
         {L"D:\\Games\\Velmora\\VelmoraPatch.exe", L"D:\\Games\\Velmora"},
         {L"D:\\x.exe", L"D:"},  // a drive root leaves the bare drive
         {L"C:\\游戏\\维尔莫拉 汉化\\补丁.exe", L"C:\\游戏\\维尔莫拉 汉化"},
-        // Characters whose double-byte ANSI forms end in the backslash byte 0x5C.
-        {L"C:\\表\\ソ\\patch.exe", L"C:\\表\\ソ"},
+        // Started by a path past MAX_PATH, the program is given its own path with this prefix;
+        // the game's files are then named below it the same way.
+        {L"\\\\?\\D:\\Games\\Velmora\\VelmoraPatch.exe", L"\\\\?\\D:\\Games\\Velmora"},
+        // A dot in a folder and none in the name: the split is at the backslash, not a dot.
+        {L"D:\\Velmora v1.0\\VelmoraPatch", L"D:\\Velmora v1.0"},
         {L"\\\\server\\share\\patch.exe", L"\\\\server\\share"},
         {L"patch.exe", L""},
     };

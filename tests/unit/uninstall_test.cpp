@@ -107,6 +107,17 @@ TEST_F(UninstallTest, AfterInstallPutsTheGamesOwnFilesBackAndLeavesTheRest) {
     EXPECT_TRUE(FileExists(installUi.desktop + L"Velmora.lnk"));
 }
 
+// The uninstall only deletes the translation's own files: as the install replaces read-only
+// pictures, their read-only attribute is no reason to refuse.
+TEST_F(UninstallTest, ReadOnlyFilesItDeletesGoAllTheSame) {
+    Install();
+    WriteText(game / L"patch.xp3", "xp3");
+    for (const wchar_t* name : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"patch.xp3"})
+        ASSERT_TRUE(::SetFileAttributesW((game / name).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Done);
+    ExpectUninstalled();
+}
+
 TEST_F(UninstallTest, LauncherInAnotherCaseWithoutXp3AndWithoutPictureFolder) {
     WriteBytes(game / L"MIRELO_CHS.EXE", Entry(PayloadId::TranslatedExecutable));
     UninstallTranslation(game.path(), ui);

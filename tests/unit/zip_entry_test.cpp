@@ -11,6 +11,8 @@
 #include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/unpack.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 #include "zip_fixture.h"
 
 namespace velmora {
@@ -29,43 +31,43 @@ uint64_t UnixTicks(int64_t seconds) { return static_cast<uint64_t>(seconds + 116
 
 constexpr uint16_t kUnixMadeBy = 0x031E;  // 3.0, Unix host, as Info-ZIP on Linux writes it
 
+struct NameCase {
+    std::wstring stored;
+    bool safe;
+};
+
+// The table of names the release check shares (tests/unit/entry_names.tsv): names as stored,
+// so each is turned into the written form ("/" to "\\") as the unpacker does.
+std::vector<NameCase> SharedNameTable() {
+    const std::string text =
+        support::ReadWholeFileAsText(L"Z:" VELMORA_SOURCE_DIR L"/tests/unit/entry_names.tsv");
+    std::vector<NameCase> cases;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        std::string name;
+        for (size_t k = tab + 1; k < line.size(); ++k) {
+            if (line[k] == '\\' && k + 1 < line.size()) {
+                name += line[k + 1] == 't' ? '\t' : line[k + 1];
+                ++k;
+            } else {
+                name += line[k];
+            }
+        }
+        cases.push_back({EntryName(name, 0x0800), line.substr(0, tab) == "yes"});
+    }
+    return cases;
+}
+
 TEST(EntryNameRule, PlainNamesPassAndEscapesAreRefused) {
-    const struct {
-        std::wstring_view name;
-        bool safe;
-    } cases[] = {
-        {L"_MM_BASE.g00", true},
-        {L"sub\\CG_MY09_EX.g00", true},
-        {L"sub\\", true},  // a directory entry
-        {L"汉化\\图.g00", true},
-        {L"...x", true},
-        {L"", false},
-        {L"\\", false},
-        {L"\\x", false},
-        {L"\\\\server\\share\\x", false},
-        {L"C:\\x", false},
-        {L"C:x", false},
-        {L"a:b", false},  // an NTFS stream of "a"
-        {L"..", false},
-        {L"..\\x", false},
-        {L"a\\..\\..\\x", false},
-        {L"a\\..", false},
-        {L".\\x", false},
-        {L".. \\x", false},  // Windows strips the space and sees ".."
-        {L"x.", false},
-        {L"a\\\\b", false},
-        {L"a\\\\", false},
-        {L"a\tb", false},
-        {L"a*b", false},
-        {L"a?b", false},
-        {L"CON", false},
-        {L"sub\\nul.txt", false},
-        {L"com1.g00", false},
-        {L"COM10.g00", true},
-        {L"console.g00", true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << "\"" << std::wstring(c.name) << "\"";
+    const std::vector<NameCase> cases = SharedNameTable();
+    ASSERT_GT(cases.size(), 20u);
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(IsSafeEntryName(c.stored), c.safe) << "\"" << support::Utf8(c.stored) << "\"";
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Setup asks for root's rights only for what is missing: with everything present it calls no
 privileged command; with a package missing it installs just that one (through sudo when not
-root), and a normal user without sudo gets the list to install instead."""
+root), and a normal user without sudo, or whose sudo wants a password, gets the list and one
+line for root to run, with only the missing steps in it."""
 import os
 import shutil
 import subprocess
@@ -20,16 +21,23 @@ def shim(folder, name, body):
     os.chmod(path, 0o755)
 
 
-def run_setup(setup, shims, log, with_sudo):
+REFUSING_SUDO = 'echo "sudo: a terminal is required to read the password" >&2\nexit 1\n'
+
+
+def run_setup(setup, shims, log, with_sudo, sudo_body="", user=None):
     os.makedirs(shims, exist_ok=True)
     for name in PRIVILEGED:
         if name != "sudo" or with_sudo:
-            shim(shims, name, f'echo "{name} $*" >>"{log}"\n')
+            shim(shims, name, f'echo "{name} $*" >>"{log}"\n' + (sudo_body if name == "sudo" else ""))
     # dpkg answers queries as it is; adding an architecture is noted.
     shim(shims, "dpkg", f'case "$*" in *--add-architecture*) echo "dpkg $*" >>"{log}";; *) exec /usr/bin/dpkg "$@";; esac\n')
     open(log, "w").close()
     path = shims + ":" + os.environ["PATH"]
-    done = subprocess.run(["bash", setup], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+    command = ["bash", setup]
+    if user:  # root tries the case of a normal user as the test user
+        os.chmod(log, 0o666)
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups", "env", f"HOME=/tmp"] + command
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                           env={**{k: v for k, v in os.environ.items() if k != "VELMORA_SETUP_FOR_WINE"}, "PATH": path})
     with open(log) as f:
         return done.returncode, done.stdout, f.read().splitlines()
@@ -59,17 +67,34 @@ def main():
         setup = os.path.join(top, "scripts", "setup.sh")
         # As root apt-get itself runs (through env); otherwise sudo is asked to run it.
         prefix = "" if root else "sudo env DEBIAN_FRONTEND=noninteractive "
-        expected = [f"{prefix}apt-get update -qq",
-                    f"{prefix}apt-get install -y -qq --no-install-recommends {MISSING}"]
+        expected = ([] if root else ["sudo -n true"]) + [
+            f"{prefix}apt-get update -qq", f"{prefix}apt-get install -y -qq --no-install-recommends {MISSING}"]
         status, output, calls = run_setup(setup, os.path.join(work, "b"), os.path.join(work, "b.log"), with_sudo=True)
         if status != 0 or calls != expected or MISSING not in output:
             failures.append(f"one package missing: status {status}, called {calls}, expected {expected}\n{output}")
-        # Without sudo (a machine that has one cannot show this case).
-        if not root and shutil.which("sudo") is None:
-            status, output, calls = run_setup(setup, os.path.join(work, "c"), os.path.join(work, "c.log"),
-                                              with_sudo=False)
-            if status == 0 or calls or f"apt-get install {MISSING}" not in output:
-                failures.append(f"no sudo: status {status}, called {calls}\n{output}")
+        # A normal user whose sudo refuses (a stand-in that wants a terminal for the password)
+        # and, where the machine has no sudo, one without: the list and the line for root, with
+        # no --add-architecture on a machine that has i386, and nothing privileged run.
+        i386 = "i386" in subprocess.run(["dpkg", "--print-foreign-architectures"], stdout=subprocess.PIPE,
+                                        text=True).stdout.split()
+        user = None
+        if root:
+            user = "velmora-test"  # made by setup for the Wine tests
+            for folder in (work, top, os.path.join(top, "scripts")):
+                os.chmod(folder, 0o755)
+        cases = [("refusing sudo", True, ["sudo -n true"], "cannot be used without a password prompt")]
+        if shutil.which("sudo") is None:
+            cases.append(("no sudo", False, [], "there is no sudo"))
+        for k, (title, with_sudo, expected_calls, reason) in enumerate(cases):
+            status, output, calls = run_setup(setup, os.path.join(work, f"c{k}"), os.path.join(work, f"c{k}.log"),
+                                              with_sudo=with_sudo, sudo_body=REFUSING_SUDO, user=user)
+            wanted = [reason, f"packages: {MISSING}", f"apt-get install -y --no-install-recommends {MISSING}",
+                      "as root (su -, or sudo in a terminal), run this one line"]
+            absent = [w for w in wanted if w not in output]
+            if i386 and "--add-architecture" in output:
+                absent.append("no --add-architecture (the machine has i386)")
+            if status == 0 or calls != expected_calls or absent:
+                failures.append(f"{title}: status {status}, called {calls}, lacks {absent}\n{output}")
         print(f"checked as {'root' if root else 'a normal user'}")
     finally:
         shutil.rmtree(work)
