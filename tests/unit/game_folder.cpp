@@ -66,18 +66,21 @@ bool MakeUnreadable(const std::wstring& path) {
 BriefHold::BriefHold(const std::wstring& path, int milliseconds, DWORD share)
     : file_(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)),
       milliseconds_(milliseconds),
-      held_(static_cast<bool>(file_)) {
-    if (held_) thread_.Reset(::CreateThread(nullptr, 0, LetGo, this, 0, nullptr));
+      held_(static_cast<bool>(file_)),
+      letGoNow_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (held_ && letGoNow_) thread_.Reset(::CreateThread(nullptr, 0, LetGo, this, 0, nullptr));
     if (!thread_) file_.Reset();
 }
 
 BriefHold::~BriefHold() {
-    if (thread_) ::WaitForSingleObject(thread_.Get(), INFINITE);
+    if (!thread_) return;
+    ::SetEvent(letGoNow_.Get());
+    ::WaitForSingleObject(thread_.Get(), INFINITE);
 }
 
 DWORD WINAPI BriefHold::LetGo(void* self) {
     auto* hold = static_cast<BriefHold*>(self);
-    ::Sleep(static_cast<DWORD>(hold->milliseconds_));
+    ::WaitForSingleObject(hold->letGoNow_.Get(), static_cast<DWORD>(hold->milliseconds_));
     hold->file_.Reset();
     return 0;
 }

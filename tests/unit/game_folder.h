@@ -32,7 +32,8 @@ std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& pr
 bool MakeUnreadable(const std::wstring& path);
 
 // Opens a file the way a real-time scanner does (reading, sharing reading and writing but not
-// deleting) at once, and lets it go after `milliseconds` on a thread of its own.
+// deleting) at once, and lets it go after `milliseconds` on a thread of its own, or when the
+// owner goes, whichever comes first.
 class BriefHold {
    public:
     BriefHold(const std::wstring& path, int milliseconds, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -46,6 +47,7 @@ class BriefHold {
     UniqueFile file_;
     int milliseconds_;
     bool held_;
+    UniqueHandle letGoNow_;
     UniqueHandle thread_;
 };
 

@@ -399,7 +399,7 @@ const ReadBackFault kReadBackFaults[] = {
      ERROR_ACCESS_DENIED, L"无法打开文件", false},
     {"HeldPastTheWait", L"Scene.pck",
      [](const std::wstring& path, std::optional<BriefHold>& hold) {
-         hold.emplace(path, kHeldFileWaitLimit + 500, 0);
+         hold.emplace(path, 4 * kHeldFileWaitLimit, 0);  // let go once the test is done
          return hold->held();
      },
      ERROR_SHARING_VIOLATION, L"等待 5 秒后仍未释放", false},
