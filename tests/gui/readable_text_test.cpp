@@ -24,13 +24,11 @@ RECT ButtonFace(HWND button) { return Inflated(ScreenRect(button), -4); }
 void ExpectBoxDrawnInGlyphs(HWND box, const std::wstring& name) {
     HWND text = ::GetDlgItem(box, 0xFFFF);
     ASSERT_NE(text, nullptr);
-    ExpectTextDrawnInGlyphs(Inflated(ScreenRect(text), 2), WindowText(text),
-                            (L"readable-" + name + L"-text.png").c_str());
+    ExpectTextDrawnInGlyphs(Inflated(ScreenRect(text), 2), WindowText(text), (L"readable-" + name + L"-text.png").c_str());
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (WindowClass(child) != L"Button" || !::IsWindowVisible(child)) continue;
-        ExpectTextDrawnInGlyphs(
-            ButtonFace(child), WindowText(child),
-            (L"readable-" + name + L"-button-" + std::to_wstring(::GetDlgCtrlID(child)) + L".png").c_str());
+        ExpectTextDrawnInGlyphs(ButtonFace(child), WindowText(child),
+                                (L"readable-" + name + L"-button-" + std::to_wstring(::GetDlgCtrlID(child)) + L".png").c_str());
     }
 }
 
