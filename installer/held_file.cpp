@@ -38,6 +38,4 @@ Status RetryWhileHeld(const std::function<Status()>& operation, const HeldFileWa
     }
 }
 
-void SleepWhileHeld(const std::wstring&, int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
-
 }  // namespace velmora

@@ -41,7 +41,4 @@ using HeldFileWait = std::function<void(const std::wstring& path, int millisecon
 Status RetryWhileHeld(const std::function<Status()>& operation, const HeldFileWait& wait,
                       bool deniedMeansHeld);
 
-// A HeldFileWait that only sleeps, for threads without a window.
-void SleepWhileHeld(const std::wstring& path, int milliseconds);
-
 }  // namespace velmora
