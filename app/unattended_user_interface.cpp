@@ -29,6 +29,8 @@ bool UnattendedUserInterface::AskYesNo(std::wstring_view text, std::wstring_view
 // The pauses stay as they are: the procedures' timing does not depend on how they were started.
 void UnattendedUserInterface::Pause(int milliseconds) { WaitProcessingMessages(milliseconds); }
 
+void UnattendedUserInterface::WaitWhileHeld(int milliseconds) { WaitProcessingMessages(milliseconds); }
+
 bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) {
     // Only asked without /quiet (AskYesNo says no with it), so the new instance shows its boxes too.
     return StartElevated(RestartArguments(procedure, desktop), &elevated_);

@@ -23,6 +23,8 @@ class UnattendedUserInterface final : public UserInterface {
     // With /quiet nobody is there to answer: no.
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
     void Pause(int milliseconds) override;
+    // Says nothing: a wait for a held file ends in success or in the held-file message.
+    void WaitWhileHeld(int milliseconds) override;
     // There is no window: progress goes nowhere, and show and close have nothing to act on.
     void ShowProgress(std::wstring_view, int) override {}
     void Idle() override {}

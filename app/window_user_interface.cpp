@@ -40,6 +40,8 @@ bool WindowUserInterface::AskYesNo(std::wstring_view text, std::wstring_view cap
 
 void WindowUserInterface::Pause(int milliseconds) { WaitProcessingMessages(milliseconds); }
 
+void WindowUserInterface::WaitWhileHeld(int milliseconds) { WaitProcessingMessages(milliseconds); }
+
 void WindowUserInterface::ShowProgress(std::wstring_view status, int percent) {
     window_.ShowProgress(status, percent);
 }

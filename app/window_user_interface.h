@@ -18,6 +18,7 @@ class WindowUserInterface final : public UserInterface {
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
     void Pause(int milliseconds) override;
+    void WaitWhileHeld(int milliseconds) override;
     void ShowProgress(std::wstring_view status, int percent) override;
     void Idle() override;
     void BlockShutdown(std::wstring_view reason) override;

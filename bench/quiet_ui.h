@@ -27,6 +27,8 @@ class QuietUi : public UserInterface {
     }
     bool AskYesNo(std::wstring_view, std::wstring_view) override { return false; }
     void Pause(int) override {}
+    // A file held by another program is waited for as in the program: the time counts.
+    void WaitWhileHeld(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
     void ShowProgress(std::wstring_view status, int) override { Mark(std::wstring(status)); }
     void Idle() override {}
     void BlockShutdown(std::wstring_view) override {}

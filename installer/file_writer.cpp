@@ -7,7 +7,8 @@
 
 namespace velmora {
 
-Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks) {
+Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks,
+                      const HeldFileWait& wait) {
     if (path.empty()) return Status::Failed(path, ERROR_INVALID_NAME);
 
     // Windows refuses to rename over a read-only file but Wine allows it; checking first gives
@@ -24,7 +25,7 @@ Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock>
         if (block.empty()) continue;
         if (Status written = temp.Write(block); !written) return written;
     }
-    return temp.Commit();
+    return temp.Commit(wait);
 }
 
 }  // namespace velmora

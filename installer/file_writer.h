@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/win_error.h"
+#include "installer/held_file.h"
 
 namespace velmora {
 
@@ -17,8 +18,9 @@ using ByteBlock = std::span<const std::byte>;
 // attributes. The target's folder must exist: it is not created (ERROR_PATH_NOT_FOUND). An
 // empty path is ERROR_INVALID_NAME; a read-only target or a folder at the path is refused
 // (ERROR_ACCESS_DENIED) before anything is written; a target held open without sharing fails
-// at the move. Every failure names the target; the temporary file is removed and the old
-// target is untouched.
-Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks);
+// at the move, at once, or with `wait` once RetryWhileHeld has given up (TemporaryFile::Commit).
+// Every failure names the target; the temporary file is removed and the old target is untouched.
+Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks,
+                      const HeldFileWait& wait = {});
 
 }  // namespace velmora

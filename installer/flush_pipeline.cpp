@@ -13,16 +13,37 @@ namespace {
 // after another.
 constexpr SIZE_T kWorkerStack = 64 * 1024;
 
-// A job's flush and then, only once that flush returned, its move into place.
-Status FlushAndFinish(FlushJob& job) {
-    if (!::FlushFileBuffers(job.File())) return Status::LastError(job.Name());
-    return job.Finish();
-}
+// How long the caller's thread spends at a time on a worker's wait for a held file before it
+// looks again whether the result has come.
+constexpr int kHeldWaitSlice = 50;
 
 }  // namespace
 
-FlushPipeline::FlushPipeline(size_t maxInFlight, std::function<void()> finished)
-    : maxInFlight_(maxInFlight > 0 ? maxInFlight : 1), finished_(std::move(finished)) {}
+FlushPipeline::FlushPipeline(size_t maxInFlight, std::function<void()> finished, HeldFileWait whileHeld)
+    : maxInFlight_(maxInFlight > 0 ? maxInFlight : 1),
+      finished_(std::move(finished)),
+      whileHeld_(std::move(whileHeld)) {}
+
+// A job's flush and then, only once that flush returned, its move into place. Without a worker
+// the caller's own thread spends the waits.
+Status FlushPipeline::FlushAndFinish(FlushJob& job) {
+    if (!::FlushFileBuffers(job.File())) return Status::LastError(job.Name());
+    if (!whileHeld_) return job.Finish({});
+    if (noWorker_) return job.Finish(whileHeld_);
+    return job.Finish(
+        [this](const std::wstring& path, int milliseconds) { WaitOnWorker(path, milliseconds); });
+}
+
+void FlushPipeline::WaitOnWorker(const std::wstring& path, int milliseconds) {
+    {
+        ExclusiveLock held(lock_);
+        heldPath_ = path;
+        ::WakeAllConditionVariable(&changed_);
+    }
+    ::Sleep(static_cast<DWORD>(milliseconds));
+    ExclusiveLock held(lock_);
+    heldPath_.clear();
+}
 
 FlushPipeline::~FlushPipeline() { DropAll(); }
 
@@ -97,12 +118,23 @@ Status FlushPipeline::CollectOldest() {
     return Status::Ok();
 }
 
+// While the worker waits for a held file, the caller spends that wait in slices on its own
+// thread (its status line says which file, its window keeps answering), then looks again.
 Status FlushPipeline::TakeResult() {
-    ExclusiveLock held(lock_);
-    while (results_.empty()) held.Wait(changed_);
-    Status result = std::move(results_.front());
-    results_.pop_front();
-    return result;
+    for (;;) {
+        std::wstring heldPath;
+        {
+            ExclusiveLock held(lock_);
+            while (results_.empty() && (heldPath_.empty() || !whileHeld_)) held.Wait(changed_);
+            if (!results_.empty()) {
+                Status result = std::move(results_.front());
+                results_.pop_front();
+                return result;
+            }
+            heldPath = heldPath_;
+        }
+        whileHeld_(heldPath, kHeldWaitSlice);
+    }
 }
 
 Status FlushPipeline::Stop(Status failure) {

@@ -11,6 +11,7 @@
 
 #include "base/owners.h"
 #include "base/win_error.h"
+#include "installer/held_file.h"
 
 namespace velmora {
 
@@ -23,8 +24,9 @@ class FlushJob {
     // Named in the failure when the flush fails.
     virtual const std::wstring& Name() const = 0;
     // Runs on the worker once this file's own flush has returned: closes it and moves it over its
-    // target. It touches nothing but the job's own file.
-    virtual Status Finish() = 0;
+    // target, spending waits for a held file through `wait` (empty: no second try). It touches
+    // nothing but the job's own file.
+    virtual Status Finish(const HeldFileWait& wait) = 0;
 };
 
 // One worker thread takes the files in the order they were added: it flushes each and, once
@@ -36,8 +38,12 @@ class FlushJob {
 class FlushPipeline {
    public:
     // `finished` runs on the caller's thread as each job that finished well is collected (the
-    // caller's progress report).
-    explicit FlushPipeline(size_t maxInFlight, std::function<void()> finished = {});
+    // caller's progress report). With `whileHeld` a job's move that meets a file held by another
+    // program is tried again (RetryWhileHeld) on the worker, which sleeps between tries, while a
+    // caller waiting for that job's result is handed the wait in slices on its own thread (to say
+    // which file it waits for and keep its window answering); without it the first refusal counts.
+    explicit FlushPipeline(size_t maxInFlight, std::function<void()> finished = {},
+                           HeldFileWait whileHeld = {});
     FlushPipeline(const FlushPipeline&) = delete;
     FlushPipeline& operator=(const FlushPipeline&) = delete;
     // Stops the worker after the job it is in, and drops the jobs it has not finished.
@@ -59,9 +65,13 @@ class FlushPipeline {
     Status Stop(Status failure);
     void DropAll();
     bool stopped() const { return !firstFailure_.ok(); }
+    Status FlushAndFinish(FlushJob& job);
+    // The worker's wait between tries of a held file: told to the caller, then slept.
+    void WaitOnWorker(const std::wstring& path, int milliseconds);
 
     size_t maxInFlight_;
     std::function<void()> finished_;
+    HeldFileWait whileHeld_;
     std::deque<std::unique_ptr<FlushJob>> waiting_;  // the caller's side, oldest first
     Status firstFailure_ = Status::Ok();             // the failure that stopped the pipeline, if one did
     UniqueHandle worker_;
@@ -73,6 +83,7 @@ class FlushPipeline {
     std::deque<FlushJob*> toDo_;  // not yet taken by the worker
     std::deque<Status> results_;  // results not yet collected by the caller, in order
     bool stopping_ = false;
+    std::wstring heldPath_;  // the file the worker waits for right now, or ""
 };
 
 }  // namespace velmora

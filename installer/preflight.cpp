@@ -45,7 +45,7 @@ PreflightResult CheckFolder(const std::wstring& wanted) {
 
 // A file that exists can be opened for writing by us alone right now: nobody else has it open.
 // A file that may be read-only is one the procedure clears and replaces or deletes anyway.
-PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly) {
+PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly, const HeldFileWait& wait) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (!Exists(attributes)) return {};
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::NotAFile, path, ERROR_DIRECTORY};
@@ -54,10 +54,15 @@ PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly) {
     // A read-only file cannot be opened for writing; opening it for reading without sharing
     // tells just as well whether another program has it open.
     const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : GENERIC_WRITE;
-    UniqueFile file(
-        ::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) return {};
-    const DWORD code = ::GetLastError();
+    const Status opened = RetryWhileHeld(
+        [&] {
+            UniqueFile file(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            return file ? Status::Ok() : Status::LastError(path);
+        },
+        wait, false);
+    if (opened) return {};
+    const DWORD code = opened.failure().code;
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
         return {Obstacle::InUse, path, code, ProgramHoldingFile(path)};
     }
@@ -113,16 +118,16 @@ std::wstring LongestShortcutPath(const ChangePlan& plan) {
     return longest;
 }
 
-PreflightResult CheckChangePlan(const ChangePlan& plan) {
+PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait) {
     if (auto r = CheckLengths(plan); !r.ok()) return r;
     for (const auto& folder : plan.folders)
         if (auto r = CheckFolder(folder); !r.ok()) return r;
     for (const auto& path : plan.deleted)
-        if (auto r = CheckFile(path, true); !r.ok()) return r;
+        if (auto r = CheckFile(path, true, wait); !r.ok()) return r;
     for (const auto& path : plan.replaced)
-        if (auto r = CheckFile(path, false); !r.ok()) return r;
+        if (auto r = CheckFile(path, false, wait); !r.ok()) return r;
     for (const auto& path : plan.pictures)
-        if (auto r = CheckFile(path, true); !r.ok()) return r;
+        if (auto r = CheckFile(path, true, wait); !r.ok()) return r;
     if (!plan.folders.empty())
         if (auto r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r.ok()) return r;
     return {};

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/held_file.h"
+
 namespace velmora {
 
 // The longest path the game's engine and the shell's shortcuts can use.
@@ -51,7 +53,9 @@ struct PreflightResult {
 
 // The checks in order: path lengths (temporary files beside each target included; the game
 // folder's before the desktop's), folders, files, disk room; the first problem found is returned.
-PreflightResult CheckChangePlan(const ChangePlan& plan);
+// With `wait` a file that another program holds is tried again (RetryWhileHeld) before it counts
+// as in use.
+PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait = {});
 
 // The longest of the paths the plan writes, deletes or creates in the game folder, counting the
 // temporary file written beside each file and in each folder; "" for an empty plan.

@@ -19,7 +19,10 @@ namespace velmora {
 
 namespace {
 
-bool HeldByAnother(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+// A hold by another program that the failure itself shows (access denied may be one or not).
+bool HeldByAnother(DWORD code) { return MayBeHeld(code, false); }
+
+bool NotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 // What a log-off or shutdown is told while the procedure runs, the caption of its failure
 // messages and the temporary copy of the picture archive it writes.
@@ -122,7 +125,8 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
     ui_.BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
     Progress(text::kCheckingFolderStatus);
-    PreflightResult problem = CheckChangePlan(plan);
+    PreflightResult problem = CheckChangePlan(plan, Waiting());
+    EndWait();
     if (problem.ok()) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
         RemoveTemporaryLeftovers(runDirectory_);
@@ -157,11 +161,19 @@ void ProcedureSteps::Delete(std::wstring_view name) {
     Progress(text::DeletingStatus(bare));
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
-    const DWORD code = DeleteWhateverItsAttributes(path);
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
-    if (code != ERROR_SUCCESS) return Fail({path, code});
+    bool removed = false;
+    const Status deleted = RetryWhileHeld(
+        [&] {
+            const DWORD code = DeleteWhateverItsAttributes(path);
+            removed = code == ERROR_SUCCESS;
+            if (removed || NotFound(code)) return Status::Ok();
+            return Status::Failed(path, code);
+        },
+        Waiting(), true);
+    EndWait();
+    if (!deleted) return FailStep(deleted.failure());
     // Written and removed again by this run: no change left to tell of.
-    if (std::erase(writtenNames_, bare) == 0) deletedNames_.push_back(bare);
+    if (removed && std::erase(writtenNames_, bare) == 0) deletedNames_.push_back(bare);
 }
 
 void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
@@ -171,8 +183,9 @@ void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     const std::wstring bare(BareName(path));
     Progress(text::WritingStatus(bare));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
-    const Status written = WriteFileBytes(path, {entry.bytes});
-    if (!written) return Fail(written.failure());
+    const Status written = WriteFileBytes(path, {entry.bytes}, Waiting());
+    EndWait();
+    if (!written) return FailStep(written.failure());
     if (std::find(writtenNames_.begin(), writtenNames_.end(), bare) == writtenNames_.end())
         writtenNames_.push_back(bare);
     if (GivenBackByUninstall(relativeName)) gameFilesReplaced_ = true;
@@ -185,9 +198,11 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     const std::wstring archive = Path(archiveRelativeName);
     const int total = static_cast<int>(pictures_.size());
     Progress(text::UnpackingStatus(0, total));
-    const UnpackResult result = UnpackArchive(archive, Path(relative_name::kPictures), [&](int percent) {
-        Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
-    });
+    const UnpackResult result = UnpackArchive(
+        archive, Path(relative_name::kPictures),
+        [&](int percent) { Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent); },
+        Waiting());
+    EndWait();
     // Pictures in place are a change to tell of, also when the unpack stopped after them.
     if (result.entriesDone > 0) writtenNames_.push_back(text::kPicturesChange);
     if (result.code != UnpackCode::Done) {
@@ -200,7 +215,8 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         if (entryDamaged && f.path.empty() && stoppedAt < pictures_.size())
             f.path = pictures_[stoppedAt].name;
         if (f.path.empty()) f.path = archive;
-        return Fail(std::move(f), entryDamaged ? Fault::DamagedArchive : Fault::Step);
+        if (entryDamaged) return Fail(std::move(f), Fault::DamagedArchive);
+        return FailStep(std::move(f));
     }
     for (const ArchiveMember& m : pictures_) {
         if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32});
@@ -218,16 +234,31 @@ void ProcedureSteps::CheckWrittenFiles() {
     Progress(text::kCheckingWrittenStatus);
     std::vector<std::wstring> paths;
     for (const Written& w : written_) paths.push_back(w.path);
-    const std::vector<FileReading> readings = ReadBackFiles(paths);
+    std::vector<FileReading> readings = ReadBackFiles(paths);
+    // A file another program opened meanwhile is read again here, once it is let go.
+    for (size_t i = 0; i < readings.size(); ++i) {
+        if (readings[i].opened || !MayBeHeld(readings[i].opened.failure().code, true)) continue;
+        // The reading itself carries the outcome.
+        (void)RetryWhileHeld(
+            [&] {
+                readings[i] = ReadBackFiles({paths[i]}, 1).front();
+                return readings[i].opened;
+            },
+            Waiting(), true);
+        EndWait();
+    }
     for (size_t i = 0; i < written_.size(); ++i) {
         const Written& w = written_[i];
         const FileReading& r = readings[i];
         if (r.opened && r.size == w.size && r.crc32 == w.crc32) continue;
-        if (!r.opened && HeldByAnother(r.opened.failure().code)) {
+        if (!r.opened) {
+            // The real reason is kept: "vanished" only for a file that is not there.
+            const WinFailure& f = r.opened.failure();
+            if (NotFound(f.code)) return Fail(f, Fault::Vanished);
             holder_ = ProgramHoldingFile(w.path);
-            return Fail(r.opened.failure(), Fault::Held);
+            if (HeldByAnother(f.code) || !holder_.empty()) return Fail(f, Fault::Held);
+            return Fail(f, Fault::Unreadable);
         }
-        if (!r.opened) return Fail({w.path, ERROR_FILE_NOT_FOUND}, Fault::Vanished);
         return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
     }
 }
@@ -244,6 +275,7 @@ void ProcedureSteps::ReportFailure() {
                                         deletedNames_, writtenNames_, gameFilesReplaced_};
             message = procedure_ == Procedure::Install ? text::InstallStoppedMessage(stop)
                                                        : text::UninstallStoppedMessage(stop);
+            if (heldTooLong_) message += text::HeldTooLongNote(holder_);
             break;
         }
         case Fault::DamagedArchive:
@@ -251,6 +283,7 @@ void ProcedureSteps::ReportFailure() {
             break;
         case Fault::Held: message = text::FileHeldMessage(failure_.path, failure_.code, holder_); break;
         case Fault::Vanished: message = text::FileTakenMessage(failure_.path, failure_.code, true); break;
+        case Fault::Unreadable: message = text::FileUnreadableMessage(failure_.path, failure_.code); break;
         case Fault::Changed: message = text::FileTakenMessage(failure_.path, failure_.code, false); break;
     }
     ui_.ShowMessage(message, FailedCaption(procedure_), MB_ICONERROR);
@@ -260,7 +293,28 @@ void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
     // A step's first report starts it; later reports of the same step add its share done.
     if (partPercent == 0) ++stepsDone_;
     status_ = status;
-    ui_.ShowProgress(status, std::min(100, ((stepsDone_ - 1) * 100 + partPercent) / stepCount_));
+    waitingFor_.clear();
+    percent_ = std::min(100, ((stepsDone_ - 1) * 100 + partPercent) / stepCount_);
+    ui_.ShowProgress(status, percent_);
+}
+
+void ProcedureSteps::WaitForHeldFile(const std::wstring& path, int milliseconds) {
+    if (waitingFor_ != path)
+        ui_.ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
+    waitingFor_ = path;
+    ui_.WaitWhileHeld(milliseconds);
+}
+
+void ProcedureSteps::EndWait() {
+    if (waitingFor_.empty()) return;
+    waitingFor_.clear();
+    ui_.ShowProgress(status_, percent_);
+}
+
+void ProcedureSteps::FailStep(WinFailure failure) {
+    if (MayBeHeld(failure.code, true)) holder_ = ProgramHoldingFile(failure.path);
+    heldTooLong_ = HeldByAnother(failure.code) || !holder_.empty();
+    Fail(std::move(failure));
 }
 
 void ProcedureSteps::Fail(WinFailure failure, Fault fault) {

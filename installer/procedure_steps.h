@@ -12,6 +12,7 @@
 #include "base/win_error.h"
 #include "installer/archive_listing.h"
 #include "installer/folder_lock.h"
+#include "installer/held_file.h"
 #include "installer/preflight.h"
 #include "installer/procedure_texts.h"
 #include "installer/user_interface.h"
@@ -55,9 +56,13 @@ class ProcedureSteps {
     // Re-reads every file written so far and compares size and CRC-32 with what was written.
     void CheckWrittenFiles();
 
+    // Every step's deletes, moves and opens, and the check before changing, wait for a file that
+    // another program holds for a moment (RetryWhileHeld): meanwhile the status line names the
+    // file and the window keeps answering. Only a hold past kHeldFileWaitLimit stops the step.
+
    private:
     // What a failure is, where the message must say more than the file and the reason.
-    enum class Fault { Step, DamagedArchive, Held, Vanished, Changed };
+    enum class Fault { Step, DamagedArchive, Held, Vanished, Unreadable, Changed };
     struct Written {
         std::wstring path;
         uint64_t size;
@@ -79,6 +84,15 @@ class ProcedureSteps {
     bool Skipped();
     void Progress(const std::wstring& status, int partPercent = 0);
     void Fail(WinFailure failure, Fault fault = Fault::Step);
+    // A step's failure after its waits: one that is still a hold names the holder, when known.
+    void FailStep(WinFailure failure);
+    // The wait between two tries of a held file, on this thread; EndWait puts the step's own
+    // status line back once the file is let go.
+    void WaitForHeldFile(const std::wstring& path, int milliseconds);
+    void EndWait();
+    HeldFileWait Waiting() {
+        return [this](const std::wstring& path, int milliseconds) { WaitForHeldFile(path, milliseconds); };
+    }
 
     std::wstring runDirectory_;
     UserInterface& ui_;
@@ -87,7 +101,10 @@ class ProcedureSteps {
     bool counting_ = false;
     int stepCount_ = 1;  // the check before changing, and the list's steps once counted
     int stepsDone_ = 0;
-    std::wstring status_;  // the last status line shown
+    std::wstring status_;       // the last status line shown
+    int percent_ = 0;           // and the share done shown with it
+    std::wstring waitingFor_;   // the held file the status line names instead of status_, or ""
+    bool heldTooLong_ = false;  // Fault::Step: the file was still held once the waits were used up
     WinFailure failure_;
     // What the steps have changed so far, and the step at work, for the message of a stop.
     text::StopReport::Step step_ = text::StopReport::Step::Write;

@@ -143,10 +143,19 @@ std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanishe
 }
 
 std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::wstring& holder) {
+    return L"写入完成后检查时无法打开文件：\r\n" + path + Reason(code) + HeldTooLongNote(holder);
+}
+
+std::wstring FileUnreadableMessage(const std::wstring& path, DWORD code) {
     return L"写入完成后检查时无法打开文件：\r\n" + path + Reason(code) +
-           (holder.empty() ? std::wstring(L"\r\n它正被其他程序使用。")
-                           : L"\r\n它正被其他程序使用（使用它的程序：" + holder + L"）。") +
-           L"\r\n请关闭该程序（或游戏及其启动器）后再试一次。";
+           L"\r\n请检查该文件的权限（或安全软件的设置）后再试一次。";
+}
+
+std::wstring HeldTooLongNote(const std::wstring& holder) {
+    return (holder.empty() ? std::wstring(L"\r\n它正被其他程序使用")
+                           : L"\r\n它正被其他程序使用（使用它的程序：" + holder + L"）") +
+           L"，等待 " + DecimalText(kHeldFileWaitLimit / 1000) +
+           L" 秒后仍未释放。\r\n请关闭该程序（或游戏及其启动器）后再试一次。";
 }
 
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
@@ -157,6 +166,10 @@ std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
 std::wstring DeletingStatus(const std::wstring& fileName) { return L"正在删除 " + fileName + L"…"; }
 
 std::wstring WritingStatus(const std::wstring& fileName) { return L"正在写入 " + fileName + L"…"; }
+
+std::wstring WaitingForFileStatus(const std::wstring& fileName) {
+    return L"正在等待其他程序释放 " + fileName + L"…";
+}
 
 std::wstring UnpackingStatus(int done, int total) {
     return L"正在解压图片 " + DecimalText(done) + L"/" + DecimalText(total) + L"…";

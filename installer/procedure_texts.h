@@ -45,6 +45,12 @@ std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanishe
 
 // A file of the run that another program holds open at the check after writing.
 std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::wstring& holder);
+// A file of the run that the check after writing cannot open for another reason than a hold or
+// its absence (access denied, for one).
+std::wstring FileUnreadableMessage(const std::wstring& path, DWORD code);
+// Added to a stop's message when its file was still held by another program once the waits for
+// it were used up; `holder` is the program, when Windows can name it.
+std::wstring HeldTooLongNote(const std::wstring& holder);
 
 // The embedded picture archive has a damaged entry: the program file itself is damaged.
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code);
@@ -53,5 +59,7 @@ std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code);
 std::wstring DeletingStatus(const std::wstring& fileName);
 std::wstring WritingStatus(const std::wstring& fileName);
 std::wstring UnpackingStatus(int done, int total);
+// While a file another program holds is waited for.
+std::wstring WaitingForFileStatus(const std::wstring& fileName);
 
 }  // namespace velmora::text

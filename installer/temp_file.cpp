@@ -88,16 +88,20 @@ Status TemporaryFile::Write(std::span<const std::byte> bytes) {
     return Status::Ok();
 }
 
-Status TemporaryFile::Commit() {
+Status TemporaryFile::Commit(const HeldFileWait& wait) {
     if (!::FlushFileBuffers(file_.Get())) return Status::LastError(target_);
-    return CommitFlushed();
+    return CommitFlushed(wait);
 }
 
-Status TemporaryFile::CommitFlushed() {
+Status TemporaryFile::CommitFlushed(const HeldFileWait& wait) {
     // Closed by hand: a close that fails (a network drive losing the last bytes) must count.
     if (!::CloseHandle(file_.Release())) return Status::LastError(target_);
-    if (!::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const auto move = [&] {
+        if (::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return Status::Ok();
         return Status::LastError(target_);
+    };
+    if (Status moved = RetryWhileHeld(move, wait, true); !moved) return moved;
     path_.clear();
     return Status::Ok();
 }

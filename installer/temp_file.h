@@ -10,6 +10,7 @@
 
 #include "base/owners.h"
 #include "base/win_error.h"
+#include "installer/held_file.h"
 
 namespace velmora {
 
@@ -37,10 +38,13 @@ class TemporaryFile {
     Status Write(std::span<const std::byte> bytes);
 
     // Flushes and closes the file, then moves it over the target (replacing an existing file,
-    // written through to the disk). Afterwards the owner holds nothing.
-    Status Commit();
+    // written through to the disk). Afterwards the owner holds nothing. With `wait` a move that
+    // another program's hold refuses (of the new file, which a scanner opens the moment it is
+    // closed, or of the target) is tried again by RetryWhileHeld, access denied included: the
+    // caller gives a wait only for a target found writable.
+    Status Commit(const HeldFileWait& wait = {});
     // Commit() for a file whose flush has already returned (FlushPipeline flushed its Handle()).
-    Status CommitFlushed();
+    Status CommitFlushed(const HeldFileWait& wait = {});
 
     // Closes and deletes the temporary file now; nothing happens when there is none.
     void Discard();

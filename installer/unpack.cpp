@@ -47,10 +47,16 @@ UnpackResult Failed(const Status& status) { return {UnpackCode::Failed, status.f
 UnpackResult Failed(std::wstring path, DWORD code) { return {UnpackCode::Failed, {std::move(path), code}}; }
 
 // The archive must start with a local file header: anything else is not a ZIP archive for us.
-Status CheckSignature(const std::wstring& archivePath) {
-    UniqueFile file(::CreateFileW(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return Status::LastError(archivePath);
+Status CheckSignature(const std::wstring& archivePath, const HeldFileWait& whileHeld) {
+    UniqueFile file;
+    const Status opened = RetryWhileHeld(
+        [&] {
+            file.Reset(::CreateFileW(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            return file ? Status::Ok() : Status::LastError(archivePath);
+        },
+        whileHeld, false);
+    if (!opened) return opened;
     unsigned char head[32] = {};
     DWORD read = 0;
     if (!::ReadFile(file.Get(), head, sizeof head, &read, nullptr)) return Status::LastError(archivePath);
@@ -122,13 +128,13 @@ class EntryJob final : public FlushJob {
     HANDLE File() const override { return temp_.Handle(); }
     const std::wstring& Name() const override { return target_; }
 
-    Status Finish() override {
+    Status Finish(const HeldFileWait& wait) override {
         const DWORD old = ::GetFileAttributesW(target_.c_str());
         const bool protectedFile =
             old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
             (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
         if (protectedFile) ::SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (Status moved = temp_.CommitFlushed(); !moved) {
+        if (Status moved = temp_.CommitFlushed(wait); !moved) {
             if (protectedFile) ::SetFileAttributesW(target_.c_str(), old);
             return moved;
         }
@@ -194,13 +200,13 @@ void Report(const UnpackProgress& progress, int done, int count) {
 // ============================================================================================
 
 UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& targetDirectory,
-                           const UnpackProgress& progress) {
+                           const UnpackProgress& progress, const HeldFileWait& whileHeld) {
     if (archivePath.empty() || targetDirectory.empty())
         return {UnpackCode::NoArchive, {archivePath, ERROR_INVALID_PARAMETER}};
     if (::GetFileAttributesW(archivePath.c_str()) == INVALID_FILE_ATTRIBUTES)
         return {UnpackCode::NoArchive, {archivePath, ::GetLastError()}};
     if (Status made = CreateDirectories(targetDirectory); !made) return Failed(made);
-    if (Status zip = CheckSignature(archivePath); !zip) return Failed(zip);
+    if (Status zip = CheckSignature(archivePath, whileHeld); !zip) return Failed(zip);
 
     zlib_filefunc64_def io{};
     fill_win32_filefunc64W(&io);
@@ -216,7 +222,8 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     int done = 0;
     // Each picture is flushed while the next ones are inflated, and moved in the archive's
     // order once its own flush has returned; progress counts the pictures in place.
-    FlushPipeline flushes(kFlushesInFlight, [&] { Report(progress, ++done, count); });
+    FlushPipeline flushes(
+        kFlushesInFlight, [&] { Report(progress, ++done, count); }, whileHeld);
     // A stop at one entry still puts the entries before it in place, as when each was moved at
     // once; the end of the walk is such a stop too.
     const auto stop = [&](UnpackResult result) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/win_error.h"
+#include "installer/held_file.h"
 
 namespace velmora {
 
@@ -36,8 +37,11 @@ using UnpackProgress = std::function<void(int percent)>;
 // the disk name the file or folder on it. A damaged entry (its record unreadable, its local
 // header disagreeing with its record, or its method neither stored nor deflate) stops the unpack
 // there with ERROR_INVALID_DATA. Whatever stops it, the entries before are in place.
-// NoArchive: an argument is empty, or nothing is at archivePath.
+// NoArchive: an argument is empty, or nothing is at archivePath. With `whileHeld` the opening of
+// the archive and each picture's move that another program's hold refuses are tried again
+// (RetryWhileHeld); the waits are spent through it on the caller's thread, also while the flush
+// worker is the one waiting (FlushPipeline).
 UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& targetDirectory,
-                           const UnpackProgress& progress = {});
+                           const UnpackProgress& progress = {}, const HeldFileWait& whileHeld = {});
 
 }  // namespace velmora

@@ -23,6 +23,9 @@ class UserInterface {
     virtual bool AskYesNo(std::wstring_view text, std::wstring_view caption) = 0;
     // Waits the given time while the window keeps answering its messages.
     virtual void Pause(int milliseconds) = 0;
+    // Waits between two tries of a file another program holds for a moment, the window answering
+    // as in a pause; it is none of the procedure's pauses (the status line already names the file).
+    virtual void WaitWhileHeld(int milliseconds) = 0;
     // A status line and share done (0..100) while a procedure runs; Idle() takes it away.
     virtual void ShowProgress(std::wstring_view status, int percent) = 0;
     virtual void Idle() = 0;

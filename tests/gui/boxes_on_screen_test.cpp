@@ -27,19 +27,6 @@ std::wstring DesktopShortcut() {
     return std::wstring(desktop) + L"\\Velmora.lnk";
 }
 
-// A box with that caption that is up now, or null after the time limit.
-HWND WaitForBoxCaptioned(InstallerRun& run, const std::string& caption, ULONGLONG timeoutMs) {
-    HWND box = nullptr;
-    run.WaitUntil(
-        [&] {
-            for (const auto& seen : run.BoxesSeen())
-                if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
-            return box != nullptr;
-        },
-        timeoutMs);
-    return box;
-}
-
 // A key to whichever window has the keyboard now, as a player presses it; unlike PressKey, the
 // window is not brought to the front first.
 bool PressKeyWhereTheFocusIs(WORD key) {

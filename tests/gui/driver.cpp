@@ -331,4 +331,16 @@ std::wstring InstallerRun::CurrentDirectory() const {
     return text;
 }
 
+HWND WaitForBoxCaptioned(InstallerRun& run, const std::string& caption, ULONGLONG timeoutMs) {
+    HWND box = nullptr;
+    run.WaitUntil(
+        [&] {
+            for (const auto& seen : run.BoxesSeen())
+                if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
+            return box != nullptr;
+        },
+        timeoutMs);
+    return box;
+}
+
 }  // namespace velmora::gui

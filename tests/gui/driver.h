@@ -122,4 +122,7 @@ class InstallerRun {
     bool ended_ = false;
 };
 
+// A box of the run with that caption that is up now, waited for; null after the time limit.
+HWND WaitForBoxCaptioned(InstallerRun& run, const std::string& caption, ULONGLONG timeoutMs = 30000);
+
 }  // namespace velmora::gui

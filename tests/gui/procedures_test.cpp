@@ -49,18 +49,6 @@ class ProceduresTest : public MainWindowTest {
         ::DeleteFileW(shortcut_.c_str());
     }
 
-    // A box with that caption that is up now.
-    HWND WaitForBoxCaptioned(const std::string& caption, ULONGLONG timeoutMs) {
-        HWND box = nullptr;
-        run_->WaitUntil(
-            [&] {
-                for (const auto& seen : run_->BoxesSeen())
-                    if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
-                return box != nullptr;
-            },
-            timeoutMs);
-        return box;
-    }
     int BoxesCaptioned(const std::string& caption) const {
         int n = 0;
         for (const auto& seen : run_->BoxesSeen()) n += seen.caption == caption;
@@ -99,7 +87,7 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
 
-    HWND done = WaitForBoxCaptioned("成功啦", 30000);
+    HWND done = WaitForBoxCaptioned(*run_, "成功啦", 30000);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     EXPECT_EQ(ReadWhole(folder_->Join(L"data.bin")), PayloadFile("translated/g00.zip"));
     EXPECT_FALSE(Exists(shortcut_)) << "the shortcut comes after the box";
@@ -124,7 +112,7 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
 
     const ULONGLONG pressed = ::GetTickCount64();
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
-    HWND removed = WaitForBoxCaptioned("成功", 30000);
+    HWND removed = WaitForBoxCaptioned(*run_, "成功", 30000);
     ASSERT_NE(removed, nullptr) << run_->EventsText();
     EXPECT_GE(::GetTickCount64() - pressed, 6000u) << "the uninstall's two waits";
     EXPECT_EQ(TextOfBox(*run_, removed), "《Velmora》汉化卸载成功，感谢使用！");
@@ -151,7 +139,7 @@ TEST_F(ProceduresTest, CloseDuringThePauseWaitsUntilTheInstallHasEnded) {
     ASSERT_TRUE(run_->WaitUntil([&] { return Exists(folder_->Join(L"data.bin")); })) << run_->EventsText();
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
 
-    HWND done = WaitForBoxCaptioned("成功啦", 30000);
+    HWND done = WaitForBoxCaptioned(*run_, "成功啦", 30000);
     ASSERT_NE(done, nullptr) << "the close ended the install; seen:" << run_->EventsText();
     EXPECT_FALSE(run_->Ended());
     PostButtonClick(::GetDlgItem(done, IDOK));

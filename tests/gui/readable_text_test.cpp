@@ -32,18 +32,6 @@ void ExpectBoxDrawnInGlyphs(HWND box, const std::wstring& name) {
     }
 }
 
-HWND WaitForBoxCaptioned(InstallerRun& run, const std::string& caption) {
-    HWND box = nullptr;
-    run.WaitUntil(
-        [&] {
-            for (const auto& seen : run.BoxesSeen())
-                if (seen.caption == caption && ::IsWindowVisible(seen.window)) box = seen.window;
-            return box != nullptr;
-        },
-        30000);
-    return box;
-}
-
 TEST(ReadableTextTest, NoticeButtonsAndSuccessBoxAreDrawnInGlyphsNotBoxes) {
     GameFolder folder(L"Readable");
     ASSERT_TRUE(folder.AddInstallerAndScene());

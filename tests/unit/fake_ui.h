@@ -33,6 +33,10 @@ class FakeUi : public UserInterface {
         events.push_back(L"pause:" + std::to_wstring(milliseconds));
         if (onPause) onPause(milliseconds);
     }
+    void WaitWhileHeld(int milliseconds) override {
+        heldWaits.push_back({statuses.empty() ? std::wstring() : statuses.back(), milliseconds});
+        ::Sleep(static_cast<DWORD>(milliseconds));
+    }
     void ShowProgress(std::wstring_view status, int percent) override {
         statuses.emplace_back(status);
         percents.push_back(percent);
@@ -68,6 +72,12 @@ class FakeUi : public UserInterface {
     std::vector<ShownMessage> messages;
     std::vector<ShownMessage> questions;
     std::vector<int> pauses;
+    // Each wait for a held file: the status line shown meanwhile and its length.
+    struct HeldWait {
+        std::wstring status;
+        int milliseconds;
+    };
+    std::vector<HeldWait> heldWaits;
     std::vector<std::wstring> statuses;
     std::vector<int> percents;
 };

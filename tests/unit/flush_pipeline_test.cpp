@@ -52,7 +52,7 @@ class MoveJob final : public FlushJob {
     }
     HANDLE File() const override { return file_.Get(); }
     const std::wstring& Name() const override { return name_; }
-    Status Finish() override {
+    Status Finish(const HeldFileWait&) override {
         finished_ = true;
         log_.finished.push_back(number_);
         if (finishFails_) return Status::Failed(name_, ERROR_WRITE_FAULT);

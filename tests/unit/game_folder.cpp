@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/owners.h"
 
 namespace velmora::testing {
@@ -34,6 +36,54 @@ bool FolderExists(const std::wstring& path) {
 }
 
 DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
+
+bool MakeUnreadable(const std::wstring& path) {
+    // Wine's own export gives the file's Unix path; a Unix program starts through CreateProcessW.
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!unixName) return false;
+    char* name = unixName(path.c_str());
+    if (!name) return false;
+    std::wstring command = L"/bin/chmod 000 \"" + std::wstring(name, name + strlen(name)) + L"\"";
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(L"Z:\\bin\\chmod", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
+        return false;
+    UniqueHandle child(process.hProcess), thread(process.hThread);
+    // The wait for a Unix child returns early under Wine: the file's answer says when it is done.
+    for (int i = 0; i < 100; ++i) {
+        UniqueFile file(
+            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file && ::GetLastError() == ERROR_ACCESS_DENIED) return true;
+        ::Sleep(20);
+    }
+    return false;
+}
+
+BriefHold::BriefHold(const std::wstring& path, int milliseconds, DWORD share)
+    : file_(::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)),
+      milliseconds_(milliseconds),
+      held_(static_cast<bool>(file_)),
+      letGoNow_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (held_ && letGoNow_) thread_.Reset(::CreateThread(nullptr, 0, LetGo, this, 0, nullptr));
+    if (!thread_) file_.Reset();
+}
+
+BriefHold::~BriefHold() {
+    if (!thread_) return;
+    ::SetEvent(letGoNow_.Get());
+    ::WaitForSingleObject(thread_.Get(), INFINITE);
+}
+
+DWORD WINAPI BriefHold::LetGo(void* self) {
+    auto* hold = static_cast<BriefHold*>(self);
+    ::WaitForSingleObject(hold->letGoNow_.Get(), static_cast<DWORD>(hold->milliseconds_));
+    hold->file_.Reset();
+    return 0;
+}
 
 void EmptyFolder(const std::wstring& path) {
     WIN32_FIND_DATAW found{};

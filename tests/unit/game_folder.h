@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/owners.h"
 #include "tests/support/files.h"
 
 namespace velmora::testing {
@@ -26,6 +27,29 @@ bool FolderExists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
 void EmptyFolder(const std::wstring& path);  // the folder itself stays (a drive's root, say)
 std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix);
+// Takes every permission off a file by its Unix mode (Wine runs /bin/chmod), so that opening it
+// is refused with access denied; false where that refuses nothing (Wine run as root).
+bool MakeUnreadable(const std::wstring& path);
+
+// Opens a file the way a real-time scanner does (reading, sharing reading and writing but not
+// deleting) at once, and lets it go after `milliseconds` on a thread of its own, or when the
+// owner goes, whichever comes first.
+class BriefHold {
+   public:
+    BriefHold(const std::wstring& path, int milliseconds, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ~BriefHold();
+    BriefHold(const BriefHold&) = delete;
+    BriefHold& operator=(const BriefHold&) = delete;
+    bool held() const { return held_; }
+
+   private:
+    static DWORD WINAPI LetGo(void* self);
+    UniqueFile file_;
+    int milliseconds_;
+    bool held_;
+    UniqueHandle letGoNow_;
+    UniqueHandle thread_;
+};
 
 // Every file and folder below a folder: relative name → attributes and bytes.
 struct FileState {

@@ -14,6 +14,7 @@
 #include "fake_ui.h"
 #include "game_folder.h"
 #include "installer/archive_listing.h"
+#include "installer/held_file.h"
 #include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
 #include "installer/texts.h"
@@ -381,28 +382,72 @@ TEST_F(InstallTest, PicturesInPlaceBeforeAStoppedUnpackAreToldOfAsChanged) {
     EXPECT_TRUE(FileExists(game / L"g00\\CG_MY09_EX.g00"));
 }
 
-TEST_F(InstallTest, VanishedSupportLibraryIsReportedInsteadOfSuccess) {
+// What the check after writing finds when a written file is taken away, changed, held or closed
+// to the user once the check starts: the message names the file and the real Windows reason, and
+// only a file that is not there is called vanished.
+struct ReadBackFault {
+    const char* name;
+    const wchar_t* file;  // in the game folder
+    // Done to the file as the check starts; false when it cannot be done here (then skipped).
+    std::function<bool(const std::wstring& path, std::optional<BriefHold>& hold)> act;
+    DWORD reason;
+    const wchar_t* says;
+    bool blamesSecuritySoftware;
+};
+
+const ReadBackFault kReadBackFaults[] = {
+    {"Deleted", L"SiglusUniversalPatch.dll",
+     [](const std::wstring& path, auto&) { return ::DeleteFileW(path.c_str()) != 0; }, ERROR_FILE_NOT_FOUND,
+     L"已不见了", true},
+    {"FolderRemoved", L"g00",  // the picture folder with everything in it: a picture is named
+     [](const std::wstring& path, auto&) {
+         RemoveTree(path);
+         return !FolderExists(path);
+     },
+     ERROR_PATH_NOT_FOUND, L"已不见了", true},
+    {"Altered", L"mirelo_chs.exe",
+     [](const std::wstring& path, auto&) {
+         WriteText(path, "MZ altered");
+         return true;
+     },
+     ERROR_FILE_CORRUPT, L"已被改动", true},
+    {"MadeUnreadable", L"Gameexe.dat", [](const std::wstring& path, auto&) { return MakeUnreadable(path); },
+     ERROR_ACCESS_DENIED, L"无法打开文件", false},
+    {"HeldPastTheWait", L"Scene.pck",
+     [](const std::wstring& path, std::optional<BriefHold>& hold) {
+         hold.emplace(path, 4 * kHeldFileWaitLimit, 0);  // let go once the test is done
+         return hold->held();
+     },
+     ERROR_SHARING_VIOLATION, L"等待 5 秒后仍未释放", false},
+};
+
+class ReadBackFaultTest : public InstallTest, public ::testing::WithParamInterface<ReadBackFault> {};
+
+TEST_P(ReadBackFaultTest, IsReportedWithItsRealReasonInsteadOfSuccess) {
+    const ReadBackFault& c = GetParam();
+    const std::wstring path = game / c.file;
+    std::optional<BriefHold> hold;
+    std::optional<bool> done;
     ui.onProgress = [&](const std::wstring& status) {
-        if (status == L"正在检查写入的文件…") ::DeleteFileW((game / L"SiglusUniversalPatch.dll").c_str());
+        if (status == L"正在检查写入的文件…" && !done) done = c.act(path, hold);
     };
     EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    ASSERT_TRUE(done.has_value());
+    if (!*done) GTEST_SKIP() << "cannot be done here (Wine run as root?)";
     ASSERT_EQ(ui.messages.size(), 1u);
+    const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(ui.messages[0].text.find(game / L"SiglusUniversalPatch.dll"), std::wstring::npos);
-    EXPECT_NE(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
-    EXPECT_NE(ui.messages[0].text.find(L"原因：" + WindowsErrorText(ERROR_FILE_NOT_FOUND)),
-              std::wstring::npos);
+    EXPECT_NE(text.find(path), std::wstring::npos) << Utf8(text);
+    EXPECT_NE(text.find(L"原因：" + WindowsErrorText(c.reason)), std::wstring::npos) << Utf8(text);
+    EXPECT_NE(text.find(c.says), std::wstring::npos) << Utf8(text);
+    EXPECT_EQ(text.find(L"杀毒软件") != std::wstring::npos, c.blamesSecuritySoftware) << Utf8(text);
+    if (c.reason != ERROR_FILE_NOT_FOUND && c.reason != ERROR_PATH_NOT_FOUND) {
+        EXPECT_EQ(text.find(L"已不见了"), std::wstring::npos) << "called vanished while it is there";
+    }
+    EXPECT_FALSE(FileExists(Link()));
 }
-
-TEST_F(InstallTest, AlteredLauncherIsReportedInsteadOfSuccess) {
-    ui.onProgress = [&](const std::wstring& status) {
-        if (status == L"正在检查写入的文件…") WriteText(game / L"mirelo_chs.exe", "MZ altered");
-    };
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(game / L"mirelo_chs.exe"), std::wstring::npos);
-    EXPECT_NE(ui.messages[0].text.find(L"已被改动"), std::wstring::npos);
-}
+INSTANTIATE_TEST_SUITE_P(Faults, ReadBackFaultTest, ::testing::ValuesIn(kReadBackFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallTest, AtTheRootOfADrive) {
     // Q: is a plain folder of the test environment, mapped as a drive.
@@ -531,23 +576,6 @@ TEST_F(InstallTest, DesktopAtTheLongestUsablePathGetsItsShortcut) {
     InstallTranslation(game.path(), ui.desktop, ui);
     ExpectInstalled(game.path());
     EXPECT_EQ(Snapshot(ui.desktop).size(), 1u) << "only the shortcut is left on the desktop";
-}
-
-TEST_F(InstallTest, FileHeldOpenAtTheCheckAfterWritingIsReportedAsHeld) {
-    UniqueFile held;
-    ui.onProgress = [&](const std::wstring& status) {
-        if (status == L"正在检查写入的文件…")
-            held.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                     0, nullptr));
-    };
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ASSERT_TRUE(held);
-    held.Reset();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(ui.messages[0].text.find(game / L"Scene.pck"), std::wstring::npos);
-    EXPECT_NE(ui.messages[0].text.find(L"正被其他程序使用"), std::wstring::npos);
-    EXPECT_EQ(ui.messages[0].text.find(L"杀毒软件"), std::wstring::npos) << "not blamed on security software";
 }
 
 TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchive) {

@@ -1,0 +1,44 @@
+// Waiting for a file that another program holds for a moment (real-time antivirus, the search
+// indexer, cloud sync and backup tools open a new or changed file right after it was written),
+// before its failure is reported.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "base/win_error.h"
+
+namespace velmora {
+
+// The most a procedure waits for one file, in milliseconds, summed over the waits between its
+// tries. Scanners hold a file they were told of for tens of milliseconds up to a second or two
+// (a large new program file the longest), and a file written and then moved is announced more
+// than once, so a file may be taken again right after it was let go: five seconds covers two
+// such holds end to end with room left, and is still short enough that a file a program keeps
+// open (the running game) is named soon.
+inline constexpr int kHeldFileWaitLimit = 5000;
+
+// Whether a failure may be another program holding the file for a moment: a sharing or lock
+// violation; or access denied, where the file was found writable before the change (Windows
+// refuses a rename or a delete of a file open without FILE_SHARE_DELETE that way, and a file
+// another program is deleting, as well).
+bool MayBeHeld(DWORD code, bool deniedMeansHeld);
+
+// The wait before the next try, after `waited` milliseconds of waits for the same file: 25 ms,
+// doubling up to half a second each, and 0 once kHeldFileWaitLimit is used up.
+int NextHeldFileWait(int waited);
+
+// How a wait between tries is spent: on the window's thread it shows which file it waits for
+// and keeps the window answering; on a worker it just sleeps.
+using HeldFileWait = std::function<void(const std::wstring& path, int milliseconds)>;
+
+// Runs `operation`; while it fails in a way MayBeHeld takes for a hold, waits as
+// NextHeldFileWait says (through `wait`, told the path the failure names) and runs it again.
+// Returns the first success, the first failure that is no hold, or the last failure once the
+// limit is used up. An empty `wait` makes it a single try.
+Status RetryWhileHeld(const std::function<Status()>& operation, const HeldFileWait& wait,
+                      bool deniedMeansHeld);
+
+}  // namespace velmora
