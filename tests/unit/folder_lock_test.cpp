@@ -3,6 +3,7 @@
 #include "installer/folder_lock.h"
 
 #include <aclapi.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +14,9 @@
 
 namespace velmora::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 using support::Utf8;
 
@@ -147,10 +151,9 @@ TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     const std::wstring& said = ui.messages[0].text;
-    EXPECT_TRUE(
-        said.starts_with(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："))
-        << Utf8(said);
-    EXPECT_NE(said.find(L"游戏目录中的文件都没有改动"), std::wstring::npos) << Utf8(said);
+    EXPECT_THAT(
+        said, StartsWith(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："));
+    EXPECT_THAT(said, HasSubstr(L"游戏目录中的文件都没有改动"));
     EXPECT_FALSE(FolderExists(missing));
 }
 

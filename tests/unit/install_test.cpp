@@ -1,6 +1,7 @@
 // The install procedure run in-process against real temporary game folders.
 #include "installer/install.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -19,19 +20,17 @@
 #include "installer/temp_file.h"
 #include "installer/texts.h"
 #include "payload/catalogue.h"
+#include "tests/support/text.h"
 
 namespace velmora::testing {
 namespace {
 
+using support::Utf8;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 std::span<const std::byte> Entry(PayloadId id) { return PayloadCatalogue::Get(id).bytes; }
 std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
-std::string Utf8(const std::wstring& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
-                                                         static_cast<int>(text.size()), out.data(),
-                                                         static_cast<int>(out.size()), nullptr, nullptr)));
-    return out;
-}
 
 struct Shortcut {
     std::wstring target, workingDirectory, description, arguments;
@@ -127,7 +126,7 @@ class InstallTest : public ::testing::Test {
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].caption, L"安装失败");
         EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONERROR));
-        EXPECT_NE(ui.messages[0].text.find(named), std::wstring::npos) << "the message names the file";
+        EXPECT_THAT(ui.messages[0].text, HasSubstr(named)) << "the message names the file";
         EXPECT_FALSE(FileExists(Link()));
     }
 
@@ -244,7 +243,7 @@ TEST_P(InstallRefused, BeforeAnyChange) {
     InstallTranslation(game.path(), ui.desktop, ui);
     held.Reset();
     ExpectRefused(named, before);
-    EXPECT_NE(ui.messages[0].text.find(GetParam().said), std::wstring::npos) << Utf8(ui.messages[0].text);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(GetParam().said));
 }
 
 const Obstruction kObstructions[] = {
@@ -302,10 +301,10 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
     EXPECT_FALSE(FileExists(Link()));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(ui.messages[0].text.find(game / L"SiglusUniversalPatch.dll"), std::wstring::npos);
-    EXPECT_NE(ui.messages[0].text.find(L"卸载汉化"), std::wstring::npos) << "points the way back";
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"SiglusUniversalPatch.dll"));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"卸载汉化")) << "points the way back";
     for (const auto& [name, state] : Snapshot(game.path()))
-        EXPECT_EQ(name.find(L".tmp"), std::wstring::npos) << "temporary file left behind";
+        EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
 }
 
 // A stop tells what the step was doing and what had been changed by then, and sends the player
@@ -332,11 +331,9 @@ TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(text.find(game / GetParam().stoppedAt), std::wstring::npos) << Utf8(text);
-    for (const wchar_t* phrase : GetParam().said)
-        EXPECT_NE(text.find(phrase), std::wstring::npos) << Utf8(text);
-    for (const wchar_t* phrase : GetParam().notSaid)
-        EXPECT_EQ(text.find(phrase), std::wstring::npos) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(game / GetParam().stoppedAt));
+    for (const wchar_t* phrase : GetParam().said) EXPECT_THAT(text, HasSubstr(phrase));
+    for (const wchar_t* phrase : GetParam().notSaid) EXPECT_THAT(text, Not(HasSubstr(phrase)));
 }
 
 const StopCase kStopCases[] = {
@@ -376,9 +373,9 @@ TEST_F(InstallTest, PicturesInPlaceBeforeAStoppedUnpackAreToldOfAsChanged) {
     EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
-    EXPECT_NE(text.find(L"解压图片时出错"), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(last), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(L"g00 中的图片"), std::wstring::npos) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(L"解压图片时出错"));
+    EXPECT_THAT(text, HasSubstr(last));
+    EXPECT_THAT(text, HasSubstr(L"g00 中的图片"));
     EXPECT_TRUE(FileExists(game / L"g00\\CG_MY09_EX.g00"));
 }
 
@@ -437,12 +434,15 @@ TEST_P(ReadBackFaultTest, IsReportedWithItsRealReasonInsteadOfSuccess) {
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(text.find(path), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(L"原因：" + WindowsErrorText(c.reason)), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(c.says), std::wstring::npos) << Utf8(text);
-    EXPECT_EQ(text.find(L"杀毒软件") != std::wstring::npos, c.blamesSecuritySoftware) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(path));
+    EXPECT_THAT(text, HasSubstr(L"原因：" + WindowsErrorText(c.reason)));
+    EXPECT_THAT(text, HasSubstr(c.says));
+    if (c.blamesSecuritySoftware)
+        EXPECT_THAT(text, HasSubstr(L"杀毒软件"));
+    else
+        EXPECT_THAT(text, Not(HasSubstr(L"杀毒软件")));
     if (c.reason != ERROR_FILE_NOT_FOUND && c.reason != ERROR_PATH_NOT_FOUND) {
-        EXPECT_EQ(text.find(L"已不见了"), std::wstring::npos) << "called vanished while it is there";
+        EXPECT_THAT(text, Not(HasSubstr(L"已不见了"))) << "called vanished while it is there";
     }
     EXPECT_FALSE(FileExists(Link()));
 }
@@ -491,9 +491,9 @@ TEST_F(InstallTest, ElevatedInstanceReportsTheRefusalWithTheWindowsReason) {
     EXPECT_EQ(std::count(elevated.events.begin(), elevated.events.end(), L"restart:install"), 0);
     ASSERT_EQ(elevated.messages.size(), 1u);
     EXPECT_EQ(elevated.messages[0].caption, L"安装失败");
-    EXPECT_NE(elevated.messages[0].text.find(L"Z:\\usr"), std::wstring::npos);
-    EXPECT_NE(elevated.messages[0].text.find(WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
-    EXPECT_EQ(elevated.messages[0].text.find(L"以管理员身份运行"), std::wstring::npos);
+    EXPECT_THAT(elevated.messages[0].text, HasSubstr(L"Z:\\usr"));
+    EXPECT_THAT(elevated.messages[0].text, HasSubstr(WindowsErrorText(ERROR_ACCESS_DENIED)));
+    EXPECT_THAT(elevated.messages[0].text, Not(HasSubstr(L"以管理员身份运行")));
     EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
 }
 
@@ -507,7 +507,7 @@ TEST_F(InstallTest, TooLittleRoomStopsBeforeAnyChange) {
     InstallTranslation(small.path(), ui.desktop, ui);
     EXPECT_EQ(Snapshot(small.path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(L"磁盘空间不足"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"磁盘空间不足"));
 }
 
 TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
@@ -538,7 +538,7 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) ||
                 config == Bytes(std::as_bytes(std::span("the game's own configuration", 28))));
     for (const auto& [name, state] : Snapshot(full.path()))
-        EXPECT_EQ(name.find(L".tmp"), std::wstring::npos) << "temporary file left behind";
+        EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
     EXPECT_FALSE(FileExists(Link()));
 }
 
@@ -552,12 +552,12 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
     EXPECT_EQ(Snapshot(game.path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
-    EXPECT_NE(text.find(L"路径太长"), std::wstring::npos);
+    EXPECT_THAT(text, HasSubstr(L"路径太长"));
+    ASSERT_THAT(text, HasSubstr(deep + L"\\")) << "names a path in the game folder";
     const size_t start = text.find(deep + L"\\");
-    ASSERT_NE(start, std::wstring::npos) << "names a path in the game folder";
     const std::wstring longest = text.substr(start, text.find(L"\r\n", start) - start);
     ASSERT_GT(longest.size(), 259u);
-    EXPECT_NE(text.find(std::to_wstring(longest.size()) + L" 个字符"), std::wstring::npos);
+    EXPECT_THAT(text, HasSubstr(std::to_wstring(longest.size()) + L" 个字符"));
 
     const std::wstring fits = FolderOfLength(game / L"fits", 240 - (longest.size() - 259));
     WriteText(fits + L"\\Scene.pck", "the game's own scene archive");
@@ -621,11 +621,9 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchiv
         ASSERT_TRUE(damaged);
         ASSERT_EQ(player.messages.size(), 1u);
         EXPECT_EQ(player.messages[0].caption, L"安装失败");
-        EXPECT_NE(player.messages[0].text.find(L"图片包已损坏"), std::wstring::npos)
-            << Utf8(player.messages[0].text);
-        EXPECT_NE(player.messages[0].text.find(pictures[victim].name), std::wstring::npos)
-            << "names the entry";
-        EXPECT_EQ(player.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
+        EXPECT_THAT(player.messages[0].text, HasSubstr(L"图片包已损坏"));
+        EXPECT_THAT(player.messages[0].text, HasSubstr(pictures[victim].name)) << "names the entry";
+        EXPECT_THAT(player.messages[0].text, Not(HasSubstr(L"杀毒软件")));
         // Stopped where the damage was found: the pictures before it are in place, none from it on,
         // and no later step ran.
         EXPECT_TRUE(FileExists(folder / (L"g00\\" + pictures[victim - 1].name)) ||
@@ -711,9 +709,9 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     EXPECT_FALSE(link.has_value()) << "a link that does not lead to the launcher is left on the desktop";
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].caption, L"未能创建快捷方式");
-    EXPECT_NE(ui.messages[1].text.find(Link()), std::wstring::npos);
-    EXPECT_NE(ui.messages[1].text.find(L"原因："), std::wstring::npos);
-    EXPECT_NE(ui.messages[1].text.find(hangul / L"mirelo_chs.exe"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[1].text, HasSubstr(Link()));
+    EXPECT_THAT(ui.messages[1].text, HasSubstr(L"原因："));
+    EXPECT_THAT(ui.messages[1].text, HasSubstr(hangul / L"mirelo_chs.exe"));
 }
 
 // Run by tests/unit/another-users-file.sh, which gives the game folder's Scene.pck to root.
@@ -743,18 +741,17 @@ TEST_F(AnotherUsersFile,
         EXPECT_EQ(Snapshot(Folder()), before);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
-        EXPECT_NE(asked.questions[0].text.find(scene), std::wstring::npos);
-        EXPECT_NE(asked.questions[0].text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)),
-                  std::wstring::npos);
+        EXPECT_THAT(asked.questions[0].text, HasSubstr(scene));
+        EXPECT_THAT(asked.questions[0].text, HasSubstr(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)));
         const bool restarted =
             std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
         EXPECT_EQ(restarted, yes);
         if (yes) continue;
         ASSERT_EQ(asked.messages.size(), 1u);
         const std::wstring& text = asked.messages[0].text;
-        EXPECT_NE(text.find(scene), std::wstring::npos);
-        EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
-        EXPECT_EQ(text.find(L"只读"), std::wstring::npos) << "not a read-only file: " << Utf8(text);
+        EXPECT_THAT(text, HasSubstr(scene));
+        EXPECT_THAT(text, HasSubstr(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)));
+        EXPECT_THAT(text, Not(HasSubstr(L"只读"))) << "not a read-only file";
     }
     // A copy that has administrator rights already is neither asked nor told to get them.
     FakeUi elevated;
@@ -766,9 +763,9 @@ TEST_F(AnotherUsersFile,
     EXPECT_TRUE(elevated.questions.empty());
     ASSERT_EQ(elevated.messages.size(), 1u);
     const std::wstring& text = elevated.messages[0].text;
-    EXPECT_NE(text.find(scene), std::wstring::npos);
-    EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
-    EXPECT_EQ(text.find(L"以管理员身份运行"), std::wstring::npos) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(scene));
+    EXPECT_THAT(text, HasSubstr(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)));
+    EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // close request, or the usage notice and the window.
 #include "installer/probe.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,8 @@
 
 namespace velmora {
 namespace {
+
+using ::testing::HasSubstr;
 
 using testing::FakeUi;
 using testing::GameFolder;
@@ -135,9 +138,9 @@ TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
         }
         const std::wstring& text = ui.messages[0].text;
         EXPECT_EQ(ui.messages[0].caption, kErrorCaption);
-        EXPECT_NE(text.find(L"路径太长"), std::wstring::npos);
-        EXPECT_NE(text.find(deep + L"\\Scene.pck"), std::wstring::npos) << "names the path";
-        EXPECT_NE(text.find(std::to_wstring(deep.size() + 10) + L" 个字符"), std::wstring::npos);
+        EXPECT_THAT(text, HasSubstr(L"路径太长"));
+        EXPECT_THAT(text, HasSubstr(deep + L"\\Scene.pck")) << "names the path";
+        EXPECT_THAT(text, HasSubstr(std::to_wstring(deep.size() + 10) + L" 个字符"));
         EXPECT_EQ(ui.events.back(), L"close");
         FakeUi quiet;
         EXPECT_FALSE(FindGameDirectory(deep, quiet));

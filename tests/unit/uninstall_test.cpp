@@ -1,6 +1,7 @@
 // The uninstall procedure run in-process against real temporary game folders.
 #include "installer/uninstall.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
 
@@ -10,9 +11,13 @@
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "payload/catalogue.h"
+#include "tests/support/text.h"
 
 namespace velmora::testing {
 namespace {
+
+using support::Utf8;
+using ::testing::HasSubstr;
 
 std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
 std::vector<std::byte> Entry(PayloadId id) { return Bytes(PayloadCatalogue::Get(id).bytes); }
@@ -137,7 +142,7 @@ TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
     EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_NE(ui.messages[0].text.find(game / L"mirelo_chs.exe"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"mirelo_chs.exe"));
 }
 
 TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
@@ -154,7 +159,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::TranslatedScene)) << "the old archive, whole";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
-    EXPECT_NE(ui.messages[0].text.find(game / L"Scene.pck"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"Scene.pck"));
     EXPECT_TRUE(FileExists(game / L"mirelo_chs.exe")) << "kept, so the uninstall can be run again";
 
     ui = FakeUi();
