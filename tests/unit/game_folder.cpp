@@ -21,8 +21,18 @@ void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes) {
     }
 }
 
-void WriteText(const std::wstring& path, const std::string& text) {
-    WriteBytes(path, std::as_bytes(std::span(text.data(), text.size())));
+std::vector<std::byte> TextBytes(std::string_view text) {
+    const auto bytes = std::as_bytes(std::span(text));
+    return {bytes.begin(), bytes.end()};
+}
+
+void WriteText(const std::wstring& path, std::string_view text) {
+    WriteBytes(path, std::as_bytes(std::span(text)));
+}
+
+void PutTheGamesOwnFiles(const std::wstring& folder) {
+    WriteText(folder + L"\\Scene.pck", kOwnScene);
+    WriteText(folder + L"\\Gameexe.dat", kOwnConfig);
 }
 
 bool FileExists(const std::wstring& path) {

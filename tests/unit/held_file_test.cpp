@@ -109,8 +109,7 @@ class MomentaryHoldTest : public ::testing::TestWithParam<MomentaryHold> {
 TEST_P(MomentaryHoldTest, IsWaitedForAndTheInstallCompletes) {
     const MomentaryHold& c = GetParam();
     ui.desktop = desktop.path() + L"\\";
-    WriteText(game / L"Scene.pck", "the game's own scene archive");
-    WriteText(game / L"Gameexe.dat", "the game's own configuration");
+    PutTheGamesOwnFiles(game.path());
     WriteText(game / L"reg.ini", "[reg]");
     std::wstring name = c.file ? c.file : L"";
     if (c.olderPicture) {
@@ -156,8 +155,7 @@ TEST(ScannerBeside, InstallAndUninstallCompleteAndTheLongestWaitsArePrinted) {
     ComInitialization com;
     GameFolder game;
     GameFolder desktop{L"", L"desktop"};
-    WriteText(game / L"Scene.pck", "the game's own scene archive");
-    WriteText(game / L"Gameexe.dat", "the game's own configuration");
+    PutTheGamesOwnFiles(game.path());
     support::ScannerRun scanner(program, game.path(), desktop / L"scanner.txt", 42, 50, 1500);
     ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
     std::map<std::wstring, int> longest;  // status line → the longest wait summed for it in one step

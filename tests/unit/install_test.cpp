@@ -12,14 +12,13 @@
 
 #include "base/owners.h"
 #include "base/win_error.h"
-#include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/held_file.h"
 #include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
 #include "installer/texts.h"
 #include "payload/catalogue.h"
+#include "procedure_fixture.h"
 #include "tests/support/text.h"
 
 namespace velmora::testing {
@@ -74,16 +73,8 @@ std::wstring FolderOfLength(const std::wstring& base, size_t length) {
     return path;
 }
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public ProcedureTest {
    public:
-    void SetUp() override {
-        ::CreateDirectoryW((desktopRoot / L"a.b").c_str(), nullptr);
-        ::CreateDirectoryW((desktopRoot / L"a.b\\Desktop").c_str(), nullptr);
-        ui.desktop = desktopRoot / L"a.b\\Desktop\\";
-        WriteText(game / L"Scene.pck", "the game's own scene archive");
-        WriteText(game / L"Gameexe.dat", "the game's own configuration");
-    }
-    std::wstring Link() const { return ui.desktop + L"Velmora.lnk"; }
     std::vector<ArchiveMember> Pictures() const { return *ListArchive(Entry(PayloadId::PictureArchive)); }
 
     void ExpectInstalled(const std::wstring& runDirectory) {
@@ -130,12 +121,8 @@ class InstallTest : public ::testing::Test {
         EXPECT_FALSE(FileExists(Link()));
     }
 
-    ComInitialization com;  // the shortcut is saved through COM, as in the program
-    GameFolder game;
     // The folder as it was before a case held one of its files open (then it cannot be read).
     std::optional<std::map<std::wstring, FileState>> beforeHolding;
-    GameFolder desktopRoot{L"", L"desktop"};
-    FakeUi ui;
 };
 
 // Folder states the install must end the same way from.
@@ -191,7 +178,7 @@ TEST_F(InstallTest, ReplacesPicturesWhateverTheirAttributesAndKeepsForeignFiles)
     WriteText(game / L"g00\\foreign.g00", "not one of ours");
     InstallTranslation(game.path(), ui.desktop, ui);
     ExpectInstalled(game.path());
-    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), Bytes(std::as_bytes(std::span("not one of ours", 15))));
+    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), TextBytes("not one of ours"));
 }
 
 TEST_F(InstallTest, PicturesCarryTheirStoredTimeTakenAsUtc) {
@@ -293,10 +280,8 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
-    EXPECT_EQ(ReadBytes(game / L"SiglusUniversalPatch.dll"),
-              Bytes(std::as_bytes(std::span("old library", 11))));
-    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"),
-              Bytes(std::as_bytes(std::span("the game's own configuration", 28))));
+    EXPECT_EQ(ReadBytes(game / L"SiglusUniversalPatch.dll"), TextBytes("old library"));
+    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), TextBytes(kOwnConfig));
     EXPECT_FALSE(FileExists(game / L"data.bin"));
     EXPECT_FALSE(FileExists(Link()));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -326,8 +311,7 @@ TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
     GetParam().arrange(*this, held);
     EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
     held.Reset();
-    EXPECT_EQ(ReadBytes(game / L"Scene.pck"),
-              Bytes(std::as_bytes(std::span("the game's own scene archive", 28))));
+    EXPECT_EQ(ReadBytes(game / L"Scene.pck"), TextBytes(kOwnScene));
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
@@ -515,8 +499,7 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     if (!::GetDiskFreeSpaceExW(L"T:\\", &free, &total, nullptr) || total.QuadPart > (64u << 20))
         GTEST_SKIP() << "no RAM disk as T: (the tests run as root only)";
     GameFolder full(L"T:", L"game");
-    WriteText(full / L"Scene.pck", "the game's own scene archive");
-    WriteText(full / L"Gameexe.dat", "the game's own configuration");
+    PutTheGamesOwnFiles(full.path());
     // After the check, something else takes the disk until only the launcher and the scene
     // archive still fit.
     ui.onPause = [&](int) {
@@ -532,11 +515,9 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     const auto scene = ReadBytes(full / L"Scene.pck");
-    EXPECT_TRUE(scene == Bytes(Entry(PayloadId::TranslatedScene)) ||
-                scene == Bytes(std::as_bytes(std::span("the game's own scene archive", 28))));
+    EXPECT_TRUE(scene == Bytes(Entry(PayloadId::TranslatedScene)) || scene == TextBytes(kOwnScene));
     const auto config = ReadBytes(full / L"Gameexe.dat");
-    EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) ||
-                config == Bytes(std::as_bytes(std::span("the game's own configuration", 28))));
+    EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) || config == TextBytes(kOwnConfig));
     for (const auto& [name, state] : Snapshot(full.path()))
         EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
     EXPECT_FALSE(FileExists(Link()));
@@ -546,7 +527,7 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
     // A folder whose longest planned path is past 259 characters is refused; the message names
     // that path and its length, and a folder as much shorter as that path was too long installs.
     const std::wstring deep = FolderOfLength(game.path(), 240);
-    WriteText(deep + L"\\Scene.pck", "the game's own scene archive");
+    WriteText(deep + L"\\Scene.pck", kOwnScene);
     const auto before = Snapshot(game.path());
     InstallTranslation(deep, ui.desktop, ui);
     EXPECT_EQ(Snapshot(game.path()), before);
@@ -560,8 +541,7 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
     EXPECT_THAT(text, HasSubstr(std::to_wstring(longest.size()) + L" 个字符"));
 
     const std::wstring fits = FolderOfLength(game / L"fits", 240 - (longest.size() - 259));
-    WriteText(fits + L"\\Scene.pck", "the game's own scene archive");
-    WriteText(fits + L"\\Gameexe.dat", "the game's own configuration");
+    PutTheGamesOwnFiles(fits);
     FakeUi fitting;
     fitting.desktop = ui.desktop;
     InstallTranslation(fits, fitting.desktop, fitting);
@@ -597,8 +577,7 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchiv
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GameFolder folder;
-        WriteText(folder / L"Scene.pck", "the game's own scene archive");
-        WriteText(folder / L"Gameexe.dat", "the game's own configuration");
+        PutTheGamesOwnFiles(folder.path());
         FakeUi player;
         player.desktop = ui.desktop;
         bool damaged = false;

@@ -108,8 +108,7 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
 
     // The folder as a player has it before the procedure: for the uninstall, after an install.
     void Prepare(const GameFolder& game, const GameFolder& desktop) {
-        WriteText(game / L"Scene.pck", "the game's own scene archive");
-        WriteText(game / L"Gameexe.dat", "the game's own configuration");
+        PutTheGamesOwnFiles(game.path());
         WriteText(game / L"reg.ini", "[reg]");
         ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
         WriteText(game / L"g00\\foreign.g00", "not one of ours");

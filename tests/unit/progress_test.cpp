@@ -36,10 +36,7 @@ void ExpectRisesToOneHundred(const FakeUi& ui) {
 
 class ProgressTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        WriteText(game / L"Scene.pck", "the game's own scene archive");
-        WriteText(game / L"Gameexe.dat", "the game's own configuration");
-    }
+    void SetUp() override { PutTheGamesOwnFiles(game.path()); }
     std::wstring Desktop() const { return desktop.path() + L"\\"; }
     ComInitialization com;  // the shortcut is saved through COM, as in the program
     GameFolder desktop;

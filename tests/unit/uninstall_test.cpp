@@ -6,11 +6,10 @@
 #include <objbase.h>
 
 #include "base/owners.h"
-#include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "payload/catalogue.h"
+#include "procedure_fixture.h"
 #include "tests/support/text.h"
 
 namespace velmora::testing {
@@ -19,18 +18,17 @@ namespace {
 using support::Utf8;
 using ::testing::HasSubstr;
 
-std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
-std::vector<std::byte> Entry(PayloadId id) { return Bytes(PayloadCatalogue::Get(id).bytes); }
-std::vector<std::byte> Text(std::string_view t) {
-    return Bytes(std::as_bytes(std::span(t.data(), t.size())));
+std::vector<std::byte> Entry(PayloadId id) {
+    const auto bytes = PayloadCatalogue::Get(id).bytes;
+    return {bytes.begin(), bytes.end()};
 }
 
-class UninstallTest : public ::testing::Test {
+// `ui` is the uninstall's; the install before it reports to a fake of its own.
+class UninstallTest : public ProcedureTest {
    protected:
     void SetUp() override {
-        installUi.desktop = desktop.path() + L"\\";
-        WriteText(game / L"Scene.pck", "an older scene archive");
-        WriteText(game / L"Gameexe.dat", "an older configuration");
+        ProcedureTest::SetUp();
+        installUi.desktop = ui.desktop;
     }
     void Install() {
         InstallTranslation(game.path(), installUi.desktop, installUi);
@@ -63,11 +61,7 @@ class UninstallTest : public ::testing::Test {
         EXPECT_EQ(ui.pauses, (std::vector<int>{1000, 5000}));
     }
 
-    ComInitialization com;  // the install's shortcut is saved through COM, as in the program
-    GameFolder game;
-    GameFolder desktop{L"", L"desktop"};
     FakeUi installUi;
-    FakeUi ui;
 };
 
 // Folders without an installed translation: only the box, and nothing changes.
@@ -106,10 +100,10 @@ TEST_F(UninstallTest, AfterInstallPutsTheGamesOwnFilesBackAndLeavesTheRest) {
     WriteText(game / L"patch.xp3", "xp3");
     UninstallTranslation(game.path(), ui);
     ExpectUninstalled();
-    EXPECT_EQ(ReadBytes(game / L"SiglusEnginePatch.ini"), Text("P"));
-    EXPECT_EQ(ReadBytes(game / L"reg.ini"), Text("[reg]"));
-    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), Text("foreign"));
-    EXPECT_TRUE(FileExists(installUi.desktop + L"Velmora.lnk"));
+    EXPECT_EQ(ReadBytes(game / L"SiglusEnginePatch.ini"), TextBytes("P"));
+    EXPECT_EQ(ReadBytes(game / L"reg.ini"), TextBytes("[reg]"));
+    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), TextBytes("foreign"));
+    EXPECT_TRUE(FileExists(Link()));
 }
 
 // The uninstall only deletes the translation's own files: as the install replaces read-only
