@@ -103,7 +103,7 @@ TEST(FolderLock, SecondCopyUnderAnySpellingOfTheFolderIsRefused) {
         EXPECT_EQ(second.Acquire(spelt), FolderLock::State::Busy) << s.name << ": " << Utf8(spelt);
         // Another folder stays free while this one is held.
         FolderLock elsewhere;
-        EXPECT_EQ(elsewhere.Acquire(other.path()), FolderLock::State::Held) << s.name;
+        EXPECT_EQ(elsewhere.Acquire(other.Path()), FolderLock::State::Held) << s.name;
         // Held the other way round, and free again once the holder is gone.
         FolderLock third;
         EXPECT_EQ(third.Acquire(folder), FolderLock::State::Busy) << s.name;
@@ -129,14 +129,14 @@ TEST(FolderLock, LockThatCannotBeHadIsAFailureWithItsReason) {
 // another kind already has its name. The lock is not had, and the reason is kept.
 TEST(FolderLock, MutexThatWindowsRefusesIsAFailureNotAFreeFolder) {
     GameFolder folder;
-    const FolderIdentityResult found = IdentifyFolder(folder.path());
+    const FolderIdentityResult found = IdentifyFolder(folder.Path());
     ASSERT_TRUE(found.identity) << found.failure.code;
     const UniqueHandle squatter(
         ::CreateEventW(nullptr, TRUE, FALSE, FolderLockName(*found.identity).c_str()));
     ASSERT_TRUE(squatter) << ::GetLastError();
     FolderLock lock;
-    EXPECT_EQ(lock.Acquire(folder.path()), FolderLock::State::Failed);
-    EXPECT_EQ(lock.failure().path, folder.path());
+    EXPECT_EQ(lock.Acquire(folder.Path()), FolderLock::State::Failed);
+    EXPECT_EQ(lock.failure().path, folder.Path());
     EXPECT_NE(lock.failure().code, 0u);
     EXPECT_NE(lock.failure().code, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 }
@@ -161,7 +161,7 @@ TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
 // it: that is a copy at work, not a failure and not a free folder.
 TEST(FolderLock, MutexThatThisCopyMayNotOpenIsAnotherCopy) {
     GameFolder folder;
-    const FolderIdentityResult found = IdentifyFolder(folder.path());
+    const FolderIdentityResult found = IdentifyFolder(folder.Path());
     ASSERT_TRUE(found.identity) << found.failure.code;
     // An empty access list grants nothing to anyone.
     SECURITY_DESCRIPTOR closed;
@@ -175,7 +175,7 @@ TEST(FolderLock, MutexThatThisCopyMayNotOpenIsAnotherCopy) {
     if (UniqueHandle(::OpenMutexW(SYNCHRONIZE, FALSE, FolderLockName(*found.identity).c_str())))
         GTEST_SKIP() << "Windows here does not enforce the mutex's access list";
     FolderLock lock;
-    EXPECT_EQ(lock.Acquire(folder.path()), FolderLock::State::Busy);
+    EXPECT_EQ(lock.Acquire(folder.Path()), FolderLock::State::Busy);
 }
 
 TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {

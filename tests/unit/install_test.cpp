@@ -113,7 +113,7 @@ class InstallTest : public ProcedureTest {
     }
 
     void ExpectRefused(const std::wstring& named, const std::map<std::wstring, FileState>& before) {
-        EXPECT_EQ(Snapshot(game.path()), before);
+        EXPECT_EQ(Snapshot(game.Path()), before);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].caption, L"安装失败");
         EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONERROR));
@@ -135,8 +135,8 @@ class InstallFromState : public InstallTest, public ::testing::WithParamInterfac
 
 TEST_P(InstallFromState, WritesTheTranslationAndTheShortcut) {
     GetParam().prepare(game);
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectInstalled(game.path());
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
     EXPECT_EQ(ui.pauses, std::vector<int>{2000});
 }
 
@@ -176,13 +176,13 @@ TEST_F(InstallTest, ReplacesPicturesWhateverTheirAttributesAndKeepsForeignFiles)
         ::SetFileAttributesW(path.c_str(), kinds[i]);
     }
     WriteText(game / L"g00\\foreign.g00", "not one of ours");
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectInstalled(game.path());
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
     EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), TextBytes("not one of ours"));
 }
 
 TEST_F(InstallTest, PicturesCarryTheirStoredTimeTakenAsUtc) {
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     // The first picture is dated 2017-10-13 12:11:22 in the archive.
     UniqueFile file(::CreateFileW((game / (L"g00\\" + Pictures()[0].name)).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -203,7 +203,7 @@ TEST_F(InstallTest, SuccessIsShownWhileTheArchiveCopyIsThereAndBeforeTheShortcut
         EXPECT_EQ(ReadBytes(game / L"data.bin"), Bytes(Entry(PayloadId::PictureArchive)));
         EXPECT_FALSE(FileExists(Link()));
     };
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(FileExists(game / L"data.bin"));
     EXPECT_TRUE(FileExists(Link()));
@@ -226,8 +226,8 @@ TEST_P(InstallRefused, BeforeAnyChange) {
     WriteText(game / L"reg.ini", "[reg]");
     UniqueFile held;
     const std::wstring named = GetParam().prepare(*this, held);
-    const auto before = beforeHolding ? *beforeHolding : Snapshot(game.path());
-    InstallTranslation(game.path(), ui.desktop, ui);
+    const auto before = beforeHolding ? *beforeHolding : Snapshot(game.Path());
+    InstallTranslation(game.Path(), ui.desktop, ui);
     held.Reset();
     ExpectRefused(named, before);
     EXPECT_THAT(ui.messages[0].text, HasSubstr(GetParam().said));
@@ -242,7 +242,7 @@ const Obstruction kObstructions[] = {
      L"只读"},
     {"ConfigurationHeldOpen",
      [](InstallTest& t, UniqueFile& held) {
-         t.beforeHolding = Snapshot(t.game.path());
+         t.beforeHolding = Snapshot(t.game.Path());
          held.Reset(::CreateFileW((t.game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   0, nullptr));
          return t.game / L"Gameexe.dat";
@@ -276,7 +276,7 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
                                       OPEN_EXISTING, 0, nullptr));
         }
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
@@ -288,7 +288,7 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"SiglusUniversalPatch.dll"));
     EXPECT_THAT(ui.messages[0].text, HasSubstr(L"卸载汉化")) << "points the way back";
-    for (const auto& [name, state] : Snapshot(game.path()))
+    for (const auto& [name, state] : Snapshot(game.Path()))
         EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
 }
 
@@ -309,7 +309,7 @@ TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
     WriteText(game / L"reg.ini", "[reg]");
     UniqueFile held;
     GetParam().arrange(*this, held);
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     held.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), TextBytes(kOwnScene));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -354,7 +354,7 @@ TEST_F(InstallTest, PicturesInPlaceBeforeAStoppedUnpackAreToldOfAsChanged) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status.starts_with(L"正在解压图片 1/")) ::CreateDirectoryW(last.c_str(), nullptr);
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_THAT(text, HasSubstr(L"解压图片时出错"));
@@ -412,7 +412,7 @@ TEST_P(ReadBackFaultTest, IsReportedWithItsRealReasonInsteadOfSuccess) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status == L"正在检查写入的文件…" && !done) done = c.act(path, hold);
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_TRUE(done.has_value());
     if (!*done) GTEST_SKIP() << "cannot be done here (Wine run as root?)";
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -487,9 +487,9 @@ TEST_F(InstallTest, TooLittleRoomStopsBeforeAnyChange) {
         GTEST_SKIP() << "no small RAM disk as S: (the tests run as root only)";
     GameFolder small(L"S:", L"game");
     WriteText(small / L"Scene.pck", "scene");
-    const auto before = Snapshot(small.path());
-    InstallTranslation(small.path(), ui.desktop, ui);
-    EXPECT_EQ(Snapshot(small.path()), before);
+    const auto before = Snapshot(small.Path());
+    InstallTranslation(small.Path(), ui.desktop, ui);
+    EXPECT_EQ(Snapshot(small.Path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(ui.messages[0].text, HasSubstr(L"磁盘空间不足"));
 }
@@ -499,7 +499,7 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     if (!::GetDiskFreeSpaceExW(L"T:\\", &free, &total, nullptr) || total.QuadPart > (64u << 20))
         GTEST_SKIP() << "no RAM disk as T: (the tests run as root only)";
     GameFolder full(L"T:", L"game");
-    PutTheGamesOwnFiles(full.path());
+    PutTheGamesOwnFiles(full.Path());
     // After the check, something else takes the disk until only the launcher and the scene
     // archive still fit.
     ui.onPause = [&](int) {
@@ -510,7 +510,7 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
         std::vector<std::byte> filler(static_cast<size_t>(now.QuadPart - keep));
         WriteBytes(L"T:\\filler.bin", filler);
     };
-    InstallTranslation(full.path(), ui.desktop, ui);
+    InstallTranslation(full.Path(), ui.desktop, ui);
     ::DeleteFileW(L"T:\\filler.bin");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
@@ -518,7 +518,7 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     EXPECT_TRUE(scene == Bytes(Entry(PayloadId::TranslatedScene)) || scene == TextBytes(kOwnScene));
     const auto config = ReadBytes(full / L"Gameexe.dat");
     EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) || config == TextBytes(kOwnConfig));
-    for (const auto& [name, state] : Snapshot(full.path()))
+    for (const auto& [name, state] : Snapshot(full.Path()))
         EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
     EXPECT_FALSE(FileExists(Link()));
 }
@@ -526,11 +526,11 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
 TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstalls) {
     // A folder whose longest planned path is past 259 characters is refused; the message names
     // that path and its length, and a folder as much shorter as that path was too long installs.
-    const std::wstring deep = FolderOfLength(game.path(), 240);
+    const std::wstring deep = FolderOfLength(game.Path(), 240);
     WriteText(deep + L"\\Scene.pck", kOwnScene);
-    const auto before = Snapshot(game.path());
+    const auto before = Snapshot(game.Path());
     InstallTranslation(deep, ui.desktop, ui);
-    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_EQ(Snapshot(game.Path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_THAT(text, HasSubstr(L"路径太长"));
@@ -553,8 +553,8 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
 TEST_F(InstallTest, DesktopAtTheLongestUsablePathGetsItsShortcut) {
     // The shortcut's temporary file is the longest path on the desktop: exactly 259 characters.
     ui.desktop = FolderOfLength(desktopRoot / L"long", 258 - kTemporaryNameLength) + L"\\";
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectInstalled(game.path());
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
     EXPECT_EQ(Snapshot(ui.desktop).size(), 1u) << "only the shortcut is left on the desktop";
 }
 
@@ -577,7 +577,7 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchiv
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GameFolder folder;
-        PutTheGamesOwnFiles(folder.path());
+        PutTheGamesOwnFiles(folder.Path());
         FakeUi player;
         player.desktop = ui.desktop;
         bool damaged = false;
@@ -596,7 +596,7 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchiv
                 return;
             }
         };
-        InstallTranslation(folder.path(), player.desktop, player);
+        InstallTranslation(folder.Path(), player.desktop, player);
         ASSERT_TRUE(damaged);
         ASSERT_EQ(player.messages.size(), 1u);
         EXPECT_EQ(player.messages[0].caption, L"安装失败");
@@ -627,34 +627,34 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     // The shortcut is saved by way of a temporary file on the desktop, too.
     WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "left by a killed run");
     WriteText(ui.desktop + L"~velmora-notes.tmp", "the player's");
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_FALSE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
     EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-notes.tmp"));
     for (const wchar_t* name : ours)
         EXPECT_FALSE(FileExists(game / name)) << "left over: " << std::string(name, name + wcslen(name));
     for (const wchar_t* name : theirs)
         EXPECT_TRUE(FileExists(game / name)) << "removed: " << std::string(name, name + wcslen(name));
-    ExpectInstalled(game.path());
+    ExpectInstalled(game.Path());
 }
 
 TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
     // While the install pauses, a second copy is started in the same folder, spelt in capitals.
-    std::wstring upper = game.path();
+    std::wstring upper = game.Path();
     ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
     FakeUi second;
     second.desktop = ui.desktop;
     bool same = false;
     ui.onPause = [&](int) {
-        const auto before = Snapshot(game.path());
+        const auto before = Snapshot(game.Path());
         InstallTranslation(upper, second.desktop, second);
-        same = Snapshot(game.path()) == before;
+        same = Snapshot(game.Path()) == before;
     };
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_TRUE(same) << "the second copy changed the folder";
     ASSERT_EQ(second.messages.size(), 1u);
     EXPECT_EQ(second.messages[0].text, text::kAnotherCopyAtWork);
     EXPECT_EQ(second.messages[0].caption, L"安装失败");
-    ExpectInstalled(game.path());
+    ExpectInstalled(game.Path());
     // Once the first has ended, the folder is free again.
     FakeUi third;
     third.desktop = ui.desktop;
@@ -664,7 +664,7 @@ TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
 }
 
 TEST_F(InstallTest, HoldsOffShutdownFromBeforeTheCheckUntilTheEnd) {
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     const auto& e = ui.events;
     ASSERT_FALSE(e.empty());
     EXPECT_EQ(e.front(), L"block:正在安装汉化，请稍候…");
@@ -677,7 +677,7 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     // save the link with "?" in their place.
     GameFolder hangul(L"", L"게임");
     WriteText(hangul / L"Scene.pck", "scene");
-    InstallTranslation(hangul.path(), ui.desktop, ui);
+    InstallTranslation(hangul.Path(), ui.desktop, ui);
     ASSERT_GE(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"成功啦");
     const auto link = ReadShortcut(Link());

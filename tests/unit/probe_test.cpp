@@ -50,7 +50,7 @@ TEST(ProbeGameDirectory, TableOfGameFolders) {
         GameFolder folder;
         c.prepare(folder);
         FakeUi ui;
-        ProbeGameDirectory(folder.path(), ui);
+        ProbeGameDirectory(folder.Path(), ui);
 
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
@@ -79,7 +79,7 @@ TEST(ProbeGameDirectory, LooksInTheProgramsOwnFolderNotInTheCurrentDirectory) {
         << "the test program's folder must have no Scene.pck";
     wchar_t saved[MAX_PATH];
     ::GetCurrentDirectoryW(MAX_PATH, saved);
-    ASSERT_TRUE(::SetCurrentDirectoryW(current.path().c_str()));
+    ASSERT_TRUE(::SetCurrentDirectoryW(current.Path().c_str()));
     FakeUi ui;
     ProbeGameDirectory(own, ui);
     ::SetCurrentDirectoryW(saved);
@@ -127,7 +127,7 @@ TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
     for (bool withScene : {false, true}) {
         SCOPED_TRACE(withScene ? "with Scene.pck" : "without Scene.pck");
         GameFolder root;
-        const std::wstring deep = FolderOfAtLeast(root.path(), 260);
+        const std::wstring deep = FolderOfAtLeast(root.Path(), 260);
         if (withScene) testing::WriteText(deep + L"\\Scene.pck", "scene");
         FakeUi ui;
         ProbeGameDirectory(deep, ui);

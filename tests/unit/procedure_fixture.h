@@ -20,7 +20,7 @@ class ProcedureTest : public ::testing::Test {
         ::CreateDirectoryW((desktopRoot / L"a.b").c_str(), nullptr);
         ::CreateDirectoryW((desktopRoot / L"a.b\\Desktop").c_str(), nullptr);
         ui.desktop = desktopRoot / L"a.b\\Desktop\\";
-        PutTheGamesOwnFiles(game.path());
+        PutTheGamesOwnFiles(game.Path());
     }
     std::wstring Link() const { return ui.desktop + L"Velmora.lnk"; }
 

@@ -31,7 +31,7 @@ class UninstallTest : public ProcedureTest {
         installUi.desktop = ui.desktop;
     }
     void Install() {
-        InstallTranslation(game.path(), installUi.desktop, installUi);
+        InstallTranslation(game.Path(), installUi.desktop, installUi);
         ASSERT_EQ(installUi.messages.size(), 1u);
         ASSERT_EQ(installUi.messages[0].caption, L"成功啦");
     }
@@ -77,10 +77,10 @@ TEST_P(UninstallNotInstalled, SaysSoAndChangesNothing) {
     WriteText(game / L"data.bin", "left over");
     WriteBytes(game / L"Scene.pck", Entry(PayloadId::TranslatedScene));
     GetParam().prepare(game);
-    const auto before = Snapshot(game.path());
-    UninstallTranslation(game.path(), ui);
+    const auto before = Snapshot(game.Path());
+    UninstallTranslation(game.Path(), ui);
     ExpectOnlyMessage(L"您还没有安装汉化", L"错误", MB_ICONINFORMATION);
-    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_EQ(Snapshot(game.Path()), before);
     EXPECT_TRUE(ui.pauses.empty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(UninstallTest, AfterInstallPutsTheGamesOwnFilesBackAndLeavesTheRest) {
     Install();
     WriteText(game / L"reg.ini", "[reg]");
     WriteText(game / L"patch.xp3", "xp3");
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
     EXPECT_EQ(ReadBytes(game / L"SiglusEnginePatch.ini"), TextBytes("P"));
     EXPECT_EQ(ReadBytes(game / L"reg.ini"), TextBytes("[reg]"));
@@ -113,13 +113,13 @@ TEST_F(UninstallTest, ReadOnlyFilesItDeletesGoAllTheSame) {
     WriteText(game / L"patch.xp3", "xp3");
     for (const wchar_t* name : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"patch.xp3"})
         ASSERT_TRUE(::SetFileAttributesW((game / name).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Done);
+    EXPECT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
     ExpectUninstalled();
 }
 
 TEST_F(UninstallTest, LauncherInAnotherCaseWithoutXp3AndWithoutPictureFolder) {
     WriteBytes(game / L"MIRELO_CHS.EXE", Entry(PayloadId::TranslatedExecutable));
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
     EXPECT_TRUE(FolderExists(game / L"g00"));
 }
@@ -129,10 +129,10 @@ TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
     UniqueFile running(::CreateFileW((game / L"mirelo_chs.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                      nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(running);
-    const auto before = Snapshot(game.path());
-    UninstallTranslation(game.path(), ui);
+    const auto before = Snapshot(game.Path());
+    UninstallTranslation(game.Path(), ui);
     running.Reset();
-    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_EQ(Snapshot(game.Path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
     EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONERROR));
@@ -147,7 +147,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
             taken.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       0, nullptr));
     };
-    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Stopped);
+    EXPECT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::TranslatedScene)) << "the old archive, whole";
@@ -157,7 +157,7 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
     EXPECT_TRUE(FileExists(game / L"mirelo_chs.exe")) << "kept, so the uninstall can be run again";
 
     ui = FakeUi();
-    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Done);
+    EXPECT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
     ExpectUninstalled();
 }
 
@@ -182,7 +182,7 @@ TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
             held = GetParam().spoil(game);
         }
     };
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     held.Reset();
     ASSERT_TRUE(spoiled);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -191,7 +191,7 @@ TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
     EXPECT_TRUE(FileExists(game / L"patch.xp3"));
 
     ui = FakeUi();
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
 }
 
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, UninstallStopped, ::testing::ValuesIn(kUninstall
 TEST_F(UninstallTest, LauncherAndXp3AreTheLastChangesBeforeTheSuccessMessage) {
     Install();
     WriteText(game / L"patch.xp3", "xp3");
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
     // The last steps, then the bar at 100 % under the last step's line.
     ASSERT_GE(ui.statuses.size(), 4u);
