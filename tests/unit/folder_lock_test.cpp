@@ -186,7 +186,7 @@ TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {
     };
     for (const FolderIdentity& a : ids) {
         const std::wstring name = FolderLockName(a);
-        EXPECT_TRUE(name.starts_with(L"Global\\")) << Utf8(name);
+        EXPECT_THAT(name, StartsWith(L"Global\\"));
         EXPECT_EQ(name.find(L'\\'), name.rfind(L'\\')) << "a name holds no backslash of its own";
         UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));
         EXPECT_TRUE(mutex) << "Windows refuses " << Utf8(name) << ", error " << ::GetLastError();

@@ -84,7 +84,7 @@ class InstallTest : public ProcedureTest {
                                 {PayloadId::SupportLibrary, L"SiglusUniversalPatch.dll"},
                                 {PayloadId::TranslatedConfig, L"Gameexe.dat"},
                                 {PayloadId::SupportSettings, L"SiglusEnginePatch.ini"}}) {
-            EXPECT_EQ(ReadBytes(root + name), Bytes(Entry(id))) << std::string(name, name + wcslen(name));
+            EXPECT_EQ(ReadBytes(root + name), Bytes(Entry(id))) << name;
         }
         EXPECT_FALSE(FileExists(root + L"data.bin"));
         EXPECT_FALSE(FileExists(root + L"data2.bin"));
@@ -630,10 +630,8 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_FALSE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
     EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-notes.tmp"));
-    for (const wchar_t* name : ours)
-        EXPECT_FALSE(FileExists(game / name)) << "left over: " << std::string(name, name + wcslen(name));
-    for (const wchar_t* name : theirs)
-        EXPECT_TRUE(FileExists(game / name)) << "removed: " << std::string(name, name + wcslen(name));
+    for (const wchar_t* name : ours) EXPECT_FALSE(FileExists(game / name)) << "left over: " << name;
+    for (const wchar_t* name : theirs) EXPECT_TRUE(FileExists(game / name)) << "removed: " << name;
     ExpectInstalled(game.Path());
 }
 

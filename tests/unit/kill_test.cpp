@@ -163,11 +163,11 @@ TEST_P(KillTest, EveryFileOldOrNewAndTheNextRunFinishes) {
         const auto done = complete.find(name);
         const bool isOld = old != before.end() && old->second == state;
         const bool isNew = done != complete.end() && done->second == state;
-        EXPECT_TRUE(isOld || isNew) << "neither old nor new: " << std::string(name.begin(), name.end());
+        EXPECT_TRUE(isOld || isNew) << "neither old nor new: " << name;
     }
     for (const auto& [name, state] : complete) {
         if (before.contains(name)) {
-            EXPECT_TRUE(killed.contains(name)) << "gone: " << std::string(name.begin(), name.end());
+            EXPECT_TRUE(killed.contains(name)) << "gone: " << name;
         }
     }
 

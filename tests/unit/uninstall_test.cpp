@@ -49,8 +49,7 @@ class UninstallTest : public ProcedureTest {
         EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), Entry(PayloadId::StockConfig));
         for (const wchar_t* gone :
              {L"mirelo_chs.exe", L"patch.xp3", L"data.bin", L"data2.bin", L"SiglusUniversalPatch.dll"})
-            EXPECT_FALSE(FileExists(game / gone))
-                << "still there: " << std::string(gone, gone + wcslen(gone));
+            EXPECT_FALSE(FileExists(game / gone)) << "still there: " << gone;
         const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
         ASSERT_TRUE(pictures.has_value());
         for (const ArchiveMember& m : *pictures) {
