@@ -15,7 +15,6 @@
 namespace velmora::testing {
 namespace {
 
-using support::Utf8;
 using ::testing::HasSubstr;
 
 std::vector<std::byte> Entry(PayloadId id) {
