@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, QuietUnderScanner, ::testing::Range(0u, 11u));
 // first changes meet no hold, and holds each file the uninstall writes for 30 seconds. The
 // uninstall stops at the first file it must change while it is held (at the latest the copy of
 // the picture archive it wrote and deletes after its pause, data2.bin), names it with the Windows
-// reason, leaves every file old or new and whole and the launcher in place, and once the holds are
-// over the next run finishes the uninstall.
+// reason, leaves every file old or new and whole (the copy too, where it is left) and the launcher
+// in place, and once the holds are over the next run finishes the uninstall.
 TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
     GameFolder folder(L"Velmora");
     GameFolder output(L"output");
@@ -166,12 +166,16 @@ TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
             << report;
         for (auto [file, translated, stock] :
              {std::tuple{L"Scene.pck", "translated/Scene.pck", "stock/Scene.pck"},
-              {L"Gameexe.dat", "translated/Gameexe.dat", "stock/Gameexe.dat"},
-              {L"data2.bin", "translated/g00.zip", "translated/g00.zip"}}) {
+              {L"Gameexe.dat", "translated/Gameexe.dat", "stock/Gameexe.dat"}}) {
             const std::string now = ReadWhole(folder.Join(file));
             EXPECT_TRUE(now == PayloadFile(translated) || now == PayloadFile(stock))
                 << "not whole: " << Utf8(file);
         }
+        // The uninstall's copy of the picture archive is there only when the stop came after it
+        // was written and the scanner still held it when the stop removed it: then it is whole.
+        const std::wstring copy = folder.Join(L"data2.bin");
+        if (::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+            EXPECT_EQ(ReadWhole(copy), PayloadFile("translated/g00.zip")) << "not whole: data2.bin";
         EXPECT_EQ(ReadWhole(folder.Join(L"mirelo_chs.exe")), PayloadFile("translated/mirelo_chs.exe"))
             << "the launcher goes last: the next run must find the translation";
     }
