@@ -438,7 +438,7 @@ TEST_P(ReadBackFaultTest, IsReportedWithItsRealReasonInsteadOfSuccess) {
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_NE(text.find(path), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(L"原因：" + WindowsErrorText(c.reason)), std::wstring::npos) << Utf8(text);
+    EXPECT_NE(text.find(L"原因：" + text::WindowsReason(c.reason)), std::wstring::npos) << Utf8(text);
     EXPECT_NE(text.find(c.says), std::wstring::npos) << Utf8(text);
     EXPECT_EQ(text.find(L"杀毒软件") != std::wstring::npos, c.blamesSecuritySoftware) << Utf8(text);
     if (c.reason != ERROR_FILE_NOT_FOUND && c.reason != ERROR_PATH_NOT_FOUND) {
@@ -492,7 +492,7 @@ TEST_F(InstallTest, ElevatedInstanceReportsTheRefusalWithTheWindowsReason) {
     ASSERT_EQ(elevated.messages.size(), 1u);
     EXPECT_EQ(elevated.messages[0].caption, L"安装失败");
     EXPECT_NE(elevated.messages[0].text.find(L"Z:\\usr"), std::wstring::npos);
-    EXPECT_NE(elevated.messages[0].text.find(WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+    EXPECT_NE(elevated.messages[0].text.find(text::WindowsReason(ERROR_ACCESS_DENIED)), std::wstring::npos);
     EXPECT_EQ(elevated.messages[0].text.find(L"以管理员身份运行"), std::wstring::npos);
     EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
 }
@@ -744,7 +744,7 @@ TEST_F(AnotherUsersFile,
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         EXPECT_NE(asked.questions[0].text.find(scene), std::wstring::npos);
-        EXPECT_NE(asked.questions[0].text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)),
+        EXPECT_NE(asked.questions[0].text.find(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)),
                   std::wstring::npos);
         const bool restarted =
             std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
@@ -753,7 +753,7 @@ TEST_F(AnotherUsersFile,
         ASSERT_EQ(asked.messages.size(), 1u);
         const std::wstring& text = asked.messages[0].text;
         EXPECT_NE(text.find(scene), std::wstring::npos);
-        EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+        EXPECT_NE(text.find(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)), std::wstring::npos);
         EXPECT_EQ(text.find(L"只读"), std::wstring::npos) << "not a read-only file: " << Utf8(text);
     }
     // A copy that has administrator rights already is neither asked nor told to get them.
@@ -767,7 +767,7 @@ TEST_F(AnotherUsersFile,
     ASSERT_EQ(elevated.messages.size(), 1u);
     const std::wstring& text = elevated.messages[0].text;
     EXPECT_NE(text.find(scene), std::wstring::npos);
-    EXPECT_NE(text.find(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+    EXPECT_NE(text.find(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)), std::wstring::npos);
     EXPECT_EQ(text.find(L"以管理员身份运行"), std::wstring::npos) << Utf8(text);
 }
 

@@ -140,7 +140,7 @@ TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
         EXPECT_NE(text.find(std::to_wstring(deep.size() + 10) + L" 个字符"), std::wstring::npos);
         EXPECT_EQ(ui.events.back(), L"close");
         FakeUi quiet;
-        EXPECT_FALSE(FindGameDirectory(deep, quiet));
+        EXPECT_FALSE(CheckGameFolderOrExplain(deep, quiet));
         ASSERT_EQ(quiet.messages.size(), 1u);
         EXPECT_EQ(quiet.messages[0].text, text) << "the command line is told the same";
     }
