@@ -216,7 +216,9 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     BeginStep(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
         archive, Path(relative_name::kPictures),
-        [&](int percent) { ShowStepShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent); },
+        [&](int percent) {
+            ShowStepShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
+        },
         Waiting());
     EndWait();
     // Pictures in place are a change to tell of, also when the unpack stopped after them.

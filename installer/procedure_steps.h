@@ -109,10 +109,10 @@ class ProcedureSteps {
     Procedure procedure_;
     StepList changes_;
     std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
-    bool planning_ = true;  // the list is walked for its plan, not done
+    bool planning_ = true;                 // the list is walked for its plan, not done
     ChangePlan plan_;
     uint64_t largestWrite_ = 0;  // of the files the plan writes
-    int stepCount_ = 1;  // the check before changing, and the list's steps once planned
+    int stepCount_ = 1;          // the check before changing, and the list's steps once planned
     int stepsDone_ = 0;
     std::wstring status_;       // the last status line shown
     int percent_ = 0;           // and the share done shown with it

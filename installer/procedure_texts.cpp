@@ -137,8 +137,8 @@ std::wstring UninstallStoppedMessage(const StopReport& stop) {
 }
 
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher) {
-    return L"无法在桌面创建快捷方式：\r\n" + path + Reason(code) +
-           L"\r\n可以直接运行游戏目录中的：\r\n" + launcher;
+    return L"无法在桌面创建快捷方式：\r\n" + path + Reason(code) + L"\r\n可以直接运行游戏目录中的：\r\n" +
+           launcher;
 }
 
 std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished) {

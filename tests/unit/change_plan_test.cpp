@@ -26,7 +26,8 @@ struct Picture {
 };
 std::vector<Picture> PicturesInTheArchive() {
     std::vector<Picture> pictures;
-    for (const CentralRecord& r : ReadCentralDirectory(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)) {
+    for (const CentralRecord& r :
+         ReadCentralDirectory(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)) {
         if (r.name.ends_with('/')) continue;
         std::wstring name = support::WideFromUtf8(r.name);
         std::replace(name.begin(), name.end(), L'/', L'\\');

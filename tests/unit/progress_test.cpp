@@ -28,8 +28,9 @@ bool IsUnpackStatus(const std::wstring& status) { return status.starts_with(L"æ­
 void ExpectEachStepBeginsAtItsShare(const FakeUi& ui) {
     std::vector<int> begins;
     for (size_t i = 0; i < ui.statuses.size(); ++i) {
-        const bool sameStep = i > 0 && (ui.statuses[i] == ui.statuses[i - 1] ||
-                                        (IsUnpackStatus(ui.statuses[i]) && IsUnpackStatus(ui.statuses[i - 1])));
+        const bool sameStep =
+            i > 0 && (ui.statuses[i] == ui.statuses[i - 1] ||
+                      (IsUnpackStatus(ui.statuses[i]) && IsUnpackStatus(ui.statuses[i - 1])));
         if (!sameStep) begins.push_back(ui.percents[i]);
     }
     const int steps = static_cast<int>(begins.size());
@@ -99,10 +100,12 @@ TEST_F(ProgressTest, AnArchiveOfManyEntriesMovesTheBarWithinItsStep) {
     for (const CentralRecord& r : ReadCentralDirectory(embedded)) {
         const std::vector<std::byte> data = ReadBytes(scratch / (L"g00\\" + support::WideFromUtf8(r.name)));
         ASSERT_EQ(data.size(), r.uncompressedSize) << r.name;
-        entries.push_back({.name = r.name, .data = std::string(reinterpret_cast<const char*>(data.data()), data.size())});
+        entries.push_back(
+            {.name = r.name, .data = std::string(reinterpret_cast<const char*>(data.data()), data.size())});
     }
     for (int i = 0; i < 130; ++i)
-        entries.push_back({.name = "many_" + std::to_string(i) + ".txt", .data = "entry " + std::to_string(i)});
+        entries.push_back(
+            {.name = "many_" + std::to_string(i) + ".txt", .data = "entry " + std::to_string(i)});
     ASSERT_GT(entries.size(), 100u);
     const std::string many = BuildZip(entries);
 
