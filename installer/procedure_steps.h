@@ -1,6 +1,7 @@
-// The steps the install and uninstall are made of. Each step reports to the user's status line,
-// and once one fails the rest do nothing, so a procedure reads as its plain list of steps and
-// stops at the first failure with that failure kept for its message.
+// The steps the install and uninstall are made of. A procedure's list is walked first for its
+// plan (what the check before changing tests), then to make the changes. Each step reports to the
+// user's status line, and once one fails the rest do nothing, so a procedure reads as its plain
+// list of steps and stops at the first failure with that failure kept for its message.
 #pragma once
 
 #include <cstdint>
