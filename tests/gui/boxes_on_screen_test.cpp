@@ -11,6 +11,7 @@
 #include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/gui/started_installer.h"
 #include "tests/gui/x_screen.h"
 
 namespace velmora::gui {
@@ -128,11 +129,10 @@ TEST_F(BoxesOnTheDisplayTest, TheErrorOutsideTheGameFolder) {
 // The notice, then over the window: an install that cannot start (a game file held open), the
 // install and the uninstall. Esc a moment after the last box ends the program.
 TEST_F(BoxesOnTheDisplayTest, TheNoticeAndTheBoxesOfTheProcedures) {
-    GameFolder folder(L"Velmora");
-    ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(folder.AddInstallerAndScene());
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
-    ASSERT_TRUE(run.Started()) << run.StartError();
+    StartedInstaller installer;
+    ASSERT_NO_FATAL_FAILURE(installer.Start(L"Velmora"));
+    GameFolder& folder = installer.Folder();
+    InstallerRun& run = installer.Run();
     ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, kNoticeCaption, "notice"));
     HWND window = run.WaitForMainWindow();
     ASSERT_NE(window, nullptr) << run.EventsText();

@@ -11,6 +11,7 @@
 #include "tests/gui/glyphs.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/screenshot.h"
+#include "tests/gui/started_installer.h"
 
 namespace velmora::gui {
 namespace {
@@ -47,10 +48,9 @@ void ExpectTitleDrawnInGlyphs(HWND window, const std::string& title, const wchar
 }
 
 TEST(CaptionTest, NoticeAndWindowTitlesAreDrawnInGlyphsNotBoxes) {
-    GameFolder folder(L"Captions");
-    ASSERT_TRUE(folder.AddInstallerAndScene());
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
-    ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
+    StartedInstaller installer;
+    ASSERT_NO_FATAL_FAILURE(installer.Start(L"Captions"));
+    InstallerRun& run = installer.Run();
 
     HWND notice = run.WaitForBox();
     ASSERT_NE(notice, nullptr) << "no notice box; seen:" << run.EventsText();

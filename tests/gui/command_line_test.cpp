@@ -1,5 +1,6 @@
 // The installer run from the command line as a child process: the exit code, what the game
 // folder holds afterwards, and that no window (and with /quiet no box) is ever shown.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -16,6 +17,8 @@
 
 namespace velmora::gui {
 namespace {
+
+using ::testing::HasSubstr;
 
 // Long enough for the uninstall's six seconds of pauses on a busy machine.
 constexpr ULONGLONG kRunTimeoutMs = 60000;
@@ -158,7 +161,7 @@ TEST_P(CommandLineRunTest, EndsWithItsExitCodeWithoutAWindow) {
     EXPECT_EQ(run.Events(), expected) << "a window or another box was shown";
     const std::string said = error.Text();
     if (quiet)
-        EXPECT_NE(said.find(c.said), std::string::npos) << "standard error got: " << said;
+        EXPECT_THAT(said, HasSubstr(c.said)) << "standard error got: " << said;
     else
         EXPECT_EQ(said, "") << "without /quiet the boxes say it all";
 
@@ -245,7 +248,7 @@ TEST(SecondCopy, StartedThroughAnotherSpellingOfTheFolderIsRefused) {
     EXPECT_FALSE(first->Ended()) << "the uninstall ended before the second copy: the test proves nothing";
     EXPECT_EQ(second->ExitCode(), 2u);
     const std::string said = secondError.Text();
-    EXPECT_NE(said.find("另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化"), std::string::npos) << said;
+    EXPECT_THAT(said, HasSubstr("另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化")) << said;
 
     ASSERT_TRUE(first->WaitUntil([&] { return first->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(first->ExitCode(), 0u) << firstError.Text();
@@ -267,8 +270,8 @@ TEST(UnattendedRun, StoppedPartWayEndsWithThree) {
     ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(run->ExitCode(), 3u);
     const std::string said = error.Text();
-    EXPECT_NE(said.find("安装失败"), std::string::npos) << said;
-    EXPECT_NE(said.find("Scene.pck"), std::string::npos) << said;
+    EXPECT_THAT(said, HasSubstr("安装失败")) << said;
+    EXPECT_THAT(said, HasSubstr("Scene.pck")) << said;
     EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
     EXPECT_EQ(run->Events(), std::vector<std::string>{"process ended"});
 }
@@ -440,8 +443,7 @@ TEST_P(DamagedProgramTest, RefusesAndLeavesTheFolderAsItWas) {
         ASSERT_TRUE(run.WaitUntil([&] {
             return !run.BoxesSeen().empty() && run.BoxesSeen().back().caption == kDamagedCaption;
         })) << run.EventsText();
-        EXPECT_NE(run.BoxesSeen().back().text.find("重新下载"), std::string::npos)
-            << run.BoxesSeen().back().text;
+        EXPECT_THAT(run.BoxesSeen().back().text, HasSubstr("重新下载")) << run.BoxesSeen().back().text;
         PostButtonClick(::GetDlgItem(run.BoxesSeen().back().window, IDOK));
         if (!c.arguments) {
             ASSERT_TRUE(
@@ -453,7 +455,7 @@ TEST_P(DamagedProgramTest, RefusesAndLeavesTheFolderAsItWas) {
     EXPECT_EQ(run.ExitCode(), c.arguments ? 5u : 0u);
     if (quiet) {
         EXPECT_EQ(run.Events(), std::vector<std::string>{"process ended"});
-        EXPECT_NE(error.Text().find(kDamagedCaption), std::string::npos);
+        EXPECT_THAT(error.Text(), HasSubstr(kDamagedCaption));
     }
     EXPECT_EQ(folder.Snapshot(), before);
 }

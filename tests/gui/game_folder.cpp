@@ -37,14 +37,9 @@ void ListTree(const std::wstring& path, const std::wstring& relative, std::vecto
 
 }  // namespace
 
-GameFolder::GameFolder(std::wstring_view name) {
-    static int made = 0;
-    wchar_t temp[MAX_PATH] = L"";
-    if (!::GetTempPathW(MAX_PATH, temp)) return;
-    removeOnExit_ = std::wstring(temp) + L"velmora-gui-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(++made);
-    path_ = removeOnExit_ + L"\\" + std::wstring(name);
-    ready_ = ::CreateDirectoryW(removeOnExit_.c_str(), nullptr) && ::CreateDirectoryW(path_.c_str(), nullptr);
+GameFolder::GameFolder(std::wstring_view name) : scratch_(std::in_place, L"", L"velmora-gui") {
+    path_ = *scratch_ / name;
+    ready_ = ::CreateDirectoryW(path_.c_str(), nullptr);
 }
 
 GameFolder::GameFolder(DriveRoot root) {
@@ -52,8 +47,8 @@ GameFolder::GameFolder(DriveRoot root) {
     ready_ = ::GetDriveTypeW((path_ + L"\\").c_str()) != DRIVE_NO_ROOT_DIR;
 }
 
+// The scratch folder takes a named folder with it; at a drive root only what was added goes.
 GameFolder::~GameFolder() {
-    if (!removeOnExit_.empty()) RemoveTree(removeOnExit_);
     for (const std::wstring& name : addedNames_) RemoveTree(Join(name));
 }
 

@@ -1,9 +1,12 @@
 // A scratch game folder for one test: a copy of the installer and the files a case needs, removed afterwards.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 
@@ -13,7 +16,7 @@ std::string PayloadFile(std::string_view name);
 
 class GameFolder {
    public:
-    // A new folder named `name` inside a fresh folder under Wine's temporary folder.
+    // A new folder named `name` inside a fresh folder under the temporary folder.
     explicit GameFolder(std::wstring_view name);
     // The root of a drive ("R:"); only what the test puts there is removed again.
     struct DriveRoot {
@@ -43,8 +46,8 @@ class GameFolder {
    private:
     void Claim(std::wstring_view name);
 
+    std::optional<support::GameFolder> scratch_;  // the fresh folder a named folder is made in
     std::wstring path_;
-    std::wstring removeOnExit_;             // the whole tree made for a temporary folder
     std::vector<std::wstring> addedNames_;  // what was put at a drive root
     bool ready_ = false;
 };

@@ -7,9 +7,7 @@ namespace velmora::gui {
 
 void MainWindowTest::SetUp() {
     folder_ = std::make_unique<GameFolder>(L"Velmora");
-    ASSERT_TRUE(folder_->Ready());
-    ASSERT_TRUE(folder_->CopyIn(InstallerProgram(), L"VelmoraPatch.exe")) << Utf8(InstallerProgram());
-    ASSERT_TRUE(folder_->AddFile(L"Scene.pck", "scene archive"));
+    ASSERT_TRUE(folder_->AddInstallerAndScene()) << Utf8(InstallerProgram());
     folderBefore_ = folder_->Snapshot();
 
     run_ = std::make_unique<InstallerRun>(folder_->Join(L"VelmoraPatch.exe"), folder_->Path());

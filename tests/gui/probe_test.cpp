@@ -8,6 +8,7 @@
 #include "tests/gui/driver.h"
 #include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
+#include "tests/gui/started_installer.h"
 
 namespace velmora::gui {
 namespace {
@@ -126,10 +127,9 @@ void PrintTo(const DismissCase& c, std::ostream* out) { *out << c.name; }
 class NoticeDismissTest : public ::testing::TestWithParam<DismissCase> {};
 
 TEST_P(NoticeDismissTest, MainWindowFollowsTheClosedNotice) {
-    GameFolder folder(L"Velmora");
-    ASSERT_TRUE(folder.AddInstallerAndScene());
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
-    ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
+    StartedInstaller installer;
+    ASSERT_NO_FATAL_FAILURE(installer.Start(L"Velmora"));
+    InstallerRun& run = installer.Run();
     HWND box = run.WaitForBox();
     ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText();
     switch (GetParam().how) {

@@ -8,6 +8,7 @@
 #include "tests/gui/game_folder.h"
 #include "tests/gui/glyphs.h"
 #include "tests/gui/screenshot.h"
+#include "tests/gui/started_installer.h"
 
 namespace velmora::gui {
 namespace {
@@ -24,19 +25,20 @@ RECT ButtonFace(HWND button) { return Inflated(ScreenRect(button), -4); }
 void ExpectBoxDrawnInGlyphs(HWND box, const std::wstring& name) {
     HWND text = ::GetDlgItem(box, 0xFFFF);
     ASSERT_NE(text, nullptr);
-    ExpectTextDrawnInGlyphs(Inflated(ScreenRect(text), 2), WindowText(text), (L"readable-" + name + L"-text.png").c_str());
+    ExpectTextDrawnInGlyphs(Inflated(ScreenRect(text), 2), WindowText(text),
+                            (L"readable-" + name + L"-text.png").c_str());
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (WindowClass(child) != L"Button" || !::IsWindowVisible(child)) continue;
-        ExpectTextDrawnInGlyphs(ButtonFace(child), WindowText(child),
-                                (L"readable-" + name + L"-button-" + std::to_wstring(::GetDlgCtrlID(child)) + L".png").c_str());
+        ExpectTextDrawnInGlyphs(
+            ButtonFace(child), WindowText(child),
+            (L"readable-" + name + L"-button-" + std::to_wstring(::GetDlgCtrlID(child)) + L".png").c_str());
     }
 }
 
 TEST(ReadableTextTest, NoticeButtonsAndSuccessBoxAreDrawnInGlyphsNotBoxes) {
-    GameFolder folder(L"Readable");
-    ASSERT_TRUE(folder.AddInstallerAndScene());
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
-    ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
+    StartedInstaller installer;
+    ASSERT_NO_FATAL_FAILURE(installer.Start(L"Readable"));
+    InstallerRun& run = installer.Run();
     ParkMousePointer();
 
     HWND notice = run.WaitForBox();

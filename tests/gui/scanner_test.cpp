@@ -2,6 +2,7 @@
 // opens each new or changed file in the game folder and g00 without FILE_SHARE_DELETE for a
 // while: through the window and from the command line they complete, and a hold that outlasts the
 // program's wait ends in the held-file message, with every file whole and the next run finishing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,9 @@
 
 namespace velmora::gui {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr ULONGLONG kRunTimeoutMs = 90000;
 // The program waits at most five seconds for a held file; this hold outlasts that and the
@@ -61,7 +65,7 @@ void ExpectUninstalled(const GameFolder& folder) {
 }
 void ExpectNoTemporaryFile(const GameFolder& folder) {
     for (const std::string& line : folder.Snapshot())
-        EXPECT_EQ(line.find("~velmora-"), std::string::npos) << "left: " << line;
+        EXPECT_THAT(line, Not(HasSubstr("~velmora-"))) << "left: " << line;
 }
 
 // One run from the command line with /quiet: its exit code and what it wrote to standard error.
@@ -143,8 +147,8 @@ TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
         ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
         const QuietRun stopped = RunQuietly(folder, output, L"/uninstall");
         EXPECT_EQ(stopped.exitCode, 3u) << stopped.said;
-        EXPECT_NE(stopped.said.find("卸载失败"), std::string::npos) << stopped.said;
-        EXPECT_NE(stopped.said.find("等待 5 秒后仍未释放"), std::string::npos) << stopped.said;
+        EXPECT_THAT(stopped.said, HasSubstr("卸载失败")) << stopped.said;
+        EXPECT_THAT(stopped.said, HasSubstr("等待 5 秒后仍未释放")) << stopped.said;
         // The file named is one the scanner held: itself, or the new copy written beside it.
         const std::string prefix = Utf8(folder.Path()) + "\\";
         const size_t at = stopped.said.find(prefix);
@@ -243,8 +247,8 @@ TEST_F(WindowHeldPastTheWait, AnswersWhileItWaitsThenNamesTheFileAndTheNextPress
         std::string text;
         for (const auto& seen : run_->BoxesSeen())
             if (seen.window == stopped) text = seen.text;
-        EXPECT_NE(text.find("等待 5 秒后仍未释放"), std::string::npos) << text;
-        EXPECT_NE(text.find(Utf8(folder_->Path()) + "\\"), std::string::npos) << "names no file: " << text;
+        EXPECT_THAT(text, HasSubstr("等待 5 秒后仍未释放")) << text;
+        EXPECT_THAT(text, HasSubstr(Utf8(folder_->Path()) + "\\")) << "names no file: " << text;
         PostButtonClick(::GetDlgItem(stopped, IDOK));
         ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(stopped); }));
     }

@@ -81,9 +81,9 @@ const std::vector<PayloadId> kInstallWritten = {PayloadId::PictureArchive,   Pay
 TEST(PlanOfTheSteps, InstallWithAndWithoutADesktop) {
     GameFolder game;
     const std::wstring desktop = L"C:\\users\\player\\Desktop\\";
-    ExpectPlan(InstallPlan(game.path(), desktop), game.path(),
+    ExpectPlan(InstallPlan(game.Path(), desktop), game.Path(),
                {kInstallReplaced, kInstallWritten, {L"reg.ini", L"data2.bin"}, {desktop + L"Velmora.lnk"}});
-    ExpectPlan(InstallPlan(game.path(), L""), game.path(),
+    ExpectPlan(InstallPlan(game.Path(), L""), game.Path(),
                {kInstallReplaced, kInstallWritten, {L"reg.ini", L"data2.bin"}, {}});
 }
 
@@ -106,7 +106,7 @@ TEST(PlanOfTheSteps, UninstallDeletesTheLauncherAndTheXp3AsTheyAreSpelt) {
         for (const std::wstring& name : c.present) WriteText(game / name, "x");
         std::vector<std::wstring> deleted = {L"data.bin", L"SiglusUniversalPatch.dll"};
         deleted.insert(deleted.end(), c.deletedLast.begin(), c.deletedLast.end());
-        ExpectPlan(UninstallPlan(game.path()), game.path(),
+        ExpectPlan(UninstallPlan(game.Path()), game.Path(),
                    {{L"Scene.pck", L"Gameexe.dat", L"data2.bin"},
                     {PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive},
                     deleted,

@@ -64,7 +64,7 @@ TEST(WriteFileBytes, LeavesExactlyTheBlocksAndNoTemporaryFile) {
         ASSERT_TRUE(written.ok()) << "error " << written.failure().code;
         EXPECT_EQ(Text(ReadBytes(path)), c.expected);
         EXPECT_EQ(Attributes(path) & kNotNormal, 0u);
-        const auto after = Snapshot(folder.path());
+        const auto after = Snapshot(folder.Path());
         ASSERT_EQ(after.size(), 1u) << "a temporary file was left beside the target";
         EXPECT_EQ(after.begin()->first, L"Scene.pck");
     }
@@ -112,7 +112,7 @@ TEST(WriteFileBytes, RefusedWritesLeaveTheFolderAsItWas) {
         SCOPED_TRACE(c.label);
         GameFolder folder;
         const std::wstring path = c.prepare(folder);
-        const auto before = Snapshot(folder.path());
+        const auto before = Snapshot(folder.Path());
         UniqueFile holder;
         if (c.holdOpen) {
             holder.Reset(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -129,7 +129,7 @@ TEST(WriteFileBytes, RefusedWritesLeaveTheFolderAsItWas) {
         } else {
             EXPECT_NE(written.failure().code, 0u);
         }
-        EXPECT_EQ(Snapshot(folder.path()), before) << "the folder changed, or a temporary file was left";
+        EXPECT_EQ(Snapshot(folder.Path()), before) << "the folder changed, or a temporary file was left";
     }
 }
 
@@ -141,7 +141,7 @@ TEST(WriteFileBytes, FullDiskFailsAndKeepsTheOldFile) {
     GameFolder folder(L"S:\\", L"full");
     const std::wstring path = folder / L"Scene.pck";
     WriteText(path, "old scene");
-    const auto before = Snapshot(folder.path());
+    const auto before = Snapshot(folder.Path());
     const std::vector<std::byte> tooBig(6u << 20, std::byte{0x5A});
 
     const Status written = WriteFileBytes(path, {tooBig});
@@ -149,7 +149,7 @@ TEST(WriteFileBytes, FullDiskFailsAndKeepsTheOldFile) {
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.failure().path, path);
     EXPECT_EQ(written.failure().code, static_cast<DWORD>(ERROR_DISK_FULL));
-    EXPECT_EQ(Snapshot(folder.path()), before) << "the old file changed, or the temporary file was left";
+    EXPECT_EQ(Snapshot(folder.Path()), before) << "the old file changed, or the temporary file was left";
 }
 
 }  // namespace

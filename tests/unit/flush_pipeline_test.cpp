@@ -95,7 +95,7 @@ TEST(FlushPipeline, FinishesEveryJobInTheOrderAdded) {
         EXPECT_EQ(log.finished, Numbers(0, kJobs));
         EXPECT_EQ(log.reported, kJobs);
         EXPECT_EQ(log.dropped, 0);
-        const auto files = Snapshot(folder.path());
+        const auto files = Snapshot(folder.Path());
         EXPECT_EQ(files.size(), static_cast<size_t>(kJobs));
         for (int n = 0; n < kJobs; ++n) EXPECT_TRUE(files.count(std::to_wstring(n))) << n;
     }

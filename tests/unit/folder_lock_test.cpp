@@ -3,6 +3,7 @@
 #include "installer/folder_lock.h"
 
 #include <aclapi.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +14,9 @@
 
 namespace velmora::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 using support::Utf8;
 
@@ -99,7 +103,7 @@ TEST(FolderLock, SecondCopyUnderAnySpellingOfTheFolderIsRefused) {
         EXPECT_EQ(second.Acquire(spelt), FolderLock::State::Busy) << s.name << ": " << Utf8(spelt);
         // Another folder stays free while this one is held.
         FolderLock elsewhere;
-        EXPECT_EQ(elsewhere.Acquire(other.path()), FolderLock::State::Held) << s.name;
+        EXPECT_EQ(elsewhere.Acquire(other.Path()), FolderLock::State::Held) << s.name;
         // Held the other way round, and free again once the holder is gone.
         FolderLock third;
         EXPECT_EQ(third.Acquire(folder), FolderLock::State::Busy) << s.name;
@@ -125,14 +129,14 @@ TEST(FolderLock, LockThatCannotBeHadIsAFailureWithItsReason) {
 // another kind already has its name. The lock is not had, and the reason is kept.
 TEST(FolderLock, MutexThatWindowsRefusesIsAFailureNotAFreeFolder) {
     GameFolder folder;
-    const FolderIdentityResult found = IdentifyFolder(folder.path());
+    const FolderIdentityResult found = IdentifyFolder(folder.Path());
     ASSERT_TRUE(found.identity) << found.failure.code;
     const UniqueHandle squatter(
         ::CreateEventW(nullptr, TRUE, FALSE, FolderLockName(*found.identity).c_str()));
     ASSERT_TRUE(squatter) << ::GetLastError();
     FolderLock lock;
-    EXPECT_EQ(lock.Acquire(folder.path()), FolderLock::State::Failed);
-    EXPECT_EQ(lock.failure().path, folder.path());
+    EXPECT_EQ(lock.Acquire(folder.Path()), FolderLock::State::Failed);
+    EXPECT_EQ(lock.failure().path, folder.Path());
     EXPECT_NE(lock.failure().code, 0u);
     EXPECT_NE(lock.failure().code, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 }
@@ -147,10 +151,9 @@ TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     const std::wstring& said = ui.messages[0].text;
-    EXPECT_TRUE(
-        said.starts_with(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："))
-        << Utf8(said);
-    EXPECT_NE(said.find(L"游戏目录中的文件都没有改动"), std::wstring::npos) << Utf8(said);
+    EXPECT_THAT(
+        said, StartsWith(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："));
+    EXPECT_THAT(said, HasSubstr(L"游戏目录中的文件都没有改动"));
     EXPECT_FALSE(FolderExists(missing));
 }
 
@@ -158,7 +161,7 @@ TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
 // it: that is a copy at work, not a failure and not a free folder.
 TEST(FolderLock, MutexThatThisCopyMayNotOpenIsAnotherCopy) {
     GameFolder folder;
-    const FolderIdentityResult found = IdentifyFolder(folder.path());
+    const FolderIdentityResult found = IdentifyFolder(folder.Path());
     ASSERT_TRUE(found.identity) << found.failure.code;
     // An empty access list grants nothing to anyone.
     SECURITY_DESCRIPTOR closed;
@@ -172,7 +175,7 @@ TEST(FolderLock, MutexThatThisCopyMayNotOpenIsAnotherCopy) {
     if (UniqueHandle(::OpenMutexW(SYNCHRONIZE, FALSE, FolderLockName(*found.identity).c_str())))
         GTEST_SKIP() << "Windows here does not enforce the mutex's access list";
     FolderLock lock;
-    EXPECT_EQ(lock.Acquire(folder.path()), FolderLock::State::Busy);
+    EXPECT_EQ(lock.Acquire(folder.Path()), FolderLock::State::Busy);
 }
 
 TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {
@@ -183,7 +186,7 @@ TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {
     };
     for (const FolderIdentity& a : ids) {
         const std::wstring name = FolderLockName(a);
-        EXPECT_TRUE(name.starts_with(L"Global\\")) << Utf8(name);
+        EXPECT_THAT(name, StartsWith(L"Global\\"));
         EXPECT_EQ(name.find(L'\\'), name.rfind(L'\\')) << "a name holds no backslash of its own";
         UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));
         EXPECT_TRUE(mutex) << "Windows refuses " << Utf8(name) << ", error " << ::GetLastError();

@@ -21,8 +21,18 @@ void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes) {
     }
 }
 
-void WriteText(const std::wstring& path, const std::string& text) {
-    WriteBytes(path, std::as_bytes(std::span(text.data(), text.size())));
+std::vector<std::byte> TextBytes(std::string_view text) {
+    const auto bytes = std::as_bytes(std::span(text));
+    return {bytes.begin(), bytes.end()};
+}
+
+void WriteText(const std::wstring& path, std::string_view text) {
+    WriteBytes(path, std::as_bytes(std::span(text)));
+}
+
+void PutTheGamesOwnFiles(const std::wstring& folder) {
+    WriteText(folder + L"\\Scene.pck", kOwnScene);
+    WriteText(folder + L"\\Gameexe.dat", kOwnConfig);
 }
 
 bool FileExists(const std::wstring& path) {
@@ -95,26 +105,6 @@ void EmptyFolder(const std::wstring& path) {
     } while (::FindNextFileW(search.Get(), &found));
 }
 
-std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix) {
-    std::wstring base = parent;
-    if (base.empty()) {
-        wchar_t temp[MAX_PATH + 1];
-        const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-        base.assign(temp, n);
-    }
-    if (!base.empty() && base.back() == L'\\') base.pop_back();
-    static unsigned counter = 0;
-    for (;;) {
-        std::wstring path = base + L"\\" + prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(++counter);
-        if (::CreateDirectoryW(path.c_str(), nullptr)) return path;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-            ADD_FAILURE() << "cannot create a temporary folder, error " << ::GetLastError();
-            return path;
-        }
-    }
-}
-
 namespace {
 void SnapshotInto(const std::wstring& folder, const std::wstring& prefix,
                   std::map<std::wstring, FileState>& out) {
@@ -138,10 +128,5 @@ std::map<std::wstring, FileState> Snapshot(const std::wstring& folder) {
     SnapshotInto(folder, L"", out);
     return out;
 }
-
-GameFolder::GameFolder(const std::wstring& parent, const std::wstring& prefix)
-    : path_(UniqueTempFolder(parent, prefix)) {}
-
-GameFolder::~GameFolder() { RemoveTree(path_); }
 
 }  // namespace velmora::testing

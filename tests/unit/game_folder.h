@@ -8,25 +8,36 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/owners.h"
 #include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::testing {
 
 using support::Crc32;
+using support::GameFolder;
 using support::RemoveTree;
+using support::UniqueTempFolder;
+
+// What the game's own scene archive and configuration hold in a test's game folder, before any
+// install, and the bytes of such a text as a file holds them.
+inline constexpr std::string_view kOwnScene = "the game's own scene archive";
+inline constexpr std::string_view kOwnConfig = "the game's own configuration";
+std::vector<std::byte> TextBytes(std::string_view text);
 
 // The whole file; empty when it is missing or cannot be read whole.
 inline std::vector<std::byte> ReadBytes(const std::wstring& path) { return support::ReadWholeFile(path); }
 void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes);
-void WriteText(const std::wstring& path, const std::string& text);
+void WriteText(const std::wstring& path, std::string_view text);
+// A folder as the game leaves it: its own Scene.pck and Gameexe.dat (kOwnScene, kOwnConfig).
+void PutTheGamesOwnFiles(const std::wstring& folder);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
 void EmptyFolder(const std::wstring& path);  // the folder itself stays (a drive's root, say)
-std::wstring UniqueTempFolder(const std::wstring& parent, const std::wstring& prefix);
 // Takes every permission off a file by its Unix mode (Wine runs /bin/chmod), so that opening it
 // is refused with access denied; false where that refuses nothing (Wine run as root).
 bool MakeUnreadable(const std::wstring& path);
@@ -58,20 +69,5 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 std::map<std::wstring, FileState> Snapshot(const std::wstring& folder);
-
-// A fresh folder under the temp folder (or under `parent`), removed again at the end.
-class GameFolder {
-   public:
-    explicit GameFolder(const std::wstring& parent = L"", const std::wstring& prefix = L"game");
-    ~GameFolder();
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
-
-    const std::wstring& path() const { return path_; }
-    std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
-
-   private:
-    std::wstring path_;
-};
 
 }  // namespace velmora::testing

@@ -108,9 +108,8 @@ class MomentaryHoldTest : public ::testing::TestWithParam<MomentaryHold> {
 
 TEST_P(MomentaryHoldTest, IsWaitedForAndTheInstallCompletes) {
     const MomentaryHold& c = GetParam();
-    ui.desktop = desktop.path() + L"\\";
-    WriteText(game / L"Scene.pck", "the game's own scene archive");
-    WriteText(game / L"Gameexe.dat", "the game's own configuration");
+    ui.desktop = desktop.Path() + L"\\";
+    PutTheGamesOwnFiles(game.Path());
     WriteText(game / L"reg.ini", "[reg]");
     std::wstring name = c.file ? c.file : L"";
     if (c.olderPicture) {
@@ -128,7 +127,7 @@ TEST_P(MomentaryHoldTest, IsWaitedForAndTheInstallCompletes) {
             hold.emplace(game / name, 600, c.share);
         }
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Done);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Done);
     ASSERT_TRUE(hold.has_value() && hold->held()) << "the step was not reached";
     hold.reset();
     ASSERT_FALSE(ui.messages.empty());
@@ -156,18 +155,17 @@ TEST(ScannerBeside, InstallAndUninstallCompleteAndTheLongestWaitsArePrinted) {
     ComInitialization com;
     GameFolder game;
     GameFolder desktop{L"", L"desktop"};
-    WriteText(game / L"Scene.pck", "the game's own scene archive");
-    WriteText(game / L"Gameexe.dat", "the game's own configuration");
-    support::ScannerRun scanner(program, game.path(), desktop / L"scanner.txt", 42, 50, 1500);
+    PutTheGamesOwnFiles(game.Path());
+    support::ScannerRun scanner(program, game.Path(), desktop / L"scanner.txt", 42, 50, 1500);
     ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
     std::map<std::wstring, int> longest;  // status line → the longest wait summed for it in one step
     int waits = 0;
     for (int round = 0; round < 5; ++round) {
         for (bool install : {true, false}) {
             FakeUi ui;
-            ui.desktop = desktop.path() + L"\\";
-            const Outcome outcome = install ? InstallTranslation(game.path(), ui.desktop, ui)
-                                            : UninstallTranslation(game.path(), ui);
+            ui.desktop = desktop.Path() + L"\\";
+            const Outcome outcome = install ? InstallTranslation(game.Path(), ui.desktop, ui)
+                                            : UninstallTranslation(game.Path(), ui);
             EXPECT_EQ(outcome, Outcome::Done)
                 << (ui.messages.empty() ? "" : support::Utf8(ui.messages[0].text));
             std::map<std::wstring, int> summed;

@@ -1,6 +1,7 @@
 // The install procedure run in-process against real temporary game folders.
 #include "installer/install.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -11,27 +12,24 @@
 
 #include "base/owners.h"
 #include "base/win_error.h"
-#include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/held_file.h"
 #include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
 #include "installer/texts.h"
 #include "payload/catalogue.h"
+#include "procedure_fixture.h"
+#include "tests/support/text.h"
 
 namespace velmora::testing {
 namespace {
 
+using support::Utf8;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 std::span<const std::byte> Entry(PayloadId id) { return PayloadCatalogue::Get(id).bytes; }
 std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
-std::string Utf8(const std::wstring& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    out.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(),
-                                                         static_cast<int>(text.size()), out.data(),
-                                                         static_cast<int>(out.size()), nullptr, nullptr)));
-    return out;
-}
 
 struct Shortcut {
     std::wstring target, workingDirectory, description, arguments;
@@ -75,16 +73,8 @@ std::wstring FolderOfLength(const std::wstring& base, size_t length) {
     return path;
 }
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public ProcedureTest {
    public:
-    void SetUp() override {
-        ::CreateDirectoryW((desktopRoot / L"a.b").c_str(), nullptr);
-        ::CreateDirectoryW((desktopRoot / L"a.b\\Desktop").c_str(), nullptr);
-        ui.desktop = desktopRoot / L"a.b\\Desktop\\";
-        WriteText(game / L"Scene.pck", "the game's own scene archive");
-        WriteText(game / L"Gameexe.dat", "the game's own configuration");
-    }
-    std::wstring Link() const { return ui.desktop + L"Velmora.lnk"; }
     std::vector<ArchiveMember> Pictures() const { return *ListArchive(Entry(PayloadId::PictureArchive)); }
 
     void ExpectInstalled(const std::wstring& runDirectory) {
@@ -94,7 +84,7 @@ class InstallTest : public ::testing::Test {
                                 {PayloadId::SupportLibrary, L"SiglusUniversalPatch.dll"},
                                 {PayloadId::TranslatedConfig, L"Gameexe.dat"},
                                 {PayloadId::SupportSettings, L"SiglusEnginePatch.ini"}}) {
-            EXPECT_EQ(ReadBytes(root + name), Bytes(Entry(id))) << std::string(name, name + wcslen(name));
+            EXPECT_EQ(ReadBytes(root + name), Bytes(Entry(id))) << name;
         }
         EXPECT_FALSE(FileExists(root + L"data.bin"));
         EXPECT_FALSE(FileExists(root + L"data2.bin"));
@@ -123,20 +113,16 @@ class InstallTest : public ::testing::Test {
     }
 
     void ExpectRefused(const std::wstring& named, const std::map<std::wstring, FileState>& before) {
-        EXPECT_EQ(Snapshot(game.path()), before);
+        EXPECT_EQ(Snapshot(game.Path()), before);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].caption, L"安装失败");
         EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONERROR));
-        EXPECT_NE(ui.messages[0].text.find(named), std::wstring::npos) << "the message names the file";
+        EXPECT_THAT(ui.messages[0].text, HasSubstr(named)) << "the message names the file";
         EXPECT_FALSE(FileExists(Link()));
     }
 
-    ComInitialization com;  // the shortcut is saved through COM, as in the program
-    GameFolder game;
     // The folder as it was before a case held one of its files open (then it cannot be read).
     std::optional<std::map<std::wstring, FileState>> beforeHolding;
-    GameFolder desktopRoot{L"", L"desktop"};
-    FakeUi ui;
 };
 
 // Folder states the install must end the same way from.
@@ -149,8 +135,8 @@ class InstallFromState : public InstallTest, public ::testing::WithParamInterfac
 
 TEST_P(InstallFromState, WritesTheTranslationAndTheShortcut) {
     GetParam().prepare(game);
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectInstalled(game.path());
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
     EXPECT_EQ(ui.pauses, std::vector<int>{2000});
 }
 
@@ -190,13 +176,13 @@ TEST_F(InstallTest, ReplacesPicturesWhateverTheirAttributesAndKeepsForeignFiles)
         ::SetFileAttributesW(path.c_str(), kinds[i]);
     }
     WriteText(game / L"g00\\foreign.g00", "not one of ours");
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectInstalled(game.path());
-    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), Bytes(std::as_bytes(std::span("not one of ours", 15))));
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
+    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), TextBytes("not one of ours"));
 }
 
 TEST_F(InstallTest, PicturesCarryTheirStoredTimeTakenAsUtc) {
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     // The first picture is dated 2017-10-13 12:11:22 in the archive.
     UniqueFile file(::CreateFileW((game / (L"g00\\" + Pictures()[0].name)).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -217,7 +203,7 @@ TEST_F(InstallTest, SuccessIsShownWhileTheArchiveCopyIsThereAndBeforeTheShortcut
         EXPECT_EQ(ReadBytes(game / L"data.bin"), Bytes(Entry(PayloadId::PictureArchive)));
         EXPECT_FALSE(FileExists(Link()));
     };
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(FileExists(game / L"data.bin"));
     EXPECT_TRUE(FileExists(Link()));
@@ -240,11 +226,11 @@ TEST_P(InstallRefused, BeforeAnyChange) {
     WriteText(game / L"reg.ini", "[reg]");
     UniqueFile held;
     const std::wstring named = GetParam().prepare(*this, held);
-    const auto before = beforeHolding ? *beforeHolding : Snapshot(game.path());
-    InstallTranslation(game.path(), ui.desktop, ui);
+    const auto before = beforeHolding ? *beforeHolding : Snapshot(game.Path());
+    InstallTranslation(game.Path(), ui.desktop, ui);
     held.Reset();
     ExpectRefused(named, before);
-    EXPECT_NE(ui.messages[0].text.find(GetParam().said), std::wstring::npos) << Utf8(ui.messages[0].text);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(GetParam().said));
 }
 
 const Obstruction kObstructions[] = {
@@ -256,7 +242,7 @@ const Obstruction kObstructions[] = {
      L"只读"},
     {"ConfigurationHeldOpen",
      [](InstallTest& t, UniqueFile& held) {
-         t.beforeHolding = Snapshot(t.game.path());
+         t.beforeHolding = Snapshot(t.game.Path());
          held.Reset(::CreateFileW((t.game / L"Gameexe.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   0, nullptr));
          return t.game / L"Gameexe.dat";
@@ -290,22 +276,20 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
                                       OPEN_EXISTING, 0, nullptr));
         }
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
-    EXPECT_EQ(ReadBytes(game / L"SiglusUniversalPatch.dll"),
-              Bytes(std::as_bytes(std::span("old library", 11))));
-    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"),
-              Bytes(std::as_bytes(std::span("the game's own configuration", 28))));
+    EXPECT_EQ(ReadBytes(game / L"SiglusUniversalPatch.dll"), TextBytes("old library"));
+    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), TextBytes(kOwnConfig));
     EXPECT_FALSE(FileExists(game / L"data.bin"));
     EXPECT_FALSE(FileExists(Link()));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(ui.messages[0].text.find(game / L"SiglusUniversalPatch.dll"), std::wstring::npos);
-    EXPECT_NE(ui.messages[0].text.find(L"卸载汉化"), std::wstring::npos) << "points the way back";
-    for (const auto& [name, state] : Snapshot(game.path()))
-        EXPECT_EQ(name.find(L".tmp"), std::wstring::npos) << "temporary file left behind";
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"SiglusUniversalPatch.dll"));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"卸载汉化")) << "points the way back";
+    for (const auto& [name, state] : Snapshot(game.Path()))
+        EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
 }
 
 // A stop tells what the step was doing and what had been changed by then, and sends the player
@@ -325,18 +309,15 @@ TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
     WriteText(game / L"reg.ini", "[reg]");
     UniqueFile held;
     GetParam().arrange(*this, held);
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     held.Reset();
-    EXPECT_EQ(ReadBytes(game / L"Scene.pck"),
-              Bytes(std::as_bytes(std::span("the game's own scene archive", 28))));
+    EXPECT_EQ(ReadBytes(game / L"Scene.pck"), TextBytes(kOwnScene));
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(text.find(game / GetParam().stoppedAt), std::wstring::npos) << Utf8(text);
-    for (const wchar_t* phrase : GetParam().said)
-        EXPECT_NE(text.find(phrase), std::wstring::npos) << Utf8(text);
-    for (const wchar_t* phrase : GetParam().notSaid)
-        EXPECT_EQ(text.find(phrase), std::wstring::npos) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(game / GetParam().stoppedAt));
+    for (const wchar_t* phrase : GetParam().said) EXPECT_THAT(text, HasSubstr(phrase));
+    for (const wchar_t* phrase : GetParam().notSaid) EXPECT_THAT(text, Not(HasSubstr(phrase)));
 }
 
 const StopCase kStopCases[] = {
@@ -373,12 +354,12 @@ TEST_F(InstallTest, PicturesInPlaceBeforeAStoppedUnpackAreToldOfAsChanged) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status.starts_with(L"正在解压图片 1/")) ::CreateDirectoryW(last.c_str(), nullptr);
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
-    EXPECT_NE(text.find(L"解压图片时出错"), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(last), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(L"g00 中的图片"), std::wstring::npos) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(L"解压图片时出错"));
+    EXPECT_THAT(text, HasSubstr(last));
+    EXPECT_THAT(text, HasSubstr(L"g00 中的图片"));
     EXPECT_TRUE(FileExists(game / L"g00\\CG_MY09_EX.g00"));
 }
 
@@ -431,18 +412,21 @@ TEST_P(ReadBackFaultTest, IsReportedWithItsRealReasonInsteadOfSuccess) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status == L"正在检查写入的文件…" && !done) done = c.act(path, hold);
     };
-    EXPECT_EQ(InstallTranslation(game.path(), ui.desktop, ui), Outcome::Stopped);
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     ASSERT_TRUE(done.has_value());
     if (!*done) GTEST_SKIP() << "cannot be done here (Wine run as root?)";
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    EXPECT_NE(text.find(path), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(L"原因：" + text::WindowsReason(c.reason)), std::wstring::npos) << Utf8(text);
-    EXPECT_NE(text.find(c.says), std::wstring::npos) << Utf8(text);
-    EXPECT_EQ(text.find(L"杀毒软件") != std::wstring::npos, c.blamesSecuritySoftware) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(path));
+    EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(c.reason)));
+    EXPECT_THAT(text, HasSubstr(c.says));
+    if (c.blamesSecuritySoftware)
+        EXPECT_THAT(text, HasSubstr(L"杀毒软件"));
+    else
+        EXPECT_THAT(text, Not(HasSubstr(L"杀毒软件")));
     if (c.reason != ERROR_FILE_NOT_FOUND && c.reason != ERROR_PATH_NOT_FOUND) {
-        EXPECT_EQ(text.find(L"已不见了"), std::wstring::npos) << "called vanished while it is there";
+        EXPECT_THAT(text, Not(HasSubstr(L"已不见了"))) << "called vanished while it is there";
     }
     EXPECT_FALSE(FileExists(Link()));
 }
@@ -491,9 +475,9 @@ TEST_F(InstallTest, ElevatedInstanceReportsTheRefusalWithTheWindowsReason) {
     EXPECT_EQ(std::count(elevated.events.begin(), elevated.events.end(), L"restart:install"), 0);
     ASSERT_EQ(elevated.messages.size(), 1u);
     EXPECT_EQ(elevated.messages[0].caption, L"安装失败");
-    EXPECT_NE(elevated.messages[0].text.find(L"Z:\\usr"), std::wstring::npos);
-    EXPECT_NE(elevated.messages[0].text.find(text::WindowsReason(ERROR_ACCESS_DENIED)), std::wstring::npos);
-    EXPECT_EQ(elevated.messages[0].text.find(L"以管理员身份运行"), std::wstring::npos);
+    EXPECT_THAT(elevated.messages[0].text, HasSubstr(L"Z:\\usr"));
+    EXPECT_THAT(elevated.messages[0].text, HasSubstr(text::WindowsReason(ERROR_ACCESS_DENIED)));
+    EXPECT_THAT(elevated.messages[0].text, Not(HasSubstr(L"以管理员身份运行")));
     EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
 }
 
@@ -503,11 +487,11 @@ TEST_F(InstallTest, TooLittleRoomStopsBeforeAnyChange) {
         GTEST_SKIP() << "no small RAM disk as S: (the tests run as root only)";
     GameFolder small(L"S:", L"game");
     WriteText(small / L"Scene.pck", "scene");
-    const auto before = Snapshot(small.path());
-    InstallTranslation(small.path(), ui.desktop, ui);
-    EXPECT_EQ(Snapshot(small.path()), before);
+    const auto before = Snapshot(small.Path());
+    InstallTranslation(small.Path(), ui.desktop, ui);
+    EXPECT_EQ(Snapshot(small.Path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find(L"磁盘空间不足"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"磁盘空间不足"));
 }
 
 TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
@@ -515,8 +499,7 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     if (!::GetDiskFreeSpaceExW(L"T:\\", &free, &total, nullptr) || total.QuadPart > (64u << 20))
         GTEST_SKIP() << "no RAM disk as T: (the tests run as root only)";
     GameFolder full(L"T:", L"game");
-    WriteText(full / L"Scene.pck", "the game's own scene archive");
-    WriteText(full / L"Gameexe.dat", "the game's own configuration");
+    PutTheGamesOwnFiles(full.Path());
     // After the check, something else takes the disk until only the launcher and the scene
     // archive still fit.
     ui.onPause = [&](int) {
@@ -527,41 +510,38 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
         std::vector<std::byte> filler(static_cast<size_t>(now.QuadPart - keep));
         WriteBytes(L"T:\\filler.bin", filler);
     };
-    InstallTranslation(full.path(), ui.desktop, ui);
+    InstallTranslation(full.Path(), ui.desktop, ui);
     ::DeleteFileW(L"T:\\filler.bin");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     const auto scene = ReadBytes(full / L"Scene.pck");
-    EXPECT_TRUE(scene == Bytes(Entry(PayloadId::TranslatedScene)) ||
-                scene == Bytes(std::as_bytes(std::span("the game's own scene archive", 28))));
+    EXPECT_TRUE(scene == Bytes(Entry(PayloadId::TranslatedScene)) || scene == TextBytes(kOwnScene));
     const auto config = ReadBytes(full / L"Gameexe.dat");
-    EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) ||
-                config == Bytes(std::as_bytes(std::span("the game's own configuration", 28))));
-    for (const auto& [name, state] : Snapshot(full.path()))
-        EXPECT_EQ(name.find(L".tmp"), std::wstring::npos) << "temporary file left behind";
+    EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) || config == TextBytes(kOwnConfig));
+    for (const auto& [name, state] : Snapshot(full.Path()))
+        EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
     EXPECT_FALSE(FileExists(Link()));
 }
 
 TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstalls) {
     // A folder whose longest planned path is past 259 characters is refused; the message names
     // that path and its length, and a folder as much shorter as that path was too long installs.
-    const std::wstring deep = FolderOfLength(game.path(), 240);
-    WriteText(deep + L"\\Scene.pck", "the game's own scene archive");
-    const auto before = Snapshot(game.path());
+    const std::wstring deep = FolderOfLength(game.Path(), 240);
+    WriteText(deep + L"\\Scene.pck", kOwnScene);
+    const auto before = Snapshot(game.Path());
     InstallTranslation(deep, ui.desktop, ui);
-    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_EQ(Snapshot(game.Path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
-    EXPECT_NE(text.find(L"路径太长"), std::wstring::npos);
+    EXPECT_THAT(text, HasSubstr(L"路径太长"));
+    ASSERT_THAT(text, HasSubstr(deep + L"\\")) << "names a path in the game folder";
     const size_t start = text.find(deep + L"\\");
-    ASSERT_NE(start, std::wstring::npos) << "names a path in the game folder";
     const std::wstring longest = text.substr(start, text.find(L"\r\n", start) - start);
     ASSERT_GT(longest.size(), 259u);
-    EXPECT_NE(text.find(std::to_wstring(longest.size()) + L" 个字符"), std::wstring::npos);
+    EXPECT_THAT(text, HasSubstr(std::to_wstring(longest.size()) + L" 个字符"));
 
     const std::wstring fits = FolderOfLength(game / L"fits", 240 - (longest.size() - 259));
-    WriteText(fits + L"\\Scene.pck", "the game's own scene archive");
-    WriteText(fits + L"\\Gameexe.dat", "the game's own configuration");
+    PutTheGamesOwnFiles(fits);
     FakeUi fitting;
     fitting.desktop = ui.desktop;
     InstallTranslation(fits, fitting.desktop, fitting);
@@ -573,8 +553,8 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
 TEST_F(InstallTest, DesktopAtTheLongestUsablePathGetsItsShortcut) {
     // The shortcut's temporary file is the longest path on the desktop: exactly 259 characters.
     ui.desktop = FolderOfLength(desktopRoot / L"long", 258 - kTemporaryNameLength) + L"\\";
-    InstallTranslation(game.path(), ui.desktop, ui);
-    ExpectInstalled(game.path());
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
     EXPECT_EQ(Snapshot(ui.desktop).size(), 1u) << "only the shortcut is left on the desktop";
 }
 
@@ -597,8 +577,7 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchiv
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GameFolder folder;
-        WriteText(folder / L"Scene.pck", "the game's own scene archive");
-        WriteText(folder / L"Gameexe.dat", "the game's own configuration");
+        PutTheGamesOwnFiles(folder.Path());
         FakeUi player;
         player.desktop = ui.desktop;
         bool damaged = false;
@@ -617,15 +596,13 @@ TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchiv
                 return;
             }
         };
-        InstallTranslation(folder.path(), player.desktop, player);
+        InstallTranslation(folder.Path(), player.desktop, player);
         ASSERT_TRUE(damaged);
         ASSERT_EQ(player.messages.size(), 1u);
         EXPECT_EQ(player.messages[0].caption, L"安装失败");
-        EXPECT_NE(player.messages[0].text.find(L"图片包已损坏"), std::wstring::npos)
-            << Utf8(player.messages[0].text);
-        EXPECT_NE(player.messages[0].text.find(pictures[victim].name), std::wstring::npos)
-            << "names the entry";
-        EXPECT_EQ(player.messages[0].text.find(L"杀毒软件"), std::wstring::npos);
+        EXPECT_THAT(player.messages[0].text, HasSubstr(L"图片包已损坏"));
+        EXPECT_THAT(player.messages[0].text, HasSubstr(pictures[victim].name)) << "names the entry";
+        EXPECT_THAT(player.messages[0].text, Not(HasSubstr(L"杀毒软件")));
         // Stopped where the damage was found: the pictures before it are in place, none from it on,
         // and no later step ran.
         EXPECT_TRUE(FileExists(folder / (L"g00\\" + pictures[victim - 1].name)) ||
@@ -650,34 +627,32 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     // The shortcut is saved by way of a temporary file on the desktop, too.
     WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "left by a killed run");
     WriteText(ui.desktop + L"~velmora-notes.tmp", "the player's");
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_FALSE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
     EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-notes.tmp"));
-    for (const wchar_t* name : ours)
-        EXPECT_FALSE(FileExists(game / name)) << "left over: " << std::string(name, name + wcslen(name));
-    for (const wchar_t* name : theirs)
-        EXPECT_TRUE(FileExists(game / name)) << "removed: " << std::string(name, name + wcslen(name));
-    ExpectInstalled(game.path());
+    for (const wchar_t* name : ours) EXPECT_FALSE(FileExists(game / name)) << "left over: " << name;
+    for (const wchar_t* name : theirs) EXPECT_TRUE(FileExists(game / name)) << "removed: " << name;
+    ExpectInstalled(game.Path());
 }
 
 TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
     // While the install pauses, a second copy is started in the same folder, spelt in capitals.
-    std::wstring upper = game.path();
+    std::wstring upper = game.Path();
     ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
     FakeUi second;
     second.desktop = ui.desktop;
     bool same = false;
     ui.onPause = [&](int) {
-        const auto before = Snapshot(game.path());
+        const auto before = Snapshot(game.Path());
         InstallTranslation(upper, second.desktop, second);
-        same = Snapshot(game.path()) == before;
+        same = Snapshot(game.Path()) == before;
     };
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_TRUE(same) << "the second copy changed the folder";
     ASSERT_EQ(second.messages.size(), 1u);
     EXPECT_EQ(second.messages[0].text, text::kAnotherCopyAtWork);
     EXPECT_EQ(second.messages[0].caption, L"安装失败");
-    ExpectInstalled(game.path());
+    ExpectInstalled(game.Path());
     // Once the first has ended, the folder is free again.
     FakeUi third;
     third.desktop = ui.desktop;
@@ -687,7 +662,7 @@ TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
 }
 
 TEST_F(InstallTest, HoldsOffShutdownFromBeforeTheCheckUntilTheEnd) {
-    InstallTranslation(game.path(), ui.desktop, ui);
+    InstallTranslation(game.Path(), ui.desktop, ui);
     const auto& e = ui.events;
     ASSERT_FALSE(e.empty());
     EXPECT_EQ(e.front(), L"block:正在安装汉化，请稍候…");
@@ -700,7 +675,7 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     // save the link with "?" in their place.
     GameFolder hangul(L"", L"게임");
     WriteText(hangul / L"Scene.pck", "scene");
-    InstallTranslation(hangul.path(), ui.desktop, ui);
+    InstallTranslation(hangul.Path(), ui.desktop, ui);
     ASSERT_GE(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"成功啦");
     const auto link = ReadShortcut(Link());
@@ -711,9 +686,9 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     EXPECT_FALSE(link.has_value()) << "a link that does not lead to the launcher is left on the desktop";
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].caption, L"未能创建快捷方式");
-    EXPECT_NE(ui.messages[1].text.find(Link()), std::wstring::npos);
-    EXPECT_NE(ui.messages[1].text.find(L"原因："), std::wstring::npos);
-    EXPECT_NE(ui.messages[1].text.find(hangul / L"mirelo_chs.exe"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[1].text, HasSubstr(Link()));
+    EXPECT_THAT(ui.messages[1].text, HasSubstr(L"原因："));
+    EXPECT_THAT(ui.messages[1].text, HasSubstr(hangul / L"mirelo_chs.exe"));
 }
 
 // Run by tests/unit/another-users-file.sh, which gives the game folder's Scene.pck to root.
@@ -743,18 +718,17 @@ TEST_F(AnotherUsersFile,
         EXPECT_EQ(Snapshot(Folder()), before);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
-        EXPECT_NE(asked.questions[0].text.find(scene), std::wstring::npos);
-        EXPECT_NE(asked.questions[0].text.find(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)),
-                  std::wstring::npos);
+        EXPECT_THAT(asked.questions[0].text, HasSubstr(scene));
+        EXPECT_THAT(asked.questions[0].text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
         const bool restarted =
             std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
         EXPECT_EQ(restarted, yes);
         if (yes) continue;
         ASSERT_EQ(asked.messages.size(), 1u);
         const std::wstring& text = asked.messages[0].text;
-        EXPECT_NE(text.find(scene), std::wstring::npos);
-        EXPECT_NE(text.find(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)), std::wstring::npos);
-        EXPECT_EQ(text.find(L"只读"), std::wstring::npos) << "not a read-only file: " << Utf8(text);
+        EXPECT_THAT(text, HasSubstr(scene));
+        EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
+        EXPECT_THAT(text, Not(HasSubstr(L"只读"))) << "not a read-only file";
     }
     // A copy that has administrator rights already is neither asked nor told to get them.
     FakeUi elevated;
@@ -766,9 +740,9 @@ TEST_F(AnotherUsersFile,
     EXPECT_TRUE(elevated.questions.empty());
     ASSERT_EQ(elevated.messages.size(), 1u);
     const std::wstring& text = elevated.messages[0].text;
-    EXPECT_NE(text.find(scene), std::wstring::npos);
-    EXPECT_NE(text.find(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)), std::wstring::npos);
-    EXPECT_EQ(text.find(L"以管理员身份运行"), std::wstring::npos) << Utf8(text);
+    EXPECT_THAT(text, HasSubstr(scene));
+    EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
+    EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
 }
 
 }  // namespace

@@ -108,8 +108,7 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
 
     // The folder as a player has it before the procedure: for the uninstall, after an install.
     void Prepare(const GameFolder& game, const GameFolder& desktop) {
-        WriteText(game / L"Scene.pck", "the game's own scene archive");
-        WriteText(game / L"Gameexe.dat", "the game's own configuration");
+        PutTheGamesOwnFiles(game.Path());
         WriteText(game / L"reg.ini", "[reg]");
         ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
         WriteText(game / L"g00\\foreign.g00", "not one of ours");
@@ -118,8 +117,8 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
             WriteText(game / L"data2.bin", "left by an uninstall");
         if (GetParam().procedure == Procedure::Uninstall) {
             FakeUi ui;
-            ui.desktop = desktop.path() + L"\\";
-            InstallTranslation(game.path(), ui.desktop, ui);
+            ui.desktop = desktop.Path() + L"\\";
+            InstallTranslation(game.Path(), ui.desktop, ui);
             ASSERT_EQ(ui.messages.size(), 1u);
             ASSERT_EQ(ui.messages[0].caption, L"成功啦");
             WriteText(game / L"patch.xp3", "xp3");
@@ -129,8 +128,8 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
     // Runs the procedure once, in-process and to the end; the success caption it showed.
     std::wstring RunToTheEnd(const GameFolder& game, const GameFolder& desktop) {
         FakeUi ui;
-        ui.desktop = desktop.path() + L"\\";
-        RunProcedure(GetParam().procedure, game.path(), ui);
+        ui.desktop = desktop.Path() + L"\\";
+        RunProcedure(GetParam().procedure, game.Path(), ui);
         return ui.messages.empty() ? std::wstring() : ui.messages[0].caption;
     }
 
@@ -149,31 +148,31 @@ TEST_P(KillTest, EveryFileOldOrNewAndTheNextRunFinishes) {
     GameFolder reference, referenceDesktop{L"", L"desktop"};
     Prepare(reference, referenceDesktop);
     ASSERT_EQ(RunToTheEnd(reference, referenceDesktop), SuccessCaption());
-    const auto complete = Snapshot(reference.path());
+    const auto complete = Snapshot(reference.Path());
 
     GameFolder game, desktop{L"", L"desktop"};
     Prepare(game, desktop);
-    const auto before = Snapshot(game.path());
-    ASSERT_EQ(RunChild({GetParam().procedure, GetParam().step, game.path(), desktop.path() + L"\\"}), kKilled)
+    const auto before = Snapshot(game.Path());
+    ASSERT_EQ(RunChild({GetParam().procedure, GetParam().step, game.Path(), desktop.Path() + L"\\"}), kKilled)
         << "the child did not die at its step";
 
-    const auto killed = Snapshot(game.path());
+    const auto killed = Snapshot(game.Path());
     for (const auto& [name, state] : killed) {
         if (IsScratch(name)) continue;
         const auto old = before.find(name);
         const auto done = complete.find(name);
         const bool isOld = old != before.end() && old->second == state;
         const bool isNew = done != complete.end() && done->second == state;
-        EXPECT_TRUE(isOld || isNew) << "neither old nor new: " << std::string(name.begin(), name.end());
+        EXPECT_TRUE(isOld || isNew) << "neither old nor new: " << name;
     }
     for (const auto& [name, state] : complete) {
         if (before.contains(name)) {
-            EXPECT_TRUE(killed.contains(name)) << "gone: " << std::string(name.begin(), name.end());
+            EXPECT_TRUE(killed.contains(name)) << "gone: " << name;
         }
     }
 
     EXPECT_EQ(RunToTheEnd(game, desktop), SuccessCaption()) << "the next run does not finish the job";
-    EXPECT_EQ(Snapshot(game.path()), complete);
+    EXPECT_EQ(Snapshot(game.Path()), complete);
     if (GetParam().procedure == Procedure::Install) {
         EXPECT_TRUE(FileExists(desktop / L"Velmora.lnk"));
     }

@@ -84,11 +84,11 @@ TEST(Folders, NearestExistingFolderWalksUpToOneThatIsThere) {
         std::wstring path;
         std::wstring nearest;
     } cases[] = {
-        {game.path(), game.path()},
-        {game / L"missing", game.path()},
-        {game / L"missing\\deeper\\still", game.path()},
-        {game / L"file.txt", game.path()},
-        {game / L"file.txt\\below", game.path()},
+        {game.Path(), game.Path()},
+        {game / L"missing", game.Path()},
+        {game / L"missing\\deeper\\still", game.Path()},
+        {game / L"file.txt", game.Path()},
+        {game / L"file.txt\\below", game.Path()},
         {L"", L""},
         {L"relative-and-missing", L""},
     };
@@ -104,7 +104,7 @@ TEST(Folders, CreateDirectoriesMakesEveryMissingFolderOrNamesTheOneItCouldNot) {
     } cases[] = {
         {game / L"a\\b\\c", L""},
         {game / L"a\\b\\d\\", L""},
-        {game.path(), L""},
+        {game.Path(), L""},
         {game / L"file.txt\\sub", game / L"file.txt"},
     };
     for (const auto& c : cases) {

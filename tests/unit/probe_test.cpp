@@ -2,6 +2,7 @@
 // close request, or the usage notice and the window.
 #include "installer/probe.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,8 @@
 
 namespace velmora {
 namespace {
+
+using ::testing::HasSubstr;
 
 using testing::FakeUi;
 using testing::GameFolder;
@@ -47,7 +50,7 @@ TEST(ProbeGameDirectory, TableOfGameFolders) {
         GameFolder folder;
         c.prepare(folder);
         FakeUi ui;
-        ProbeGameDirectory(folder.path(), ui);
+        ProbeGameDirectory(folder.Path(), ui);
 
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
@@ -76,7 +79,7 @@ TEST(ProbeGameDirectory, LooksInTheProgramsOwnFolderNotInTheCurrentDirectory) {
         << "the test program's folder must have no Scene.pck";
     wchar_t saved[MAX_PATH];
     ::GetCurrentDirectoryW(MAX_PATH, saved);
-    ASSERT_TRUE(::SetCurrentDirectoryW(current.path().c_str()));
+    ASSERT_TRUE(::SetCurrentDirectoryW(current.Path().c_str()));
     FakeUi ui;
     ProbeGameDirectory(own, ui);
     ::SetCurrentDirectoryW(saved);
@@ -124,7 +127,7 @@ TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
     for (bool withScene : {false, true}) {
         SCOPED_TRACE(withScene ? "with Scene.pck" : "without Scene.pck");
         GameFolder root;
-        const std::wstring deep = FolderOfAtLeast(root.path(), 260);
+        const std::wstring deep = FolderOfAtLeast(root.Path(), 260);
         if (withScene) testing::WriteText(deep + L"\\Scene.pck", "scene");
         FakeUi ui;
         ProbeGameDirectory(deep, ui);
@@ -135,9 +138,9 @@ TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
         }
         const std::wstring& text = ui.messages[0].text;
         EXPECT_EQ(ui.messages[0].caption, kErrorCaption);
-        EXPECT_NE(text.find(L"路径太长"), std::wstring::npos);
-        EXPECT_NE(text.find(deep + L"\\Scene.pck"), std::wstring::npos) << "names the path";
-        EXPECT_NE(text.find(std::to_wstring(deep.size() + 10) + L" 个字符"), std::wstring::npos);
+        EXPECT_THAT(text, HasSubstr(L"路径太长"));
+        EXPECT_THAT(text, HasSubstr(deep + L"\\Scene.pck")) << "names the path";
+        EXPECT_THAT(text, HasSubstr(std::to_wstring(deep.size() + 10) + L" 个字符"));
         EXPECT_EQ(ui.events.back(), L"close");
         FakeUi quiet;
         EXPECT_FALSE(CheckGameFolderOrExplain(deep, quiet));

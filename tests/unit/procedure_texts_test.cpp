@@ -1,6 +1,7 @@
 // The messages of the check before any change: file, Windows reason, advice; honest figures.
 #include "installer/procedure_texts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/win_error.h"
@@ -8,6 +9,9 @@
 
 namespace velmora::testing {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr uint64_t kMegabyte = 1 << 20;
 
@@ -24,8 +28,8 @@ TEST_P(DiskRoomMessage, NeverReadsAsIfTheNeedFitted) {
     p.needed = GetParam().needed;
     p.available = GetParam().available;
     const std::wstring text = text::PreflightMessage(p);
-    EXPECT_NE(text.find(std::wstring(L"需要约 ") + GetParam().needText + L"，"), std::wstring::npos);
-    EXPECT_NE(text.find(std::wstring(L"只剩 ") + GetParam().roomText + L"。"), std::wstring::npos);
+    EXPECT_THAT(text, HasSubstr(std::wstring(L"需要约 ") + GetParam().needText + L"，"));
+    EXPECT_THAT(text, HasSubstr(std::wstring(L"只剩 ") + GetParam().roomText + L"。"));
 }
 
 const RoomCase kRoomCases[] = {
@@ -52,6 +56,7 @@ TEST_P(RefusalMessage, NamesTheFileThenTheWindowsReasonThenTheAdvice) {
     const std::wstring path = L"D:\\Games\\Velmora\\Scene.pck";
     const PreflightResult p{GetParam().obstacle, path, GetParam().code, L"", 0, 0};
     const std::wstring text = text::PreflightMessage(p, GetParam().elevated);
+    SCOPED_TRACE(::testing::PrintToString(text));  // the order checks below then show the text
     const size_t named = text.find(path);
     const size_t reason = text.find(L"原因：" + text::WindowsReason(GetParam().code));
     const size_t advice = text.find(GetParam().advice);
@@ -61,9 +66,9 @@ TEST_P(RefusalMessage, NamesTheFileThenTheWindowsReasonThenTheAdvice) {
     EXPECT_LT(named, reason);
     EXPECT_LT(reason, advice);
     if (GetParam().notAdvice) {
-        EXPECT_EQ(text.find(GetParam().notAdvice), std::wstring::npos);
+        EXPECT_THAT(text, Not(HasSubstr(GetParam().notAdvice)));
     }
-    EXPECT_NE(text.find(L"游戏目录中的文件都没有改动。"), std::wstring::npos);
+    EXPECT_THAT(text, HasSubstr(L"游戏目录中的文件都没有改动。"));
 }
 
 const RefusalCase kRefusals[] = {
@@ -106,6 +111,7 @@ TEST_P(StopMessage, NamesTheStepTheChangesAndOnlyTrueAdvice) {
     const StopCase& c = GetParam();
     const std::wstring text = c.procedure == Procedure::Install ? text::InstallStoppedMessage(c.stop)
                                                                 : text::UninstallStoppedMessage(c.stop);
+    SCOPED_TRACE(::testing::PrintToString(text));  // the order checks below then show the text
     size_t at = text.find(c.stop.path);
     ASSERT_NE(at, std::wstring::npos);
     EXPECT_LT(text.find(c.doing), at) << "does not say what the step was doing";
@@ -118,7 +124,7 @@ TEST_P(StopMessage, NamesTheStepTheChangesAndOnlyTrueAdvice) {
         if (found != std::wstring::npos) at = found;
     }
     for (const wchar_t* phrase : c.notSaid)
-        EXPECT_EQ(text.find(phrase), std::wstring::npos) << "says: " << ::testing::PrintToString(phrase);
+        EXPECT_THAT(text, Not(HasSubstr(phrase))) << "says: " << ::testing::PrintToString(phrase);
 }
 
 using Step = text::StopReport::Step;

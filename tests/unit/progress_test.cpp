@@ -59,11 +59,8 @@ void ExpectRisesToOneHundred(const FakeUi& ui) {
 
 class ProgressTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        WriteText(game / L"Scene.pck", "the game's own scene archive");
-        WriteText(game / L"Gameexe.dat", "the game's own configuration");
-    }
-    std::wstring Desktop() const { return desktop.path() + L"\\"; }
+    void SetUp() override { PutTheGamesOwnFiles(game.Path()); }
+    std::wstring Desktop() const { return desktop.Path() + L"\\"; }
     ComInitialization com;  // the shortcut is saved through COM, as in the program
     GameFolder desktop;
     GameFolder game;
@@ -71,7 +68,7 @@ class ProgressTest : public ::testing::Test {
 
 TEST_F(ProgressTest, InstallRisesToOneHundred) {
     FakeUi ui;
-    ASSERT_EQ(InstallTranslation(game.path(), Desktop(), ui), Outcome::Done);
+    ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
     ExpectRisesToOneHundred(ui);
 }
 
@@ -79,10 +76,10 @@ TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
     for (bool xp3 : {false, true}) {
         SCOPED_TRACE(xp3 ? "with patch.xp3" : "without patch.xp3");
         FakeUi installUi;
-        ASSERT_EQ(InstallTranslation(game.path(), Desktop(), installUi), Outcome::Done);
+        ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), installUi), Outcome::Done);
         if (xp3) WriteText(game / L"patch.xp3", "xp3");
         FakeUi ui;
-        ASSERT_EQ(UninstallTranslation(game.path(), ui), Outcome::Done);
+        ASSERT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
         ExpectRisesToOneHundred(ui);
     }
 }
@@ -117,7 +114,7 @@ TEST_F(ProgressTest, AnArchiveOfManyEntriesMovesTheBarWithinItsStep) {
         if (swapped && !IsUnpackStatus(status) && !std::exchange(restored, true))
             WriteBytes(game / L"data.bin", embedded);
     };
-    ASSERT_EQ(InstallTranslation(game.path(), Desktop(), ui), Outcome::Done);
+    ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
     ASSERT_TRUE(swapped && restored);
     EXPECT_TRUE(FileExists(game / L"g00\\many_129.txt"));
     ExpectRisesToOneHundred(ui);
@@ -138,7 +135,7 @@ TEST_P(StoppedProcedure, NeverShowsOneHundred) {
     const StopCase& c = GetParam();
     if (c.uninstall) {
         FakeUi installUi;
-        ASSERT_EQ(InstallTranslation(game.path(), Desktop(), installUi), Outcome::Done);
+        ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), installUi), Outcome::Done);
     }
     const std::vector<ArchiveMember> pictures =
         *ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
@@ -159,7 +156,7 @@ TEST_P(StoppedProcedure, NeverShowsOneHundred) {
         ::CreateDirectoryW((path + L"\\inside").c_str(), nullptr);
     };
     const Outcome outcome =
-        c.uninstall ? UninstallTranslation(game.path(), ui) : InstallTranslation(game.path(), Desktop(), ui);
+        c.uninstall ? UninstallTranslation(game.Path(), ui) : InstallTranslation(game.Path(), Desktop(), ui);
     ASSERT_EQ(outcome, Outcome::Stopped);
     ASSERT_FALSE(ui.percents.empty());
     EXPECT_TRUE(std::is_sorted(ui.percents.begin(), ui.percents.end()));

@@ -26,8 +26,10 @@ std::vector<std::byte> Pattern(size_t size, int seed) {
     return bytes;
 }
 
-// Sizes around the reader's 256 KB piece, an empty file, and a few larger than it.
-constexpr size_t kSizes[] = {0, 1, 4096, (256u << 10) - 1, 256u << 10, (256u << 10) + 1, 3u << 20};
+// Sizes around the reader's piece and around four of them, an empty file, and one of many pieces.
+constexpr size_t kPiece = 64u << 10;  // what read_back.cpp reads at a time
+constexpr size_t kSizes[] = {
+    0, 1, 4096, kPiece - 1, kPiece, kPiece + 1, 4 * kPiece - 1, 4 * kPiece, 4 * kPiece + 1, 3u << 20};
 
 TEST(ReadBackFiles, GivesEachFileItsOwnSizeAndCrcInTheOrderAsked) {
     GameFolder folder;

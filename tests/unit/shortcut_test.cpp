@@ -78,7 +78,7 @@ TEST_F(CreateShortcutTest, SavesVelmoraLnkThatPointsToTheLauncher) {
     ShortcutSettings settings;
     settings.target = game / L"mirelo_chs.exe";
     settings.description = L"Quillet汉化组";
-    settings.workingDirectory = game.path() + L"\\";
+    settings.workingDirectory = game.Path() + L"\\";
 
     const Status saved = CreateShortcut(desktop + L"Velmora", settings);
 
@@ -107,7 +107,7 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
     ShortcutSettings old;
     old.target = game / L"mirelo_chs.exe";
     ASSERT_TRUE(CreateShortcut(desktop / L"Velmora", old).ok());
-    const auto before = velmora::testing::Snapshot(desktop.path());
+    const auto before = velmora::testing::Snapshot(desktop.Path());
     ASSERT_EQ(before.size(), 1u);
 
     // Hangul is outside the ANSI code page of every locale the tests run under: the shell may
@@ -118,11 +118,11 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
     const Status saved = CreateShortcut(desktop / L"Velmora", lost);
     if (saved.ok()) {
         EXPECT_EQ(Load(desktop / L"Velmora.lnk").target, lost.target) << "a saved link must be right";
-        EXPECT_EQ(velmora::testing::Snapshot(desktop.path()).size(), 1u);
+        EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u);
         GTEST_SKIP() << "this shell keeps Hangul in a link's target";
     }
     EXPECT_EQ(saved.failure().path, desktop / L"Velmora.lnk");
-    EXPECT_EQ(velmora::testing::Snapshot(desktop.path()), before);
+    EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()), before);
     EXPECT_EQ(Load(desktop / L"Velmora.lnk").target, old.target);
 }
 

@@ -1,34 +1,36 @@
 // The uninstall procedure run in-process against real temporary game folders.
 #include "installer/uninstall.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
 
 #include "base/owners.h"
-#include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "payload/catalogue.h"
+#include "procedure_fixture.h"
+#include "tests/support/text.h"
 
 namespace velmora::testing {
 namespace {
 
-std::vector<std::byte> Bytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
-std::vector<std::byte> Entry(PayloadId id) { return Bytes(PayloadCatalogue::Get(id).bytes); }
-std::vector<std::byte> Text(std::string_view t) {
-    return Bytes(std::as_bytes(std::span(t.data(), t.size())));
+using ::testing::HasSubstr;
+
+std::vector<std::byte> Entry(PayloadId id) {
+    const auto bytes = PayloadCatalogue::Get(id).bytes;
+    return {bytes.begin(), bytes.end()};
 }
 
-class UninstallTest : public ::testing::Test {
+// `ui` is the uninstall's; the install before it reports to a fake of its own.
+class UninstallTest : public ProcedureTest {
    protected:
     void SetUp() override {
-        installUi.desktop = desktop.path() + L"\\";
-        WriteText(game / L"Scene.pck", "an older scene archive");
-        WriteText(game / L"Gameexe.dat", "an older configuration");
+        ProcedureTest::SetUp();
+        installUi.desktop = ui.desktop;
     }
     void Install() {
-        InstallTranslation(game.path(), installUi.desktop, installUi);
+        InstallTranslation(game.Path(), installUi.desktop, installUi);
         ASSERT_EQ(installUi.messages.size(), 1u);
         ASSERT_EQ(installUi.messages[0].caption, L"成功啦");
     }
@@ -46,8 +48,7 @@ class UninstallTest : public ::testing::Test {
         EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), Entry(PayloadId::StockConfig));
         for (const wchar_t* gone :
              {L"mirelo_chs.exe", L"patch.xp3", L"data.bin", L"data2.bin", L"SiglusUniversalPatch.dll"})
-            EXPECT_FALSE(FileExists(game / gone))
-                << "still there: " << std::string(gone, gone + wcslen(gone));
+            EXPECT_FALSE(FileExists(game / gone)) << "still there: " << gone;
         const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
         ASSERT_TRUE(pictures.has_value());
         for (const ArchiveMember& m : *pictures) {
@@ -58,11 +59,7 @@ class UninstallTest : public ::testing::Test {
         EXPECT_EQ(ui.pauses, (std::vector<int>{1000, 5000}));
     }
 
-    ComInitialization com;  // the install's shortcut is saved through COM, as in the program
-    GameFolder game;
-    GameFolder desktop{L"", L"desktop"};
     FakeUi installUi;
-    FakeUi ui;
 };
 
 // Folders without an installed translation: only the box, and nothing changes.
@@ -78,10 +75,10 @@ TEST_P(UninstallNotInstalled, SaysSoAndChangesNothing) {
     WriteText(game / L"data.bin", "left over");
     WriteBytes(game / L"Scene.pck", Entry(PayloadId::TranslatedScene));
     GetParam().prepare(game);
-    const auto before = Snapshot(game.path());
-    UninstallTranslation(game.path(), ui);
+    const auto before = Snapshot(game.Path());
+    UninstallTranslation(game.Path(), ui);
     ExpectOnlyMessage(L"您还没有安装汉化", L"错误", MB_ICONINFORMATION);
-    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_EQ(Snapshot(game.Path()), before);
     EXPECT_TRUE(ui.pauses.empty());
 }
 
@@ -99,12 +96,12 @@ TEST_F(UninstallTest, AfterInstallPutsTheGamesOwnFilesBackAndLeavesTheRest) {
     Install();
     WriteText(game / L"reg.ini", "[reg]");
     WriteText(game / L"patch.xp3", "xp3");
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
-    EXPECT_EQ(ReadBytes(game / L"SiglusEnginePatch.ini"), Text("P"));
-    EXPECT_EQ(ReadBytes(game / L"reg.ini"), Text("[reg]"));
-    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), Text("foreign"));
-    EXPECT_TRUE(FileExists(installUi.desktop + L"Velmora.lnk"));
+    EXPECT_EQ(ReadBytes(game / L"SiglusEnginePatch.ini"), TextBytes("P"));
+    EXPECT_EQ(ReadBytes(game / L"reg.ini"), TextBytes("[reg]"));
+    EXPECT_EQ(ReadBytes(game / L"g00\\foreign.g00"), TextBytes("foreign"));
+    EXPECT_TRUE(FileExists(Link()));
 }
 
 // The uninstall only deletes the translation's own files: as the install replaces read-only
@@ -114,13 +111,13 @@ TEST_F(UninstallTest, ReadOnlyFilesItDeletesGoAllTheSame) {
     WriteText(game / L"patch.xp3", "xp3");
     for (const wchar_t* name : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"patch.xp3"})
         ASSERT_TRUE(::SetFileAttributesW((game / name).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Done);
+    EXPECT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
     ExpectUninstalled();
 }
 
 TEST_F(UninstallTest, LauncherInAnotherCaseWithoutXp3AndWithoutPictureFolder) {
     WriteBytes(game / L"MIRELO_CHS.EXE", Entry(PayloadId::TranslatedExecutable));
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
     EXPECT_TRUE(FolderExists(game / L"g00"));
 }
@@ -130,14 +127,14 @@ TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
     UniqueFile running(::CreateFileW((game / L"mirelo_chs.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                      nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(running);
-    const auto before = Snapshot(game.path());
-    UninstallTranslation(game.path(), ui);
+    const auto before = Snapshot(game.Path());
+    UninstallTranslation(game.Path(), ui);
     running.Reset();
-    EXPECT_EQ(Snapshot(game.path()), before);
+    EXPECT_EQ(Snapshot(game.Path()), before);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
     EXPECT_EQ(ui.messages[0].icon, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_NE(ui.messages[0].text.find(game / L"mirelo_chs.exe"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"mirelo_chs.exe"));
 }
 
 TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
@@ -148,17 +145,17 @@ TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
             taken.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       0, nullptr));
     };
-    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Stopped);
+    EXPECT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Stopped);
     ASSERT_TRUE(taken);
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Entry(PayloadId::TranslatedScene)) << "the old archive, whole";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"卸载失败");
-    EXPECT_NE(ui.messages[0].text.find(game / L"Scene.pck"), std::wstring::npos);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"Scene.pck"));
     EXPECT_TRUE(FileExists(game / L"mirelo_chs.exe")) << "kept, so the uninstall can be run again";
 
     ui = FakeUi();
-    EXPECT_EQ(UninstallTranslation(game.path(), ui), Outcome::Done);
+    EXPECT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
     ExpectUninstalled();
 }
 
@@ -183,7 +180,7 @@ TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
             held = GetParam().spoil(game);
         }
     };
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     held.Reset();
     ASSERT_TRUE(spoiled);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -192,7 +189,7 @@ TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
     EXPECT_TRUE(FileExists(game / L"patch.xp3"));
 
     ui = FakeUi();
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
 }
 
@@ -220,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, UninstallStopped, ::testing::ValuesIn(kUninstall
 TEST_F(UninstallTest, LauncherAndXp3AreTheLastChangesBeforeTheSuccessMessage) {
     Install();
     WriteText(game / L"patch.xp3", "xp3");
-    UninstallTranslation(game.path(), ui);
+    UninstallTranslation(game.Path(), ui);
     ExpectUninstalled();
     // The last steps, then the bar at 100 % under the last step's line.
     ASSERT_GE(ui.statuses.size(), 4u);

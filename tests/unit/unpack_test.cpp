@@ -167,7 +167,7 @@ TEST(UnpackArchive, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten) {
         std::replace(shown.begin(), shown.end(), L'/', L'\\');
         EXPECT_EQ(result.failure.path, shown);
         // Everything the unpack may have written lies in the game folder, or where the name points.
-        const auto files = Snapshot(game.path());
+        const auto files = Snapshot(game.Path());
         EXPECT_EQ(files.size(), 3u) << "expected only data.bin, g00 and g00\\first.g00";
         EXPECT_TRUE(files.count(L"g00\\first.g00"));
         wchar_t full[MAX_PATH];

@@ -1,0 +1,27 @@
+// The installer started in a game folder of its own, the way most GUI tests begin.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "tests/gui/driver.h"
+#include "tests/gui/game_folder.h"
+
+namespace velmora::gui {
+
+class StartedInstaller {
+   public:
+    // Makes a game folder named `name` with VelmoraPatch.exe and Scene.pck and starts the installer
+    // there; a folder that cannot be made or a start that fails fails the test, so call it under
+    // ASSERT_NO_FATAL_FAILURE.
+    void Start(std::wstring_view name);
+
+    GameFolder& Folder() { return *folder_; }
+    InstallerRun& Run() { return *run_; }
+
+   private:
+    std::unique_ptr<GameFolder> folder_;
+    std::unique_ptr<InstallerRun> run_;  // declared after the folder: it ends before the folder goes
+};
+
+}  // namespace velmora::gui
