@@ -85,10 +85,11 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
     velmora::UnattendedUserInterface ui(line.quiet);
     if (line.mode == CommandLine::Mode::Bad) {
         ui.ApplySkin();
-        ui.ShowMessage(velmora::text::kUsage.text, velmora::text::kUsage.caption, MB_ICONERROR);
+        ui.ShowMessage(velmora::text::kCommandLineUsage.text, velmora::text::kCommandLineUsage.caption,
+                       MB_ICONERROR);
         return velmora::exit_code::kBadArguments;
     }
-    if (!velmora::FindGameDirectory(runDirectory, ui)) return velmora::exit_code::kNotInGameFolder;
+    if (!velmora::CheckGameFolderOrExplain(runDirectory, ui)) return velmora::exit_code::kNotInGameFolder;
     // /desktop names the folder of the user who started a restart with administrator rights.
     const std::wstring desktop = line.desktop.empty() ? velmora::DesktopDirectory() : line.desktop;
     const velmora::Outcome outcome = line.mode == CommandLine::Mode::Install

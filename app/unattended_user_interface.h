@@ -27,7 +27,7 @@ class UnattendedUserInterface final : public UserInterface {
     void WaitWhileHeld(int milliseconds) override;
     // There is no window: progress goes nowhere, and show and close have nothing to act on.
     void ShowProgress(std::wstring_view, int) override {}
-    void Idle() override {}
+    void HideProgress() override {}
     void ShowWindow() override {}
     void RequestClose() override {}
     // Held off by a hidden window, as the main window holds it off in the window's run.

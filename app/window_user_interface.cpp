@@ -46,7 +46,7 @@ void WindowUserInterface::ShowProgress(std::wstring_view status, int percent) {
     window_.ShowProgress(status, percent);
 }
 
-void WindowUserInterface::Idle() { window_.HideProgress(); }
+void WindowUserInterface::HideProgress() { window_.HideProgress(); }
 
 void WindowUserInterface::BlockShutdown(std::wstring_view reason) { window_.BlockShutdown(reason); }
 

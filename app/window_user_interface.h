@@ -20,7 +20,7 @@ class WindowUserInterface final : public UserInterface {
     void Pause(int milliseconds) override;
     void WaitWhileHeld(int milliseconds) override;
     void ShowProgress(std::wstring_view status, int percent) override;
-    void Idle() override;
+    void HideProgress() override;
     void BlockShutdown(std::wstring_view reason) override;
     void AllowShutdown() override;
     void ShowWindow() override;

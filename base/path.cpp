@@ -9,13 +9,8 @@ bool HasDriveLetter(std::wstring_view path) { return path.size() >= 2 && path[1]
 
 }  // namespace
 
-std::wstring GamePath(std::wstring_view folder, std::wstring_view relativeName) {
-    std::wstring path(folder);
-    path += relativeName;
-    return path;
-}
-
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
+    if (!folder.empty() && name.starts_with(L'\\')) name.remove_prefix(1);
     std::wstring path = WithTrailingBackslash(folder);
     path += name;
     return path;

@@ -8,12 +8,9 @@
 
 namespace velmora {
 
-// A game-folder path: the folder followed by a relative name that begins with a backslash
-// ("D:\Games\Velmora" and "\g00" give "D:\Games\Velmora\g00").
-std::wstring GamePath(std::wstring_view folder, std::wstring_view relativeName);
-
-// The folder and a name with one backslash between them, whether or not the folder ends in
-// one; an empty folder gives the name alone.
+// The folder and a name with one backslash between them, whether or not the folder ends in one
+// or the name begins with one ("D:\Games\Velmora" and "\g00" or "g00" give
+// "D:\Games\Velmora\g00"); an empty folder gives the name alone.
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
 
 // The path with a backslash at its end, added only when it has none; "" stays "".

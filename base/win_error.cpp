@@ -1,11 +1,9 @@
 // Error text from FormatMessageW, in one place.
 #include "base/win_error.h"
 
-#include "base/decimal.h"
-
 namespace velmora {
 
-std::wstring WindowsErrorText(DWORD code) {
+std::wstring SystemErrorText(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -15,7 +13,6 @@ std::wstring WindowsErrorText(DWORD code) {
     while (!text.empty() &&
            (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
-    if (text.empty()) text = L"错误 " + DecimalText(code);
     return text;
 }
 

@@ -32,7 +32,8 @@ class [[nodiscard]] Status {
     WinFailure failure_;
 };
 
-// The system's text for an error code, without the trailing line break; "错误 N" when there is none.
-std::wstring WindowsErrorText(DWORD code);
+// The system's own text for an error code (FormatMessageW), without the trailing line break and
+// full stop; "" when the system has none (the caller words that case for the user).
+std::wstring SystemErrorText(DWORD code);
 
 }  // namespace velmora

@@ -30,7 +30,7 @@ class QuietUi : public UserInterface {
     // A file held by another program is waited for as in the program: the time counts.
     void WaitWhileHeld(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
     void ShowProgress(std::wstring_view status, int) override { Mark(std::wstring(status)); }
-    void Idle() override {}
+    void HideProgress() override {}
     void BlockShutdown(std::wstring_view) override {}
     void AllowShutdown() override {}
     void ShowWindow() override {}

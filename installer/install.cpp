@@ -16,20 +16,6 @@ std::wstring ShortcutFile(const std::wstring& desktop) {
     return ShortcutFileName(desktop + text::kShortcutName);
 }
 
-ChangePlan InstallPlan(const ProcedureSteps& steps, const std::wstring& desktop) {
-    ChangePlan plan = steps.PlanWithPictures();
-    plan.deleted = {steps.Path(relative_name::kRegistration), steps.Path(relative_name::kUninstallArchive)};
-    if (!desktop.empty()) plan.shortcuts = {ShortcutFile(desktop)};
-    plan.replaced = {steps.Path(relative_name::kInstallArchive), steps.Path(relative_name::kLauncher),
-                     steps.Path(relative_name::kScene),          steps.Path(relative_name::kSupportLibrary),
-                     steps.Path(relative_name::kConfig),         steps.Path(relative_name::kSupportSettings)};
-    for (PayloadId id :
-         {PayloadId::TranslatedExecutable, PayloadId::TranslatedScene, PayloadId::SupportLibrary,
-          PayloadId::TranslatedConfig, PayloadId::SupportSettings, PayloadId::PictureArchive})
-        plan.bytesNeeded += PayloadCatalogue::Get(id).bytes.size();
-    return plan;
-}
-
 // data2.bin is the picture archive as an uninstall that was stopped left it: the program's own.
 void InstallSteps(ProcedureSteps& steps) {
     steps.Delete(relative_name::kRegistration);
@@ -59,7 +45,17 @@ void SaveDesktopShortcut(const ProcedureSteps& steps, const std::wstring& deskto
     }
 }
 
+// The shortcut the install saves on the desktop once its steps are done; none without a desktop.
+std::vector<std::wstring> DesktopShortcuts(const std::wstring& desktop) {
+    if (desktop.empty()) return {};
+    return {ShortcutFile(desktop)};
+}
+
 }  // namespace
+
+ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& desktop) {
+    return ProcedureSteps(runDirectory, Procedure::Install, InstallSteps, DesktopShortcuts(desktop)).plan();
+}
 
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
     if (!PayloadIntact(
@@ -67,8 +63,8 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
              PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
             ui))
         return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, ui, Procedure::Install, InstallSteps);
-    const Outcome outcome = steps.Run(InstallPlan(steps, desktop), desktop);
+    ProcedureSteps steps(runDirectory, Procedure::Install, InstallSteps, DesktopShortcuts(desktop));
+    const Outcome outcome = steps.Run(ui, desktop);
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
     ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());

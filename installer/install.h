@@ -4,9 +4,14 @@
 #include <string>
 
 #include "installer/outcome.h"
+#include "installer/preflight.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
+
+// What an install in the folder will change, as its steps list it: the plan its check before
+// changing tests. `desktop` as below ("" for none: then no shortcut).
+ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& desktop);
 
 // `desktop`: the folder the shortcut goes into, with its trailing backslash.
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui);

@@ -14,13 +14,14 @@ namespace {
 
 bool Exists(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }
 
-// The nearest folder on the path that exists: a missing g00 is created inside the game folder.
-// A file met on the way is where the folder would have to be: it is returned in `blocking`.
-std::wstring ExistingFolder(std::wstring folder, std::wstring* blocking) {
+// Walks up the path to the nearest folder that exists: a missing g00 is created inside the game
+// folder. A file met on the way stands where a folder would have to be: it is returned in
+// `fileInTheWay` (which NearestExistingFolder, the walk for the disk room, passes by).
+std::wstring WalkUpToExistingFolder(std::wstring folder, std::wstring& fileInTheWay) {
     while (!folder.empty()) {
         const DWORD a = ::GetFileAttributesW(folder.c_str());
         if (Exists(a) && (a & FILE_ATTRIBUTE_DIRECTORY)) return folder;
-        if (Exists(a) && blocking) *blocking = folder;
+        if (Exists(a)) fileInTheWay = folder;
         folder = DirectoryOfPath(folder);
     }
     return folder;
@@ -31,9 +32,9 @@ std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, N
 
 // A folder accepts a new file: create one that vanishes when closed.
 PreflightResult CheckFolder(const std::wstring& wanted) {
-    std::wstring blocking;
-    std::wstring folder = ExistingFolder(wanted, &blocking);
-    if (!blocking.empty()) return {Obstacle::NotAFolder, blocking, ERROR_ALREADY_EXISTS};
+    std::wstring fileInTheWay;
+    std::wstring folder = WalkUpToExistingFolder(wanted, fileInTheWay);
+    if (!fileInTheWay.empty()) return {Obstacle::NotAFolder, fileInTheWay, ERROR_ALREADY_EXISTS};
     if (folder.empty()) folder = wanted;
     const std::wstring probe = TemporaryIn(folder);
     UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

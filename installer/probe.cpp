@@ -17,10 +17,10 @@ GameFolderVerdict JudgeGameFolder(size_t scenePathLength, DWORD searchError) {
     return GameFolderVerdict::NotGameFolder;
 }
 
-bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
+bool CheckGameFolderOrExplain(const std::wstring& runDirectory, UserInterface& ui) {
     // The skin comes first so that the OK buttons of the boxes that follow are already drawn in it.
     ui.ApplySkin();
-    const std::wstring scene = GamePath(runDirectory, relative_name::kScene);
+    const std::wstring scene = JoinPath(runDirectory, relative_name::kScene);
     DWORD searchError = ERROR_SUCCESS;
     FindFileName(scene, &searchError);
     switch (JudgeGameFolder(scene.size(), searchError)) {
@@ -36,11 +36,11 @@ bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
 }
 
 void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
-    if (!FindGameDirectory(runDirectory, ui)) {
+    if (!CheckGameFolderOrExplain(runDirectory, ui)) {
         ui.RequestClose();
         return;
     }
-    ui.ShowMessage(text::kUsageNotice.text, text::kUsageNotice.caption, MB_ICONINFORMATION);
+    ui.ShowMessage(text::kTermsNotice.text, text::kTermsNotice.caption, MB_ICONINFORMATION);
     ui.ShowWindow();
 }
 

@@ -30,6 +30,6 @@ void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui);
 // The same gate for a run from the command line: applies the skin and looks for Scene.pck;
 // when it is missing, explains where to run the installer (or that the folder's path is too
 // long) and returns false. No notice, no window.
-bool FindGameDirectory(const std::wstring& runDirectory, UserInterface& ui);
+bool CheckGameFolderOrExplain(const std::wstring& runDirectory, UserInterface& ui);
 
 }  // namespace velmora

@@ -48,84 +48,68 @@ bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_D
 
 }  // namespace
 
-ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, Procedure procedure,
-                               StepList changes)
+ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, StepList changes,
+                               std::vector<std::wstring> shortcuts)
     : runDirectory_(runDirectory),
-      ui_(ui),
       procedure_(procedure),
       changes_(std::move(changes)),
       pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
                     .value_or(std::vector<ArchiveMember>())) {
-    counting_ = true;
+    plan_.folders = {runDirectory_};
+    plan_.shortcuts = std::move(shortcuts);
     changes_(*this);
-    counting_ = false;
+    // Each file is written beside its target first, so the largest one needs room twice.
+    plan_.bytesNeeded += largestWrite_;
+    planning_ = false;
 }
 
 ProcedureSteps::~ProcedureSteps() {
-    if (shutdownBlocked_) ui_.AllowShutdown();
+    if (shutdownBlocked_) ui_->AllowShutdown();
 }
 
 std::wstring ProcedureSteps::PicturePath(const ArchiveMember& member) const {
     return JoinPath(Path(relative_name::kPictures), member.name);
 }
 
-std::wstring ProcedureSteps::Path(std::wstring_view name) const {
-    return name.starts_with(L'\\') ? GamePath(runDirectory_, name) : JoinPath(runDirectory_, name);
-}
+std::wstring ProcedureSteps::Path(std::wstring_view name) const { return JoinPath(runDirectory_, name); }
 
-ChangePlan ProcedureSteps::PlanWithPictures() const {
-    ChangePlan plan;
-    plan.folders = {runDirectory_, Path(relative_name::kPictures)};
-    const PayloadEntry archive = PayloadCatalogue::Get(PayloadId::PictureArchive);
-    uint64_t largest = archive.bytes.size();
-    plan.bytesNeeded = archive.bytes.size();
-    for (const ArchiveMember& m : pictures_) {
-        if (m.isDirectory) continue;
-        plan.pictures.push_back(PicturePath(m));
-        plan.bytesNeeded += m.uncompressedSize;
-        largest = std::max(largest, m.uncompressedSize);
-    }
-    // Each file is written beside its target first, so the largest one needs room twice.
-    plan.bytesNeeded += largest;
-    return plan;
-}
-
-Outcome ProcedureSteps::Run(const ChangePlan& plan, const std::wstring& desktop) {
-    if (!CheckBeforeChanging(plan, desktop)) {
-        ui_.Idle();
+Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
+    ui_ = &ui;
+    if (!CheckBeforeChanging(desktop)) {
+        ui_->HideProgress();
         return Outcome::Refused;
     }
     changes_(*this);
     if (failed()) {
-        ui_.Idle();
+        ui_->HideProgress();
         ReportFailure();
         return Outcome::Stopped;
     }
-    ui_.ShowProgress(status_, 100);
-    ui_.Idle();
+    ui_->ShowProgress(status_, 100);
+    ui_->HideProgress();
     return Outcome::Done;
 }
 
-bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstring& desktop) {
+bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
     const wchar_t* failedCaption = FailedCaption(procedure_);
     switch (folderLock_.Acquire(runDirectory_)) {
         case FolderLock::State::Held: break;
         case FolderLock::State::Busy:
-            ui_.ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
+            ui_->ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
             return false;
         case FolderLock::State::Failed: {
             // Not knowing whether another copy is at work is refused like one at work: nothing
             // has been changed yet, and the reason is told.
             PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path,
                                     folderLock_.failure().code};
-            ui_.ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
+            ui_->ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
             return false;
         }
     }
-    ui_.BlockShutdown(ShutdownReason(procedure_));
+    ui_->BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
-    Progress(text::kCheckingFolderStatus);
-    PreflightResult problem = CheckChangePlan(plan, Waiting());
+    BeginStep(text::kCheckingFolderStatus);
+    PreflightResult problem = CheckChangePlan(plan_, Waiting());
     EndWait();
     if (problem.ok()) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
@@ -133,32 +117,62 @@ bool ProcedureSteps::CheckBeforeChanging(const ChangePlan& plan, const std::wstr
         RemoveTemporaryLeftovers(Path(relative_name::kPictures));
         return true;
     }
-    ui_.Idle();
+    ui_->HideProgress();
     // A copy with administrator rights is neither asked nor advised to get them.
-    const bool elevated = ui_.IsElevated();
+    const bool elevated = ui_->IsElevated();
     const bool mayAskForRights = !elevated && (problem.obstacle == Obstacle::FolderDenied ||
                                                problem.obstacle == Obstacle::AccessDenied);
-    if (mayAskForRights && ui_.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
-        if (ui_.RestartAsAdministrator(procedure_, desktop)) {
-            ui_.RequestClose();
+    if (mayAskForRights && ui_->AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
+        if (ui_->RestartAsAdministrator(procedure_, desktop)) {
+            ui_->RequestClose();
             return false;
         }
     }
-    ui_.ShowMessage(text::PreflightMessage(problem, elevated), failedCaption, MB_ICONERROR);
+    ui_->ShowMessage(text::PreflightMessage(problem, elevated), failedCaption, MB_ICONERROR);
     return false;
 }
 
-bool ProcedureSteps::Skipped() {
-    if (counting_) ++stepCount_;
-    return counting_ || failed();
+// ============================================================================================
+// The walk for the plan
+// ============================================================================================
+
+// A file the procedure writes before it deletes it (the uninstall's archive copy) is checked
+// as one it replaces.
+void ProcedureSteps::PlanDelete(const std::wstring& path) {
+    PlanStep();
+    if (std::find(plan_.replaced.begin(), plan_.replaced.end(), path) == plan_.replaced.end())
+        plan_.deleted.push_back(path);
 }
 
+void ProcedureSteps::PlanWrite(const std::wstring& path, uint64_t size) {
+    PlanStep();
+    plan_.replaced.push_back(path);
+    plan_.bytesNeeded += size;
+    largestWrite_ = std::max(largestWrite_, size);
+}
+
+void ProcedureSteps::PlanPictures() {
+    PlanStep();
+    plan_.folders.push_back(Path(relative_name::kPictures));
+    for (const ArchiveMember& m : pictures_) {
+        if (m.isDirectory) continue;
+        plan_.pictures.push_back(PicturePath(m));
+        plan_.bytesNeeded += m.uncompressedSize;
+        largestWrite_ = std::max(largestWrite_, m.uncompressedSize);
+    }
+}
+
+// ============================================================================================
+// The steps
+// ============================================================================================
+
 void ProcedureSteps::Delete(std::wstring_view name) {
-    if (Skipped()) return;
+    if (planning_) return PlanDelete(Path(name));
+    if (failed()) return;
     step_ = text::StopReport::Step::Delete;
     const std::wstring path = Path(name);
     const std::wstring bare(BareName(path));
-    Progress(text::DeletingStatus(bare));
+    BeginStep(text::DeletingStatus(bare));
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
     bool removed = false;
@@ -177,11 +191,12 @@ void ProcedureSteps::Delete(std::wstring_view name) {
 }
 
 void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
-    if (Skipped()) return;
+    if (planning_) return PlanWrite(Path(relativeName), PayloadCatalogue::Get(id).bytes.size());
+    if (failed()) return;
     step_ = text::StopReport::Step::Write;
     const std::wstring path = Path(relativeName);
     const std::wstring bare(BareName(path));
-    Progress(text::WritingStatus(bare));
+    BeginStep(text::WritingStatus(bare));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     const Status written = WriteFileBytes(path, {entry.bytes}, Waiting());
     EndWait();
@@ -193,14 +208,17 @@ void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
 }
 
 void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
-    if (Skipped()) return;
+    if (planning_) return PlanPictures();
+    if (failed()) return;
     step_ = text::StopReport::Step::Unpack;
     const std::wstring archive = Path(archiveRelativeName);
     const int total = static_cast<int>(pictures_.size());
-    Progress(text::UnpackingStatus(0, total));
+    BeginStep(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
         archive, Path(relative_name::kPictures),
-        [&](int percent) { Progress(text::UnpackingStatus((percent * total + 50) / 100, total), percent); },
+        [&](int percent) {
+            ShowStepShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
+        },
         Waiting());
     EndWait();
     // Pictures in place are a change to tell of, also when the unpack stopped after them.
@@ -225,13 +243,15 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
 
 // A pause reports nothing, so it is no step of the bar.
 void ProcedureSteps::Pause(int milliseconds) {
-    if (counting_ || failed()) return;
-    ui_.Pause(milliseconds);
+    if (planning_) return;
+    if (failed()) return;
+    ui_->Pause(milliseconds);
 }
 
 void ProcedureSteps::CheckWrittenFiles() {
-    if (Skipped()) return;
-    Progress(text::kCheckingWrittenStatus);
+    if (planning_) return PlanStep();
+    if (failed()) return;
+    BeginStep(text::kCheckingWrittenStatus);
     std::vector<std::wstring> paths;
     for (const Written& w : written_) paths.push_back(w.path);
     std::vector<FileReading> readings = ReadBackFiles(paths);
@@ -286,29 +306,32 @@ void ProcedureSteps::ReportFailure() {
         case Fault::Unreadable: message = text::FileUnreadableMessage(failure_.path, failure_.code); break;
         case Fault::Changed: message = text::FileTakenMessage(failure_.path, failure_.code, false); break;
     }
-    ui_.ShowMessage(message, FailedCaption(procedure_), MB_ICONERROR);
+    ui_->ShowMessage(message, FailedCaption(procedure_), MB_ICONERROR);
 }
 
-void ProcedureSteps::Progress(const std::wstring& status, int partPercent) {
-    // A step's first report starts it; later reports of the same step add its share done.
-    if (partPercent == 0) ++stepsDone_;
+void ProcedureSteps::BeginStep(const std::wstring& status) {
+    ++stepsDone_;
+    ShowStepShare(status, 0);
+}
+
+void ProcedureSteps::ShowStepShare(const std::wstring& status, int percent) {
     status_ = status;
     waitingFor_.clear();
-    percent_ = std::min(100, ((stepsDone_ - 1) * 100 + partPercent) / stepCount_);
-    ui_.ShowProgress(status, percent_);
+    percent_ = std::min(100, ((stepsDone_ - 1) * 100 + percent) / stepCount_);
+    ui_->ShowProgress(status, percent_);
 }
 
 void ProcedureSteps::WaitForHeldFile(const std::wstring& path, int milliseconds) {
     if (waitingFor_ != path)
-        ui_.ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
+        ui_->ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
     waitingFor_ = path;
-    ui_.WaitWhileHeld(milliseconds);
+    ui_->WaitWhileHeld(milliseconds);
 }
 
 void ProcedureSteps::EndWait() {
     if (waitingFor_.empty()) return;
     waitingFor_.clear();
-    ui_.ShowProgress(status_, percent_);
+    ui_->ShowProgress(status_, percent_);
 }
 
 void ProcedureSteps::FailStep(WinFailure failure) {

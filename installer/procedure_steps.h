@@ -1,6 +1,7 @@
-// The steps the install and uninstall are made of. Each step reports to the user's status line,
-// and once one fails the rest do nothing, so a procedure reads as its plain list of steps and
-// stops at the first failure with that failure kept for its message.
+// The steps the install and uninstall are made of. A procedure's list is walked first for its
+// plan (what the check before changing tests), then to make the changes. Each step reports to the
+// user's status line, and once one fails the rest do nothing, so a procedure reads as its plain
+// list of steps and stops at the first failure with that failure kept for its message.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,12 @@ class ProcedureSteps {
     // The changes of a procedure: its list of steps, called on these steps.
     using StepList = std::function<void(ProcedureSteps&)>;
 
-    // The list is walked once without doing anything, to count its steps: the check before
-    // changing and each step that reports give the bar its equal shares.
-    ProcedureSteps(const std::wstring& runDirectory, UserInterface& ui, Procedure procedure,
-                   StepList changes);
+    // Walks the list once without doing anything, for its plan: what each step will change, and
+    // how many steps share the bar (the check before changing and each step that reports).
+    // `shortcuts`: saved by the procedure once it is done. They are no step (a shortcut that
+    // cannot be saved stops nothing), but the check before changing tests their length.
+    ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, StepList changes,
+                   std::vector<std::wstring> shortcuts = {});
     ProcedureSteps(const ProcedureSteps&) = delete;
     ProcedureSteps& operator=(const ProcedureSteps&) = delete;
     // Lets a log-off or shutdown go ahead again and gives up the folder.
@@ -37,17 +40,19 @@ class ProcedureSteps {
     // A path in the game folder, of a relative-name constant ("\g00") or of a bare name.
     std::wstring Path(std::wstring_view name) const;
 
-    // The plan of a procedure that writes the picture archive into g00, with the pictures'
-    // target names taken from the embedded archive.
-    ChangePlan PlanWithPictures() const;
+    // What the list's steps will change, as the walk for the plan found it: the check before
+    // changing tests this plan.
+    const ChangePlan& plan() const { return plan_; }
+
     // The check before changing, then the list of changes. Refused: the check explained the
     // problem and nothing changed. Stopped: a step failed and the rest were not made; the message
     // said why. Done: every step went through, and the bar showed 100 % before it was hidden; the
     // procedure's own message is still to come. `desktop` is passed on to a restart with
     // administrator rights.
-    Outcome Run(const ChangePlan& plan, const std::wstring& desktop);
+    Outcome Run(UserInterface& ui, const std::wstring& desktop);
 
-    // The steps a list is made of. Once one has failed, the rest do nothing.
+    // The steps a list is made of. While the list is walked for its plan each adds what it will
+    // change; once one has failed, the rest do nothing.
     // Deleting a file that is not there counts as done; a read-only one is deleted all the same.
     void Delete(std::wstring_view name);
     void Write(PayloadId id, const wchar_t* relativeName);
@@ -74,15 +79,21 @@ class ProcedureSteps {
     // with administrator rights that carries on with the procedure when the folder or a file is
     // closed to a user who does not have them) and returns false. Once the check passed, removes
     // the temporary files earlier runs left in the game folder and in g00.
-    bool CheckBeforeChanging(const ChangePlan& plan, const std::wstring& desktop);
+    bool CheckBeforeChanging(const std::wstring& desktop);
     // After a failed step: removes the procedure's temporary archive copy and says what stopped
     // it: a damaged picture archive, or a file held, vanished or changed when the check after
     // writing failed, else that the procedure stopped at the file.
     void ReportFailure();
     bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
-    // True when a step is to do nothing: while the list is counted (then it counts), or after a failure.
-    bool Skipped();
-    void Progress(const std::wstring& status, int partPercent = 0);
+    // The walk for the plan: each adds a step's changes and its share of the bar.
+    void PlanDelete(const std::wstring& path);
+    void PlanWrite(const std::wstring& path, uint64_t size);
+    void PlanPictures();
+    void PlanStep() { ++stepCount_; }
+    // A step begins: its status line, and the bar at the start of its share.
+    void BeginStep(const std::wstring& status);
+    // A part of the step at work is done (0..100 of its share); the step count stays.
+    void ShowStepShare(const std::wstring& status, int percent);
     void Fail(WinFailure failure, Fault fault = Fault::Step);
     // A step's failure after its waits: one that is still a hold names the holder, when known.
     void FailStep(WinFailure failure);
@@ -95,11 +106,14 @@ class ProcedureSteps {
     }
 
     std::wstring runDirectory_;
-    UserInterface& ui_;
+    UserInterface* ui_ = nullptr;  // the one Run was given
     Procedure procedure_;
     StepList changes_;
-    bool counting_ = false;
-    int stepCount_ = 1;  // the check before changing, and the list's steps once counted
+    std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
+    bool planning_ = true;                 // the list is walked for its plan, not done
+    ChangePlan plan_;
+    uint64_t largestWrite_ = 0;  // of the files the plan writes
+    int stepCount_ = 1;          // the check before changing, and the list's steps once planned
     int stepsDone_ = 0;
     std::wstring status_;       // the last status line shown
     int percent_ = 0;           // and the share done shown with it
@@ -114,7 +128,6 @@ class ProcedureSteps {
     Fault fault_ = Fault::Step;
     std::wstring holder_;  // Fault::Held: the program holding the file, when known
     std::vector<Written> written_;
-    std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
     bool shutdownBlocked_ = false;
     FolderLock folderLock_;
 };

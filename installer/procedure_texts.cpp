@@ -14,7 +14,8 @@ constexpr wchar_t kNothingChanged[] = L"游戏目录中的文件都没有改动�
 std::wstring MegabytesAtLeast(uint64_t bytes) { return DecimalText((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
 std::wstring MegabytesAtMost(uint64_t bytes) { return DecimalText(bytes >> 20) + L" MB"; }
 
-std::wstring Reason(DWORD code) { return L"\r\n原因：" + WindowsErrorText(code); }
+// A new line with the Windows reason.
+std::wstring Reason(DWORD code) { return L"\r\n原因：" + WindowsReason(code); }
 
 // A refusal: what stands in the way, the file, the Windows reason, then the advice.
 std::wstring Refusal(const wchar_t* lead, const std::wstring& path, DWORD code, const std::wstring& advice) {
@@ -68,6 +69,11 @@ std::wstring StopStart(const wchar_t* procedureLead, const StopReport& stop) {
     return text + L"。";
 }
 }  // namespace
+
+std::wstring WindowsReason(DWORD code) {
+    const std::wstring text = SystemErrorText(code);
+    return text.empty() ? L"错误 " + DecimalText(code) : text;
+}
 
 std::wstring PreflightMessage(const PreflightResult& p, bool elevated) {
     switch (p.obstacle) {
@@ -131,8 +137,8 @@ std::wstring UninstallStoppedMessage(const StopReport& stop) {
 }
 
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher) {
-    return L"无法在桌面创建快捷方式：\r\n" + path + L"\r\n原因：" + WindowsErrorText(code) +
-           L"\r\n可以直接运行游戏目录中的：\r\n" + launcher;
+    return L"无法在桌面创建快捷方式：\r\n" + path + Reason(code) + L"\r\n可以直接运行游戏目录中的：\r\n" +
+           launcher;
 }
 
 std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished) {

@@ -10,6 +10,10 @@
 
 namespace velmora::text {
 
+// The Windows reason a box gives after "原因：": the system's text for the code, in the language
+// of the user's Windows, or "错误 N" when the system has none.
+std::wstring WindowsReason(DWORD code);
+
 // Why a check before the first change failed, and what to do; nothing was changed. A copy that
 // already has administrator rights is not told to get them.
 std::wstring PreflightMessage(const PreflightResult& problem, bool elevated = false);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// GamePath and DirectoryOfPath, which build on the run directory.
+// JoinPath and DirectoryOfPath, which build on the run directory.
 #include "base/path.h"
 
 namespace velmora {

@@ -14,7 +14,7 @@ namespace velmora {
 namespace {
 
 // The Win32 code inside an HRESULT of FACILITY_WIN32, otherwise the HRESULT itself, so that
-// WindowsErrorText can say something about either.
+// the reason in the box can say something about either.
 DWORD HresultCode(HRESULT hr) {
     return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
 }

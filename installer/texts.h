@@ -20,8 +20,8 @@ inline constexpr FixedBox kNotGameFolder = {
     L"请放到《Velmora》的游戏目录下运行，谢谢！\r\n或者您还没有安装游戏。请安装游戏后复制到游戏目录下运行",
     L"Σ(っ °Д °;)っ出现错误了"};
 
-// Game directory probe: the usage notice before the window appears.
-inline constexpr FixedBox kUsageNotice = {
+// Game directory probe: the notice of the translators' terms before the window appears.
+inline constexpr FixedBox kTermsNotice = {
     L"本补丁仅供学习交流使用，请于下载后24小时内删除~！\r\n请勿将汉化用于商业用途，谢谢！\r\n"
     L"汉化已集成修正补丁，请勿重复安装！",
     L"这是说明"};
@@ -42,8 +42,8 @@ inline constexpr FixedBox kDamaged = {
     L"游戏目录中的文件都没有改动。",
     L"程序文件已损坏"};
 
-// The command line was not understood.
-inline constexpr FixedBox kUsage = {
+// The command line was not understood: how to use it.
+inline constexpr FixedBox kCommandLineUsage = {
     L"无法识别的命令行参数。用法：\r\n"
     L"VelmoraPatch.exe [/install | /uninstall] [/quiet] [/desktop \"桌面文件夹\"]\r\n"
     L"  /install    立即安装汉化\r\n"

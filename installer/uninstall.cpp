@@ -17,18 +17,6 @@ struct InstalledNames {
     std::wstring xp3;
 };
 
-ChangePlan UninstallPlan(const ProcedureSteps& steps, const InstalledNames& names) {
-    ChangePlan plan = steps.PlanWithPictures();
-    plan.deleted = {steps.Path(relative_name::kInstallArchive), steps.Path(relative_name::kSupportLibrary),
-                    steps.Path(names.launcher)};
-    if (!names.xp3.empty()) plan.deleted.push_back(steps.Path(names.xp3));
-    plan.replaced = {steps.Path(relative_name::kScene), steps.Path(relative_name::kConfig),
-                     steps.Path(relative_name::kUninstallArchive)};
-    for (PayloadId id : {PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive})
-        plan.bytesNeeded += PayloadCatalogue::Get(id).bytes.size();
-    return plan;
-}
-
 // The game's own scene archive and configuration replace the translated ones in one move each.
 // The launcher (by which a later run knows the translation is installed) and the xp3 go last,
 // once everything else is done and checked: a run that stops anywhere before can simply be made
@@ -48,21 +36,34 @@ void UninstallSteps(ProcedureSteps& steps, const InstalledNames& names) {
     steps.Delete(names.launcher);
 }
 
+// The launcher and the xp3 patch found in the game folder.
+InstalledNames FindInstalledNames(const std::wstring& runDirectory) {
+    return {FindFileName(JoinPath(runDirectory, relative_name::kLauncher)),
+            FindFileName(JoinPath(runDirectory, relative_name::kXp3Patch))};
+}
+
+ProcedureSteps UninstallProcedure(const std::wstring& runDirectory, const InstalledNames& names) {
+    return ProcedureSteps(runDirectory, Procedure::Uninstall,
+                          [names](ProcedureSteps& s) { UninstallSteps(s, names); });
+}
+
 }  // namespace
 
+ChangePlan UninstallPlan(const std::wstring& runDirectory) {
+    return UninstallProcedure(runDirectory, FindInstalledNames(runDirectory)).plan();
+}
+
 Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
-    const InstalledNames names{FindFileName(GamePath(runDirectory, relative_name::kLauncher)),
-                               FindFileName(GamePath(runDirectory, relative_name::kXp3Patch))};
+    const InstalledNames names = FindInstalledNames(runDirectory);
     if (names.launcher.empty()) {
         ui.ShowMessage(text::kNotInstalled.text, text::kNotInstalled.caption, MB_ICONINFORMATION);
         return Outcome::NotInstalled;
     }
     if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
         return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, ui, Procedure::Uninstall,
-                         [&](ProcedureSteps& s) { UninstallSteps(s, names); });
+    ProcedureSteps steps = UninstallProcedure(runDirectory, names);
     // An uninstall saves no shortcut: a restart needs no desktop folder.
-    const Outcome outcome = steps.Run(UninstallPlan(steps, names), L"");
+    const Outcome outcome = steps.Run(ui, L"");
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kUninstallDone.text, text::kUninstallDone.caption, MB_ICONINFORMATION);
     return Outcome::Done;

@@ -26,9 +26,10 @@ class UserInterface {
     // Waits between two tries of a file another program holds for a moment, the window answering
     // as in a pause; it is none of the procedure's pauses (the status line already names the file).
     virtual void WaitWhileHeld(int milliseconds) = 0;
-    // A status line and share done (0..100) while a procedure runs; Idle() takes it away.
+    // The progress strip while a procedure runs: a status line and share done (0..100).
     virtual void ShowProgress(std::wstring_view status, int percent) = 0;
-    virtual void Idle() = 0;
+    // Takes the progress strip away again.
+    virtual void HideProgress() = 0;
     // While a procedure changes the game folder: a log-off or shutdown is held off with this
     // reason until AllowShutdown.
     virtual void BlockShutdown(std::wstring_view reason) = 0;

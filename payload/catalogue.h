@@ -45,7 +45,8 @@ class PayloadCatalogue {
     static const wchar_t* InputName(PayloadId id);
 };
 
-// Names inside the game folder. Each begins with a backslash and is appended to the run directory.
+// Names inside the game folder. Each begins with a backslash and is joined to the run directory
+// (JoinPath).
 namespace relative_name {
 inline constexpr wchar_t kScene[] = L"\\Scene.pck";
 inline constexpr wchar_t kConfig[] = L"\\Gameexe.dat";

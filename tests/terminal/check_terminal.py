@@ -96,7 +96,7 @@ def main():
 
 
 def check(source, build, installer, wine_env):
-    usage = box_from_texts(source, "kUsage")
+    usage = box_from_texts(source, "kCommandLineUsage")
     installed = box_from_texts(source, "kInstallDone")
     uninstalled = box_from_texts(source, "kUninstallDone")
     work = tempfile.mkdtemp(prefix="terminal-check.", dir=build)

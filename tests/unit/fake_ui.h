@@ -42,7 +42,7 @@ class FakeUi : public UserInterface {
         percents.push_back(percent);
         if (onProgress) onProgress(std::wstring(status));
     }
-    void Idle() override { events.push_back(L"idle"); }
+    void HideProgress() override { events.push_back(L"hide progress"); }
     void BlockShutdown(std::wstring_view reason) override {
         events.push_back(L"block:" + std::wstring(reason));
     }

@@ -419,7 +419,7 @@ TEST_P(ReadBackFaultTest, IsReportedWithItsRealReasonInsteadOfSuccess) {
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_THAT(text, HasSubstr(path));
-    EXPECT_THAT(text, HasSubstr(L"原因：" + WindowsErrorText(c.reason)));
+    EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(c.reason)));
     EXPECT_THAT(text, HasSubstr(c.says));
     if (c.blamesSecuritySoftware)
         EXPECT_THAT(text, HasSubstr(L"杀毒软件"));
@@ -476,7 +476,7 @@ TEST_F(InstallTest, ElevatedInstanceReportsTheRefusalWithTheWindowsReason) {
     ASSERT_EQ(elevated.messages.size(), 1u);
     EXPECT_EQ(elevated.messages[0].caption, L"安装失败");
     EXPECT_THAT(elevated.messages[0].text, HasSubstr(L"Z:\\usr"));
-    EXPECT_THAT(elevated.messages[0].text, HasSubstr(WindowsErrorText(ERROR_ACCESS_DENIED)));
+    EXPECT_THAT(elevated.messages[0].text, HasSubstr(text::WindowsReason(ERROR_ACCESS_DENIED)));
     EXPECT_THAT(elevated.messages[0].text, Not(HasSubstr(L"以管理员身份运行")));
     EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
 }
@@ -719,7 +719,7 @@ TEST_F(AnotherUsersFile,
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         EXPECT_THAT(asked.questions[0].text, HasSubstr(scene));
-        EXPECT_THAT(asked.questions[0].text, HasSubstr(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)));
+        EXPECT_THAT(asked.questions[0].text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
         const bool restarted =
             std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
         EXPECT_EQ(restarted, yes);
@@ -727,7 +727,7 @@ TEST_F(AnotherUsersFile,
         ASSERT_EQ(asked.messages.size(), 1u);
         const std::wstring& text = asked.messages[0].text;
         EXPECT_THAT(text, HasSubstr(scene));
-        EXPECT_THAT(text, HasSubstr(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)));
+        EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
         EXPECT_THAT(text, Not(HasSubstr(L"只读"))) << "not a read-only file";
     }
     // A copy that has administrator rights already is neither asked nor told to get them.
@@ -741,7 +741,7 @@ TEST_F(AnotherUsersFile,
     ASSERT_EQ(elevated.messages.size(), 1u);
     const std::wstring& text = elevated.messages[0].text;
     EXPECT_THAT(text, HasSubstr(scene));
-    EXPECT_THAT(text, HasSubstr(L"原因：" + WindowsErrorText(ERROR_ACCESS_DENIED)));
+    EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
     EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
 }
 

@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
     actions_.onInstall = [&](UserInterface& ui) {
         ui.ShowProgress(L"正在写入 Scene.pck", 50);
         during = ClientPicture(window).At(1, bottom);
-        // No Idle(): the window takes the strip away itself when the procedure returns.
+        // No HideProgress(): the window takes the strip away itself when the procedure returns.
     };
     Click(IDC_BUTTON3_INSTALL);
     EXPECT_EQ(during, barOutline);

@@ -62,6 +62,12 @@ TEST(PathText, JoiningPutsOneBackslashBetween) {
         {L"D:\\Games\\Velmora", L"g00", L"D:\\Games\\Velmora\\g00"},
         {L"D:\\Games\\Velmora\\", L"g00", L"D:\\Games\\Velmora\\g00"},
         {L"D:", L"Scene.pck", L"D:\\Scene.pck"},  // the run directory at a drive root
+        // A name of the game folder's own, which begins with a backslash.
+        {L"D:\\Games\\Velmora", L"\\g00", L"D:\\Games\\Velmora\\g00"},
+        {L"D:\\Games\\Velmora\\", L"\\g00", L"D:\\Games\\Velmora\\g00"},
+        {L"D:", L"\\g00", L"D:\\g00"},
+        {L"D:\\Games\\Velmora", L"\\", L"D:\\Games\\Velmora\\"},
+        {L"", L"\\g00", L"\\g00"},
         {L"\\\\server\\share", L"x", L"\\\\server\\share\\x"},
         {L"", L"x", L"x"},
     };
@@ -69,7 +75,6 @@ TEST(PathText, JoiningPutsOneBackslashBetween) {
         EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << Shown(c.folder);
         EXPECT_EQ(WithTrailingBackslash(c.folder), JoinPath(c.folder, L"")) << Shown(c.folder);
     }
-    EXPECT_EQ(GamePath(L"D:", L"\\g00"), L"D:\\g00");
 }
 
 TEST(Folders, NearestExistingFolderWalksUpToOneThatIsThere) {

@@ -143,7 +143,7 @@ TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
         EXPECT_THAT(text, HasSubstr(std::to_wstring(deep.size() + 10) + L" 个字符"));
         EXPECT_EQ(ui.events.back(), L"close");
         FakeUi quiet;
-        EXPECT_FALSE(FindGameDirectory(deep, quiet));
+        EXPECT_FALSE(CheckGameFolderOrExplain(deep, quiet));
         ASSERT_EQ(quiet.messages.size(), 1u);
         EXPECT_EQ(quiet.messages[0].text, text) << "the command line is told the same";
     }

@@ -58,7 +58,7 @@ TEST_P(RefusalMessage, NamesTheFileThenTheWindowsReasonThenTheAdvice) {
     const std::wstring text = text::PreflightMessage(p, GetParam().elevated);
     SCOPED_TRACE(::testing::PrintToString(text));  // the order checks below then show the text
     const size_t named = text.find(path);
-    const size_t reason = text.find(L"原因：" + WindowsErrorText(GetParam().code));
+    const size_t reason = text.find(L"原因：" + text::WindowsReason(GetParam().code));
     const size_t advice = text.find(GetParam().advice);
     ASSERT_NE(named, std::wstring::npos);
     ASSERT_NE(reason, std::wstring::npos) << "carries the Windows reason";
@@ -115,7 +115,7 @@ TEST_P(StopMessage, NamesTheStepTheChangesAndOnlyTrueAdvice) {
     size_t at = text.find(c.stop.path);
     ASSERT_NE(at, std::wstring::npos);
     EXPECT_LT(text.find(c.doing), at) << "does not say what the step was doing";
-    at = text.find(L"原因：" + WindowsErrorText(c.stop.code), at);
+    at = text.find(L"原因：" + text::WindowsReason(c.stop.code), at);
     ASSERT_NE(at, std::wstring::npos) << "carries the Windows reason after the file";
     for (const wchar_t* phrase : c.said) {
         const size_t found = text.find(phrase, at);
@@ -187,6 +187,23 @@ const StopCase kStopCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, StopMessage, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The reason is Windows' own text, without its line break and full stop; a code Windows has no
+// text for is given by its number.
+TEST(WindowsReason, SystemTextOrTheNumber) {
+    const std::wstring notFound = text::WindowsReason(ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(notFound.empty());
+    EXPECT_EQ(notFound, SystemErrorText(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(notFound.ends_with(L"\n") || notFound.ends_with(L".")) << ::testing::PrintToString(notFound);
+    const struct {
+        DWORD code;
+        const wchar_t* reason;
+    } unknown[] = {{0x2000ABCD, L"错误 536914893"}, {0x20000000, L"错误 536870912"}};
+    for (const auto& c : unknown) {
+        ASSERT_EQ(SystemErrorText(c.code), L"") << c.code;
+        EXPECT_EQ(text::WindowsReason(c.code), c.reason);
+    }
+}
 
 }  // namespace
 }  // namespace velmora::testing

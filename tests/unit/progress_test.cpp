@@ -12,10 +12,32 @@
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "installer/uninstall.h"
+#include "installer/unpack.h"
 #include "payload/catalogue.h"
+#include "tests/support/text.h"
+#include "zip_fixture.h"
 
 namespace velmora::testing {
 namespace {
+
+bool IsUnpackStatus(const std::wstring& status) { return status.starts_with(L"正在解压图片"); }
+
+// Each step begins at its equal share of the bar: the i-th of n steps at i * 100 / n. A step
+// begins where the status line changes to another step's; the unpack's lines, which count the
+// pictures, are one step.
+void ExpectEachStepBeginsAtItsShare(const FakeUi& ui) {
+    std::vector<int> begins;
+    for (size_t i = 0; i < ui.statuses.size(); ++i) {
+        const bool sameStep =
+            i > 0 && (ui.statuses[i] == ui.statuses[i - 1] ||
+                      (IsUnpackStatus(ui.statuses[i]) && IsUnpackStatus(ui.statuses[i - 1])));
+        if (!sameStep) begins.push_back(ui.percents[i]);
+    }
+    const int steps = static_cast<int>(begins.size());
+    for (int i = 0; i < steps; ++i)
+        EXPECT_EQ(begins[static_cast<size_t>(i)], i * 100 / steps)
+            << "step " << i << " of " << steps << ": " << ::testing::PrintToString(ui.percents);
+}
 
 // A bar that went through: starts at 0, never falls, shows 100 % once, as its last report.
 void ExpectRisesToOneHundred(const FakeUi& ui) {
@@ -29,9 +51,10 @@ void ExpectRisesToOneHundred(const FakeUi& ui) {
     // The unpack, the longest step, moves the bar picture by picture, not in one jump.
     std::vector<int> unpack;
     for (size_t i = 0; i < p.size(); ++i)
-        if (ui.statuses[i].starts_with(L"正在解压图片")) unpack.push_back(p[i]);
+        if (IsUnpackStatus(ui.statuses[i])) unpack.push_back(p[i]);
     ASSERT_GT(unpack.size(), 2u);
     EXPECT_LT(unpack.front(), unpack.back());
+    ExpectEachStepBeginsAtItsShare(ui);
 }
 
 class ProgressTest : public ::testing::Test {
@@ -59,6 +82,42 @@ TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
         ASSERT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
         ExpectRisesToOneHundred(ui);
     }
+}
+
+// An archive of more entries than the bar has percents: the first picture's share rounds to 0 %,
+// and many share a percent. The unpack moves the bar within its own step all the same. The
+// install unpacks such an archive in place of its own: the embedded pictures, then 130 small
+// files; its own archive copy is put back before the check after writing.
+TEST_F(ProgressTest, AnArchiveOfManyEntriesMovesTheBarWithinItsStep) {
+    const std::span<const std::byte> embedded = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
+    GameFolder scratch;
+    WriteBytes(scratch / L"pictures.zip", embedded);
+    ASSERT_EQ(UnpackArchive(scratch / L"pictures.zip", scratch / L"g00").code, UnpackCode::Done);
+    std::vector<ZipEntry> entries;
+    for (const CentralRecord& r : ReadCentralDirectory(embedded)) {
+        const std::vector<std::byte> data = ReadBytes(scratch / (L"g00\\" + support::WideFromUtf8(r.name)));
+        ASSERT_EQ(data.size(), r.uncompressedSize) << r.name;
+        entries.push_back(
+            {.name = r.name, .data = std::string(reinterpret_cast<const char*>(data.data()), data.size())});
+    }
+    for (int i = 0; i < 130; ++i)
+        entries.push_back(
+            {.name = "many_" + std::to_string(i) + ".txt", .data = "entry " + std::to_string(i)});
+    ASSERT_GT(entries.size(), 100u);
+    const std::string many = BuildZip(entries);
+
+    FakeUi ui;
+    bool swapped = false, restored = false;
+    ui.onProgress = [&](const std::wstring& status) {
+        if (status.starts_with(L"正在解压图片 0/") && !std::exchange(swapped, true))
+            WriteBytes(game / L"data.bin", std::as_bytes(std::span(many)));
+        if (swapped && !IsUnpackStatus(status) && !std::exchange(restored, true))
+            WriteBytes(game / L"data.bin", embedded);
+    };
+    ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
+    ASSERT_TRUE(swapped && restored);
+    EXPECT_TRUE(FileExists(game / L"g00\\many_129.txt"));
+    ExpectRisesToOneHundred(ui);
 }
 
 // A step that fails leaves the bar where it was: 100 % means the procedure went through.
