@@ -10,6 +10,7 @@ shift
 . "$top/scripts/wine-env.sh"
 velmora_wine_start "$build"
 trap velmora_wine_stop EXIT
+velmora_keep_desktop
 wine=$(velmora_wine wine --version)
 echo "[test] the tests under $wine: prefix $WINEPREFIX, display $DISPLAY"
 cd "$build"

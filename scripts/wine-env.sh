@@ -152,6 +152,24 @@ velmora_wine_desktop_gone() {
   return 1
 }
 
+# Under Wine 10 the desktop process ends once no program uses it, and the test programs CTest
+# starts side by side would each start one: those that took the one that lost the race die at
+# their first window (X BadWindow). One hidden window of a keeper program holds the desktop up
+# for the whole pass; it ends with the Wine session. Under Wine 8 nothing is started.
+velmora_keep_desktop() {
+  [ "${VELMORA_WINE:-}" = 10 ] || return 0
+  local keeper="$VELMORA_BUILD_DIR/tests/wrapper/velmora_desktop_keeper.exe" pid _
+  [ -f "$keeper" ] || return 0
+  velmora_wine wine "$keeper" </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 100); do
+    for pid in $(pgrep -x explorer.exe); do
+      tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    sleep 0.1
+  done
+  echo "[wine] the desktop did not start for $WINEPREFIX" >&2
+}
+
 # The private display: an Xvfb of the prefix's own number.
 velmora_start_xvfb() {
   # A display left by an Xvfb that was killed outright has a socket but no server: clear it.

@@ -54,6 +54,8 @@ session_dpi() { # the DPI, or "" for the value the prefix had
   # As velmora_wine_start: a persistent server, and Wine's services started with no pipe attached.
   velmora_wine wineserver -p
   velmora_wine wine cmd /c exit
+  # Back in the prefix's own session, the rest of the pass has its desktop held up again.
+  [ -z "$1" ] && velmora_keep_desktop
 } </dev/null >/dev/null 2>&1
 if [ -n "${VELMORA_SESSION_DPI:-}" ]; then
   prefix_dpi=$(velmora_wine wine reg query "$desktop_key" /v LogPixels </dev/null 2>/dev/null |
