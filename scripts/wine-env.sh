@@ -160,7 +160,15 @@ velmora_keep_desktop() {
   [ "${VELMORA_WINE:-}" = 10 ] || return 0
   local keeper="$VELMORA_BUILD_DIR/tests/wrapper/velmora_desktop_keeper.exe" pid _
   [ -f "$keeper" ] || return 0
-  velmora_wine wine "$keeper" </dev/null >/dev/null 2>&1 &
+  # It outlives the command that starts it (a test of CTest's, after a DPI test's session):
+  # it must hold none of that command's files open, or CTest would wait for it.
+  (
+    for fd in /proc/"$BASHPID"/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    velmora_wine wine "$keeper"
+  ) </dev/null >/dev/null 2>&1 &
   for _ in $(seq 100); do
     for pid in $(pgrep -x explorer.exe); do
       tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
