@@ -174,8 +174,9 @@ TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
         // The uninstall's copy of the picture archive is there only when the stop came after it
         // was written and the scanner still held it when the stop removed it: then it is whole.
         const std::wstring copy = folder.Join(L"data2.bin");
-        if (::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+        if (::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) {
             EXPECT_EQ(ReadWhole(copy), PayloadFile("translated/g00.zip")) << "not whole: data2.bin";
+        }
         EXPECT_EQ(ReadWhole(folder.Join(L"mirelo_chs.exe")), PayloadFile("translated/mirelo_chs.exe"))
             << "the launcher goes last: the next run must find the translation";
     }
