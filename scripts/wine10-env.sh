@@ -51,6 +51,25 @@ velmora_wine10_make() {
   exec 9>&-
 }
 
+# The mirror the machine's own apt sources use for Debian's packages (the first deb entry whose
+# suite is a release of Debian, not its security archive), so the root comes from the same place
+# as the machine's packages; VELMORA_DEBIAN_MIRROR names another.
+velmora_debian_mirror() {
+  if [ -n "${VELMORA_DEBIAN_MIRROR:-}" ]; then echo "$VELMORA_DEBIAN_MIRROR"; return; fi
+  local found
+  found=$({
+    [ -f /etc/apt/sources.list.d/debian.sources ] &&
+      awk 'BEGIN { RS = ""; FS = "\n" }
+           /(^|\n)Types:[^\n]*deb( |$|\n)/ && !/Suites:[^\n]*-security/ {
+             for (i = 1; i <= NF; i++) if ($i ~ /^URIs:/) { split($i, u, " "); print u[2]; exit } }' \
+        /etc/apt/sources.list.d/debian.sources
+    [ -f /etc/apt/sources.list ] &&
+      awk '$1 == "deb" && $0 !~ /-security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
+        /etc/apt/sources.list
+  } | head -n1)
+  [ -n "$found" ] && echo "$found"
+}
+
 velmora_wine10_build() { # ROOT
   local root=$1 started=$SECONDS
   if [ ! -x "$root/usr/bin/apt-get" ]; then
@@ -59,7 +78,10 @@ velmora_wine10_build() { # ROOT
     local partial="$root.partial"
     rm -rf "$partial"
     velmora_wine10_log "making a Debian 13 root in $root (debootstrap, about a minute)"
-    debootstrap --variant=minbase trixie "$partial" http://deb.debian.org/debian >"$root.log" 2>&1 ||
+    local mirror
+    mirror=$(velmora_debian_mirror) ||
+      { velmora_wine10_log "no Debian mirror among the machine's apt sources; set VELMORA_DEBIAN_MIRROR"; return 1; }
+    debootstrap --variant=minbase trixie "$partial" "$mirror" >"$root.log" 2>&1 ||
       { velmora_wine10_log "debootstrap failed; its log: $root.log"; return 1; }
     rm -rf "$root"
     mv "$partial" "$root"
