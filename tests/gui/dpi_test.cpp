@@ -179,6 +179,18 @@ class ScaledPictureTest : public ScaledWindowTest {
    protected:
     UINT Dpi() const override { return 144; }
 
+    bool WaitsToBePainted() const {
+        if (::GetUpdateRect(window_, nullptr, FALSE)) return true;
+        for (int id : {IDC_BUTTON3_INSTALL, IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM})
+            if (::GetUpdateRect(Button(id), nullptr, FALSE)) return true;
+        return false;
+    }
+    void WaitUntilPainted() const {
+        ::RedrawWindow(window_, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        for (int waited = 0; WaitsToBePainted() && waited < 5000; waited += 20) ::Sleep(20);
+    }
+
     // What of the window is on the screen once its left edge has been moved to about `left`.
     struct Part {
         Image image;
@@ -188,6 +200,11 @@ class ScaledPictureTest : public ScaledWindowTest {
         // The driver is aware of the DPI (SetUp), so the place is given in the screen's pixels.
         const RECT before = ScreenRect(window_);
         ::SetWindowPos(window_, nullptr, left, before.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // What was off the screen comes back black until the installer has painted it again: on
+        // a loaded machine that can take longer than the settling's pause, and two black pictures
+        // in a row look settled. So the whole window is painted now, and taken once no part of it
+        // waits to be painted.
+        WaitUntilPainted();
         const RECT now = ScreenRect(window_);
         const RECT shown = {std::max(now.left, 0L), now.top,
                             std::min(now.right, static_cast<LONG>(::GetSystemMetrics(SM_CXSCREEN))),
