@@ -35,7 +35,7 @@ if [ -n "${VELMORA_OWN_DISPLAY:-}" ]; then
   echo "Starting $game/VelmoraPatch.exe under Wine on your display $DISPLAY"
 else
   echo "No reachable display${asked:+ at $asked}: starting $game/VelmoraPatch.exe on the private Xvfb display $DISPLAY."
-  # Not xwd -root: its picture has a box that lies wholly over the window as a black rectangle.
+  # Not xwd -root: where a box lies over the window it reads the window beneath, black there.
   echo "To see it, take a screenshot from another shell:  import -silent -display $DISPLAY -window root screen.png"
 fi
 velmora_wine wine "$game/VelmoraPatch.exe"

@@ -24,6 +24,7 @@ velmora_wine() {
              WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
              LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
   [ -n "${VELMORA_XAUTHORITY:-}" ] && env+=(XAUTHORITY="$VELMORA_XAUTHORITY")
+  [ -n "${VELMORA_SCREEN_FILE:-}" ] && env+=(VELMORA_SCREEN_FILE="$VELMORA_SCREEN_FILE")
   # A test's expectations about its environment travel with it.
   [ -n "${VELMORA_EXPECTED_ACP:-}" ] && env+=(VELMORA_EXPECTED_ACP="$VELMORA_EXPECTED_ACP")
   # With VELMORA_WINE=10 the command is the Wine 10 root's, run from the same folder
@@ -186,8 +187,12 @@ velmora_start_xvfb() {
   if [ -z "$xpid" ] || ! kill -0 "$xpid" 2>/dev/null; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
   fi
+  # The screen's memory is a file as well (-fbdir): the GUI tests read what the display shows
+  # from it (tests/gui/x-screen.sh).
+  export VELMORA_SCREEN_FILE="$VELMORA_WINE_ROOT/screen/Xvfb_screen0"
   if [ ! -S "/tmp/.X11-unix/X$n" ]; then
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac >/dev/null 2>&1 &
+    mkdir -p "$VELMORA_WINE_ROOT/screen"
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp -ac -fbdir "$VELMORA_WINE_ROOT/screen" >/dev/null 2>&1 &
     export VELMORA_XVFB_PID=$!
     for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     [ -S "/tmp/.X11-unix/X$n" ] || { echo "[wine] Xvfb did not start on display $DISPLAY" >&2; return 1; }
