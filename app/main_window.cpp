@@ -203,10 +203,15 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+MainWindow::TextFonts MainWindow::TextFontsFor(UINT dpi) {
+    GuiFont system(dpi);
+    UniqueFont readable = ReadableFontFor(system.Get(), ButtonCaptions());
+    return {std::move(system), std::move(readable)};
+}
+
 bool MainWindow::CreateButtons() {
     dpi_ = WindowDpi(window_);
-    font_ = GuiFont(dpi_);
-    readable_ = ReadableFontFor(font_.Get(), ButtonCaptions());
+    fonts_ = TextFontsFor(dpi_);
     for (const ButtonEntry& entry : kButtons) {
         const RECT place = ButtonRect(entry.id, dpi_);
         HWND button =
@@ -223,9 +228,8 @@ bool MainWindow::CreateButtons() {
 // the whole client area is painted again at the new size.
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
-    GuiFont font(dpi);
-    UniqueFont readable = ReadableFontFor(font.Get(), ButtonCaptions());
-    HFONT textFont = readable ? readable.Get() : font.Get();
+    TextFonts fonts = TextFontsFor(dpi);
+    HFONT textFont = fonts.Text();
     for (const ButtonEntry& entry : kButtons) {
         HWND button = ::GetDlgItem(window_, entry.id);
         if (!button) continue;
@@ -235,8 +239,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), TRUE);
     }
     // Only now that no button uses the old fonts any more may they go.
-    font_ = std::move(font);
-    readable_ = std::move(readable);
+    fonts_ = std::move(fonts);
     intendedSize_ = {suggested.right - suggested.left, suggested.bottom - suggested.top};
     ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -70,7 +70,7 @@ class MainWindow {
     void Close();
     void OnActivate(bool active);
     bool IsOurButton(HWND window) const;
-    HFONT TextFont() const { return readable_ ? readable_.Get() : font_.Get(); }
+    HFONT TextFont() const { return fonts_.Text(); }
 
     void PaintContent(HDC dc, const RECT& area);
     void PaintPicture(HDC dc, const RECT& area, const RECT& client);
@@ -89,9 +89,14 @@ class MainWindow {
     // The DPI the window is laid out for and the system's font for it; where that font cannot
     // draw the captions, a font of the same height that can (empty otherwise). The buttons and
     // the progress strip are drawn in TextFont().
+    struct TextFonts {
+        GuiFont system;
+        UniqueFont readable;
+        HFONT Text() const { return readable ? readable.Get() : system.Get(); }
+    };
+    static TextFonts TextFontsFor(UINT dpi);
     UINT dpi_ = kDefaultDpi;
-    GuiFont font_;
-    UniqueFont readable_;
+    TextFonts fonts_;
     SIZE intendedSize_{};  // the outer size the program gives the window
     BackgroundPicture picture_;
     // The picture shrunk to its place once; later paints copy from it. (Under Wine a half-tone
