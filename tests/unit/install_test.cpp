@@ -704,8 +704,8 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
 // Run by tests/unit/another-users-file.sh, which gives the game folder's Scene.pck to root.
 class AnotherUsersFile : public InstallTest {
    protected:
-    static std::wstring Folder() {
-        const std::string bytes = VELMORA_BUILD_DIR "/another-user/game";
+    static std::wstring Folder(const char* name = "game") {
+        const std::string bytes = VELMORA_BUILD_DIR "/another-user/" + std::string(name);
         std::wstring unix(bytes.begin(), bytes.end());  // the build folder's path is ASCII
         std::replace(unix.begin(), unix.end(), L'/', L'\\');
         return L"Z:" + unix;
@@ -753,6 +753,23 @@ TEST_F(AnotherUsersFile,
     EXPECT_THAT(text, HasSubstr(scene));
     EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
     EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
+}
+
+// A read-only picture whose attribute the user may not clear is found by the check before
+// changing, not part way after the game's files were replaced, and not waited for as if held.
+TEST_F(AnotherUsersFile, DISABLED_ReadOnlyPictureThatCannotBeClearedIsRefusedBeforeAnyChange) {
+    const std::wstring picture = Folder("pictures") + L"\\g00\\_CONFIG_reset.g00";
+    const DWORD attributes = Attributes(picture);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        ::SetFileAttributesW(picture.c_str(), attributes))
+        GTEST_SKIP() << "no read-only file of another user at " << Utf8(picture);
+    const auto before = Snapshot(Folder("pictures"));
+    EXPECT_EQ(InstallTranslation(Folder("pictures"), ui.desktop, ui), Outcome::Refused);
+    EXPECT_EQ(Snapshot(Folder("pictures")), before);
+    EXPECT_TRUE(ui.heldWaits.empty()) << "waited for a file nobody holds";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(picture));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"游戏目录中的文件都没有改动"));
 }
 
 }  // namespace
