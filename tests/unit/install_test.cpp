@@ -680,7 +680,9 @@ TEST_F(InstallTest, HoldsOffShutdownWhileItChangesFilesButNotWhileABoxWaits) {
     EXPECT_EQ(std::count(e.begin(), e.end(), L"allow"), 2) << "the changes, then the shortcut";
 }
 
-TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) {
+// A link that would lose characters of its target leads to the launcher by its 8.3 name, or is
+// not left on the desktop and is reported.
+TEST_F(InstallTest, ShortcutThatWouldLoseCharactersOfItsTargetLeadsThereAllTheSameOrIsReported) {
     // Hangul is outside the ANSI code page of every locale the tests run under: the shell may
     // save the link with "?" in their place.
     GameFolder hangul(L"", L"게임");
@@ -690,7 +692,10 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     EXPECT_EQ(ui.messages[0].caption, L"成功啦");
     const auto link = ReadShortcut(Link());
     if (link && ui.messages.size() == 1) {
-        EXPECT_EQ(link->target, hangul / L"mirelo_chs.exe") << "a saved link must lead to the launcher";
+        wchar_t longTarget[MAX_PATH * 2] = {};
+        ASSERT_GT(::GetLongPathNameW(link->target.c_str(), longTarget, MAX_PATH * 2), 0u) << Utf8(link->target);
+        EXPECT_EQ(::CompareStringOrdinal(longTarget, -1, (hangul / L"mirelo_chs.exe").c_str(), -1, TRUE), CSTR_EQUAL)
+            << "a saved link must lead to the launcher: " << Utf8(link->target);
         return;
     }
     EXPECT_FALSE(link.has_value()) << "a link that does not lead to the launcher is left on the desktop";
