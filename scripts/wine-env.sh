@@ -20,8 +20,12 @@
 velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un; fi; }
 
 velmora_wine() {
+  # Wine's menu builder makes Linux launchers of the shortcuts a program saves: off, but for the
+  # check that a player's Wine gets one (VELMORA_WINE_MENU_BUILDER=1).
+  local overrides="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+  [ "${VELMORA_WINE_MENU_BUILDER:-}" = 1 ] && overrides="mscoree,mshtml=;winedbg.exe=d"
   local env=(env HOME="$VELMORA_WINE_HOME" WINEPREFIX="$WINEPREFIX" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}"
-             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
+             WINEDLLOVERRIDES="$overrides" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
              LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
   [ -n "${VELMORA_XAUTHORITY:-}" ] && env+=(XAUTHORITY="$VELMORA_XAUTHORITY")
   [ -n "${VELMORA_SCREEN_FILE:-}" ] && env+=(VELMORA_SCREEN_FILE="$VELMORA_SCREEN_FILE")
