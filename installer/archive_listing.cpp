@@ -13,11 +13,16 @@ uint32_t Read16(std::span<const std::byte> b, size_t at) {
     return std::to_integer<uint32_t>(b[at]) | std::to_integer<uint32_t>(b[at + 1]) << 8;
 }
 uint32_t Read32(std::span<const std::byte> b, size_t at) { return Read16(b, at) | Read16(b, at + 2) << 16; }
+uint64_t Read64(std::span<const std::byte> b, size_t at) { return Read32(b, at) | uint64_t{Read32(b, at + 4)} << 32; }
 
 constexpr uint32_t kEndSignature = 0x06054B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
 constexpr size_t kEndSize = 22;
 constexpr size_t kCentralSize = 46;
+constexpr uint32_t kLocatorSignature = 0x07064B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr size_t kLocatorSize = 20;
+constexpr size_t kZip64EndSize = 56;
 
 }  // namespace
 
@@ -30,13 +35,27 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         if (end == lowest) return std::nullopt;
         --end;
     }
-    const uint32_t count = Read16(archive, end + 10);
-    const uint32_t directorySize = Read32(archive, end + 12);
-    size_t at = Read32(archive, end + 16);
-    if (at > end || directorySize > end - at) return std::nullopt;
+    uint64_t count = Read16(archive, end + 10);
+    uint64_t directorySize = Read32(archive, end + 12);
+    uint64_t offset = Read32(archive, end + 16);
+    // A field too small for its value (zip -fz writes them so) points to the zip64 end record,
+    // found by the locator right before the end record; the directory then ends where it begins.
+    if ((count == 0xFFFF || directorySize == 0xFFFFFFFF || offset == 0xFFFFFFFF) && end >= kLocatorSize &&
+        Read32(archive, end - kLocatorSize) == kLocatorSignature) {
+        const uint64_t record = Read64(archive, end - kLocatorSize + 8);
+        if (record > end - kLocatorSize || end - kLocatorSize - record < kZip64EndSize ||
+            Read32(archive, static_cast<size_t>(record)) != kZip64EndSignature)
+            return std::nullopt;
+        count = Read64(archive, static_cast<size_t>(record) + 32);
+        directorySize = Read64(archive, static_cast<size_t>(record) + 40);
+        offset = Read64(archive, static_cast<size_t>(record) + 48);
+        end = static_cast<size_t>(record);
+    }
+    if (offset > end || directorySize > end - offset) return std::nullopt;
+    size_t at = static_cast<size_t>(offset);
 
     std::vector<ArchiveMember> members;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
         if (end - at < kCentralSize || Read32(archive, at) != kCentralSignature) return std::nullopt;
         const uint32_t flags = Read16(archive, at + 8);
         const size_t nameLength = Read16(archive, at + 28);
