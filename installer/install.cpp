@@ -1,6 +1,10 @@
 // InstallTranslation: checks the game folder, then writes the translation step by step.
 #include "installer/install.h"
 
+#include "base/owners.h"
+#include "base/path.h"
+#include "installer/disk_door.h"
+#include "installer/folder_lock.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
@@ -31,18 +35,29 @@ void InstallSteps(ProcedureSteps& steps) {
     steps.CheckWrittenFiles();
 }
 
-void SaveDesktopShortcut(const ProcedureSteps& steps, const std::wstring& desktop, UserInterface& ui) {
-    const std::wstring launcher = steps.Path(relative_name::kLauncher);
-    const std::wstring link = ShortcutFile(desktop);
+// The waits for a held file once the procedure is done: the strip is gone, the window answers.
+HeldFileWait WaitingQuietly(UserInterface& ui) {
+    return [&ui](const std::wstring&, int milliseconds) { ui.WaitWhileHeld(milliseconds); };
+}
+
+// After the success box: the temporary archive goes and the shortcut is saved, with the folder
+// taken from other copies and a log-off held off again for just that long. A copy that took the
+// folder meanwhile owns data.bin now (its own run writes and removes it). Returns the failure of
+// the shortcut, told once the folder is free again.
+Status FinishInstall(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
+    FolderLock lock;
+    const bool folderHeld = lock.Acquire(runDirectory) == FolderLock::State::Held;
+    ui.BlockShutdown(text::kInstallingShutdownReason);
+    ScopeExit allow([&] { ui.AllowShutdown(); });
+    // One that cannot go now is removed by the next run; the translation is in place either way.
+    if (folderHeld) (void)RemoveFile(JoinPath(runDirectory, relative_name::kInstallArchive), WaitingQuietly(ui));
+    if (desktop.empty()) return Status::Ok();
     // A temporary file of a run killed while it saved the shortcut.
-    if (!desktop.empty()) RemoveTemporaryLeftovers(desktop);
-    const Status saved = CreateShortcut(link, {.target = launcher,
-                                               .description = text::kShortcutDescription,
-                                               .workingDirectory = steps.Path(relative_name::kRoot)});
-    if (!saved) {
-        ui.ShowMessage(text::ShortcutFailedMessage(link, saved.failure().code, launcher),
-                       text::kShortcutFailedCaption, MB_ICONERROR);
-    }
+    RemoveTemporaryLeftovers(desktop);
+    return CreateShortcut(ShortcutFile(desktop), {.target = JoinPath(runDirectory, relative_name::kLauncher),
+                                                  .description = text::kShortcutDescription,
+                                                  .workingDirectory = JoinPath(runDirectory, relative_name::kRoot)},
+                          WaitingQuietly(ui));
 }
 
 // The shortcut the install saves on the desktop once its steps are done; none without a desktop.
@@ -67,9 +82,12 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
     const Outcome outcome = steps.Run(ui, desktop);
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
-    ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());
     // The translation is in place either way: a missing shortcut is reported but is no failure.
-    SaveDesktopShortcut(steps, desktop, ui);
+    if (const Status saved = FinishInstall(runDirectory, desktop, ui); !saved) {
+        ui.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code,
+                                                   steps.Path(relative_name::kLauncher)),
+                       text::kShortcutFailedCaption, MB_ICONERROR);
+    }
     return Outcome::Done;
 }
 

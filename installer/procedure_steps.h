@@ -12,6 +12,7 @@
 
 #include "base/win_error.h"
 #include "installer/archive_listing.h"
+#include "installer/change_journal.h"
 #include "installer/folder_lock.h"
 #include "installer/held_file.h"
 #include "installer/preflight.h"
@@ -34,8 +35,7 @@ class ProcedureSteps {
                    std::vector<std::wstring> shortcuts = {});
     ProcedureSteps(const ProcedureSteps&) = delete;
     ProcedureSteps& operator=(const ProcedureSteps&) = delete;
-    // Lets a log-off or shutdown go ahead again and gives up the folder.
-    ~ProcedureSteps();
+    ~ProcedureSteps() { EndChanges(); }
 
     // A path in the game folder, of a relative-name constant ("\g00") or of a bare name.
     std::wstring Path(std::wstring_view name) const;
@@ -48,8 +48,14 @@ class ProcedureSteps {
     // problem and nothing changed. Stopped: a step failed and the rest were not made; the message
     // said why. Done: every step went through, and the bar showed 100 % before it was hidden; the
     // procedure's own message is still to come. `desktop` is passed on to a restart with
-    // administrator rights.
+    // administrator rights. The folder is taken from other copies and a log-off held off only
+    // while the changes are made: both are let go before any box that ends the run and before a
+    // restart with administrator rights. Damaged: the embedded picture archive has an entry the
+    // unpack cannot put into g00 exactly; the message said so and nothing changed.
     Outcome Run(UserInterface& ui, const std::wstring& desktop);
+
+    // What the run changed on the disk, as each change was confirmed.
+    const ChangeJournal& changes() const { return journal_; }
 
     // The steps a list is made of. While the list is walked for its plan each adds what it will
     // change; once one has failed, the rest do nothing.
@@ -66,8 +72,7 @@ class ProcedureSteps {
     // file and the window keeps answering. Only a hold past kHeldFileWaitLimit stops the step.
 
    private:
-    // What a failure is, where the message must say more than the file and the reason.
-    enum class Fault { Step, DamagedArchive, Held, Vanished, Unreadable, Changed };
+    using Fault = text::StopReport::Fault;
     struct Written {
         std::wstring path;
         uint64_t size;
@@ -80,10 +85,11 @@ class ProcedureSteps {
     // closed to a user who does not have them) and returns false. Once the check passed, removes
     // the temporary files earlier runs left in the game folder and in g00.
     bool CheckBeforeChanging(const std::wstring& desktop);
-    // After a failed step: removes the procedure's temporary archive copy and says what stopped
-    // it: a damaged picture archive, or a file held, vanished or changed when the check after
-    // writing failed, else that the procedure stopped at the file.
+    // After a failed step: removes the procedure's temporary archive copy, lets the folder go and
+    // says what stopped it and what the journal holds.
     void ReportFailure();
+    // Lets a log-off or shutdown go ahead again and gives up the folder.
+    void EndChanges();
     bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
     // The walk for the plan: each adds a step's changes and its share of the bar.
     void PlanDelete(const std::wstring& path);
@@ -96,7 +102,7 @@ class ProcedureSteps {
     void ShowStepShare(const std::wstring& status, int percent);
     void Fail(WinFailure failure, Fault fault = Fault::Step);
     // A step's failure after its waits: one that is still a hold names the holder, when known.
-    void FailStep(WinFailure failure);
+    void FailStep(WinFailure failure, Fault fault = Fault::Step);
     // The wait between two tries of a held file, on this thread; EndWait puts the step's own
     // status line back once the file is let go.
     void WaitForHeldFile(const std::wstring& path, int milliseconds);
@@ -118,15 +124,12 @@ class ProcedureSteps {
     std::wstring status_;       // the last status line shown
     int percent_ = 0;           // and the share done shown with it
     std::wstring waitingFor_;   // the held file the status line names instead of status_, or ""
-    bool heldTooLong_ = false;  // Fault::Step: the file was still held once the waits were used up
     WinFailure failure_;
     // What the steps have changed so far, and the step at work, for the message of a stop.
     text::StopReport::Step step_ = text::StopReport::Step::Write;
-    std::vector<std::wstring> deletedNames_;
-    std::vector<std::wstring> writtenNames_;
-    bool gameFilesReplaced_ = false;  // a file the uninstall gives back was replaced
+    ChangeJournal journal_;
     Fault fault_ = Fault::Step;
-    std::wstring holder_;  // Fault::Held: the program holding the file, when known
+    std::wstring holder_;  // the program holding the failed step's file, when known
     std::vector<Written> written_;
     bool shutdownBlocked_ = false;
     FolderLock folderLock_;

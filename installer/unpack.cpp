@@ -210,9 +210,23 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
 
     zlib_filefunc64_def io{};
     fill_win32_filefunc64W(&io);
-    UniqueArchive zip(unzOpen2_64(archivePath.c_str(), &io));
-    // No end-of-central-directory record: most often an archive cut short.
-    if (!zip) return Failed(archivePath, ERROR_INVALID_DATA);
+    // minizip opens the file itself: a hold by another program between the check of the
+    // signature and this open is waited for like any other, and a refusal by the disk is told as
+    // such, not as damaged data.
+    UniqueArchive zip;
+    const Status opened = RetryWhileHeld(
+        [&] {
+            ::SetLastError(ERROR_SUCCESS);
+            zip.Reset(unzOpen2_64(archivePath.c_str(), &io));
+            if (zip) return Status::Ok();
+            const DWORD code = ::GetLastError();
+            const bool diskRefused = MayBeHeld(code, false) || code == ERROR_ACCESS_DENIED ||
+                                     code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+            // No end-of-central-directory record: most often an archive cut short.
+            return Status::Failed(archivePath, diskRefused ? code : ERROR_INVALID_DATA);
+        },
+        whileHeld, false);
+    if (!opened) return Failed(opened);
 
     const int count = CountEntries(zip.Get());
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with
