@@ -17,10 +17,10 @@ DWORD DeleteOnce(const std::wstring& path) {
         if (code != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
             (attributes & FILE_ATTRIBUTE_DIRECTORY) || !(attributes & FILE_ATTRIBUTE_READONLY))
             return code;
-        if (!::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return code;
+        if (!SetAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY)) return code;
         if (!calls.deleteFile(path.c_str())) {
             const DWORD again = ::GetLastError();
-            ::SetFileAttributesW(path.c_str(), attributes);
+            (void)SetAttributes(path, attributes);
             return again;
         }
     }
@@ -55,6 +55,20 @@ Status RemoveFile(const std::wstring& path, const HeldFileWait& wait, bool* exis
         wait, true);
     if (existed) *existed = found;
     return removed;
+}
+
+Status SetAttributes(const std::wstring& path, DWORD attributes, const HeldFileWait& wait) {
+    return RetryWhileHeld(
+        [&] {
+            if (!::SetFileAttributesW(path.c_str(), attributes)) return Status::LastError(path);
+            // The read-only attribute is the one the steps depend on (hidden and system may not be
+            // kept at all by a file system without extended attributes).
+            const DWORD now = ::GetFileAttributesW(path.c_str());
+            if (now == INVALID_FILE_ATTRIBUTES) return Status::LastError(path);
+            if ((now ^ attributes) & FILE_ATTRIBUTE_READONLY) return Status::Failed(path, ERROR_ACCESS_DENIED);
+            return Status::Ok();
+        },
+        wait, false);
 }
 
 Status MoveFileOver(const std::wstring& from, const std::wstring& to, const HeldFileWait& wait,

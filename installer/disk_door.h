@@ -34,6 +34,10 @@ Status RemoveFile(const std::wstring& path, const HeldFileWait& wait, bool* exis
 Status MoveFileOver(const std::wstring& from, const std::wstring& to, const HeldFileWait& wait,
                     bool deniedMeansHeld = true);
 
+// Sets the file's attributes, waiting for a hold like the others; done when the file reads back
+// with the read-only attribute as asked.
+Status SetAttributes(const std::wstring& path, DWORD attributes, const HeldFileWait& wait = {});
+
 // Whether nothing stands at the path now: not a file, not a folder.
 bool NothingAt(const std::wstring& path);
 

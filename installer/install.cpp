@@ -20,21 +20,6 @@ std::wstring ShortcutFile(const std::wstring& desktop) {
     return ShortcutFileName(desktop + text::kShortcutName);
 }
 
-// data2.bin is the picture archive as an uninstall that was stopped left it: the program's own.
-void InstallSteps(ProcedureSteps& steps) {
-    steps.Delete(relative_name::kRegistration);
-    steps.Delete(relative_name::kUninstallArchive);
-    steps.Write(PayloadId::PictureArchive, relative_name::kInstallArchive);
-    steps.Pause(2000);
-    steps.Write(PayloadId::TranslatedExecutable, relative_name::kLauncher);
-    steps.Write(PayloadId::TranslatedScene, relative_name::kScene);
-    steps.Write(PayloadId::SupportLibrary, relative_name::kSupportLibrary);
-    steps.Write(PayloadId::TranslatedConfig, relative_name::kConfig);
-    steps.UnpackPictures(relative_name::kInstallArchive);
-    steps.Write(PayloadId::SupportSettings, relative_name::kSupportSettings);
-    steps.CheckWrittenFiles();
-}
-
 // The waits for a held file once the procedure is done: the strip is gone, the window answers.
 HeldFileWait WaitingQuietly(UserInterface& ui) {
     return [&ui](const std::wstring&, int milliseconds) { ui.WaitWhileHeld(milliseconds); };
@@ -68,8 +53,26 @@ std::vector<std::wstring> DesktopShortcuts(const std::wstring& desktop) {
 
 }  // namespace
 
+// data2.bin is the picture archive as an uninstall that was stopped left it: the program's own.
+ProcedureTable InstallTable() {
+    using K = ProcedureStep::Kind;
+    return {
+        {K::Delete, relative_name::kRegistration},
+        {K::Delete, relative_name::kUninstallArchive},
+        {K::Write, relative_name::kInstallArchive, PayloadId::PictureArchive},
+        {K::Pause, L"", PayloadId::PictureArchive, 2000},
+        {K::Write, relative_name::kLauncher, PayloadId::TranslatedExecutable},
+        {K::Write, relative_name::kScene, PayloadId::TranslatedScene},
+        {K::Write, relative_name::kSupportLibrary, PayloadId::SupportLibrary},
+        {K::Write, relative_name::kConfig, PayloadId::TranslatedConfig},
+        {K::Unpack, relative_name::kInstallArchive},
+        {K::Write, relative_name::kSupportSettings, PayloadId::SupportSettings},
+        {K::Check},
+    };
+}
+
 ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& desktop) {
-    return ProcedureSteps(runDirectory, Procedure::Install, InstallSteps, DesktopShortcuts(desktop)).plan();
+    return ProcedureSteps(runDirectory, Procedure::Install, InstallTable(), DesktopShortcuts(desktop)).plan();
 }
 
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
@@ -78,7 +81,7 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
              PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
             ui))
         return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, Procedure::Install, InstallSteps, DesktopShortcuts(desktop));
+    ProcedureSteps steps(runDirectory, Procedure::Install, InstallTable(), DesktopShortcuts(desktop));
     const Outcome outcome = steps.Run(ui, desktop);
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);

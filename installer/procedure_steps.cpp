@@ -42,19 +42,16 @@ bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_D
 
 }  // namespace
 
-ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, StepList changes,
+ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
                                std::vector<std::wstring> shortcuts)
     : runDirectory_(runDirectory),
       procedure_(procedure),
-      changes_(std::move(changes)),
+      table_(std::move(table)),
       pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
-                    .value_or(std::vector<ArchiveMember>())) {
-    plan_.folders = {runDirectory_};
-    plan_.shortcuts = std::move(shortcuts);
-    changes_(*this);
-    // Each file is written beside its target first, so the largest one needs room twice.
-    plan_.bytesNeeded += largestWrite_;
-    planning_ = false;
+                    .value_or(std::vector<ArchiveMember>())),
+      plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {
+    for (const ProcedureStep& step : table_)
+        if (step.kind != ProcedureStep::Kind::Pause) ++stepCount_;
 }
 
 void ProcedureSteps::EndChanges() {
@@ -85,7 +82,17 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
         ui_->HideProgress();
         return Outcome::Refused;
     }
-    changes_(*this);
+    for (const ProcedureStep& step : table_) {
+        if (step.kind != ProcedureStep::Kind::Pause) BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
+        switch (step.kind) {
+            case ProcedureStep::Kind::Delete: Delete(step.file); break;
+            case ProcedureStep::Kind::Write: Write(step.payload, step.file); break;
+            case ProcedureStep::Kind::Unpack: UnpackPictures(step.file); break;
+            case ProcedureStep::Kind::Pause: ui_->Pause(step.milliseconds); break;
+            case ProcedureStep::Kind::Check: CheckWrittenFiles(); break;
+        }
+        if (failed()) break;
+    }
     if (failed()) {
         ReportFailure();
         return Outcome::Stopped;
@@ -142,45 +149,12 @@ bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
 }
 
 // ============================================================================================
-// The walk for the plan
-// ============================================================================================
-
-// A file the procedure writes before it deletes it (the uninstall's archive copy) is checked
-// as one it replaces.
-void ProcedureSteps::PlanDelete(const std::wstring& path) {
-    PlanStep();
-    if (std::find(plan_.replaced.begin(), plan_.replaced.end(), path) == plan_.replaced.end())
-        plan_.deleted.push_back(path);
-}
-
-void ProcedureSteps::PlanWrite(const std::wstring& path, uint64_t size) {
-    PlanStep();
-    plan_.replaced.push_back(path);
-    plan_.bytesNeeded += size;
-    largestWrite_ = std::max(largestWrite_, size);
-}
-
-void ProcedureSteps::PlanPictures() {
-    PlanStep();
-    plan_.folders.push_back(Path(relative_name::kPictures));
-    for (const ArchiveMember& m : pictures_) {
-        if (m.isDirectory) continue;
-        plan_.pictures.push_back(PicturePath(m));
-        plan_.bytesNeeded += m.uncompressedSize;
-        largestWrite_ = std::max(largestWrite_, m.uncompressedSize);
-    }
-}
-
-// ============================================================================================
 // The steps
 // ============================================================================================
 
-void ProcedureSteps::Delete(std::wstring_view name) {
-    if (planning_) return PlanDelete(Path(name));
-    if (failed()) return;
+void ProcedureSteps::Delete(const std::wstring& name) {
     step_ = text::StopReport::Step::Delete;
     const std::wstring path = Path(name);
-    BeginStep(text::DeletingStatus(std::wstring(BareName(path))));
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
     bool existed = false;
@@ -190,13 +164,10 @@ void ProcedureSteps::Delete(std::wstring_view name) {
     if (existed) journal_.Deleted(std::wstring(BareName(path)));
 }
 
-void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
-    if (planning_) return PlanWrite(Path(relativeName), PayloadCatalogue::Get(id).bytes.size());
-    if (failed()) return;
+void ProcedureSteps::Write(PayloadId id, const std::wstring& name) {
     step_ = text::StopReport::Step::Write;
-    const std::wstring path = Path(relativeName);
+    const std::wstring path = Path(name);
     const std::wstring bare(BareName(path));
-    BeginStep(text::WritingStatus(bare));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     const bool replaced = !NothingAt(path);
     const Status written = WriteFileBytes(path, {entry.bytes}, Waiting());
@@ -206,13 +177,10 @@ void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
     written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
 }
 
-void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
-    if (planning_) return PlanPictures();
-    if (failed()) return;
+void ProcedureSteps::UnpackPictures(const std::wstring& archiveName) {
     step_ = text::StopReport::Step::Unpack;
-    const std::wstring archive = Path(archiveRelativeName);
+    const std::wstring archive = Path(archiveName);
     const int total = static_cast<int>(pictures_.size());
-    BeginStep(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
         archive, Path(relative_name::kPictures),
         [&](int percent) {
@@ -240,18 +208,8 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     }
 }
 
-// A pause reports nothing, so it is no step of the bar.
-void ProcedureSteps::Pause(int milliseconds) {
-    if (planning_) return;
-    if (failed()) return;
-    ui_->Pause(milliseconds);
-}
-
 void ProcedureSteps::CheckWrittenFiles() {
-    if (planning_) return PlanStep();
-    if (failed()) return;
     step_ = text::StopReport::Step::Check;
-    BeginStep(text::kCheckingWrittenStatus);
     std::vector<std::wstring> paths;
     for (const Written& w : written_) paths.push_back(w.path);
     std::vector<FileReading> readings = ReadBackFiles(paths);

@@ -1,11 +1,9 @@
-// The steps the install and uninstall are made of. A procedure's list is walked first for its
-// plan (what the check before changing tests), then to make the changes. Each step reports to the
-// user's status line, and once one fails the rest do nothing, so a procedure reads as its plain
-// list of steps and stops at the first failure with that failure kept for its message.
+// Runs a procedure's table of steps (procedure_table.h) in one loop: the check before changing
+// tests the table's plan, each step reports to the user's status line, and the first failure
+// stops the loop with that failure kept for its message.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "installer/folder_lock.h"
 #include "installer/held_file.h"
 #include "installer/preflight.h"
+#include "installer/procedure_table.h"
 #include "installer/procedure_texts.h"
 #include "installer/user_interface.h"
 #include "payload/catalogue.h"
@@ -24,14 +23,9 @@ namespace velmora {
 
 class ProcedureSteps {
    public:
-    // The changes of a procedure: its list of steps, called on these steps.
-    using StepList = std::function<void(ProcedureSteps&)>;
-
-    // Walks the list once without doing anything, for its plan: what each step will change, and
-    // how many steps share the bar (the check before changing and each step that reports).
     // `shortcuts`: saved by the procedure once it is done. They are no step (a shortcut that
     // cannot be saved stops nothing), but the check before changing tests their length.
-    ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, StepList changes,
+    ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
                    std::vector<std::wstring> shortcuts = {});
     ProcedureSteps(const ProcedureSteps&) = delete;
     ProcedureSteps& operator=(const ProcedureSteps&) = delete;
@@ -40,8 +34,7 @@ class ProcedureSteps {
     // A path in the game folder, of a relative-name constant ("\g00") or of a bare name.
     std::wstring Path(std::wstring_view name) const;
 
-    // What the list's steps will change, as the walk for the plan found it: the check before
-    // changing tests this plan.
+    // What the table's steps will change: the check before changing tests this plan.
     const ChangePlan& plan() const { return plan_; }
 
     // The check before changing, then the list of changes. Refused: the check explained the
@@ -57,22 +50,19 @@ class ProcedureSteps {
     // What the run changed on the disk, as each change was confirmed.
     const ChangeJournal& changes() const { return journal_; }
 
-    // The steps a list is made of. While the list is walked for its plan each adds what it will
-    // change; once one has failed, the rest do nothing.
-    // Deleting a file that is not there counts as done; a read-only one is deleted all the same.
-    void Delete(std::wstring_view name);
-    void Write(PayloadId id, const wchar_t* relativeName);
-    void UnpackPictures(const wchar_t* archiveRelativeName);
-    void Pause(int milliseconds);
-    // Re-reads every file written so far and compares size and CRC-32 with what was written.
-    void CheckWrittenFiles();
-
     // Every step's deletes, moves and opens, and the check before changing, wait for a file that
     // another program holds for a moment (RetryWhileHeld): meanwhile the status line names the
     // file and the window keeps answering. Only a hold past kHeldFileWaitLimit stops the step.
 
    private:
     using Fault = text::StopReport::Fault;
+    // The steps. Deleting a file that is not there counts as done; a read-only one is deleted
+    // all the same.
+    void Delete(const std::wstring& name);
+    void Write(PayloadId id, const std::wstring& name);
+    void UnpackPictures(const std::wstring& archiveName);
+    // Re-reads every file written so far and compares size and CRC-32 with what was written.
+    void CheckWrittenFiles();
     struct Written {
         std::wstring path;
         uint64_t size;
@@ -91,11 +81,6 @@ class ProcedureSteps {
     // Lets a log-off or shutdown go ahead again and gives up the folder.
     void EndChanges();
     bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
-    // The walk for the plan: each adds a step's changes and its share of the bar.
-    void PlanDelete(const std::wstring& path);
-    void PlanWrite(const std::wstring& path, uint64_t size);
-    void PlanPictures();
-    void PlanStep() { ++stepCount_; }
     // A step begins: its status line, and the bar at the start of its share.
     void BeginStep(const std::wstring& status);
     // A part of the step at work is done (0..100 of its share); the step count stays.
@@ -114,12 +99,10 @@ class ProcedureSteps {
     std::wstring runDirectory_;
     UserInterface* ui_ = nullptr;  // the one Run was given
     Procedure procedure_;
-    StepList changes_;
+    ProcedureTable table_;
     std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
-    bool planning_ = true;                 // the list is walked for its plan, not done
     ChangePlan plan_;
-    uint64_t largestWrite_ = 0;  // of the files the plan writes
-    int stepCount_ = 1;          // the check before changing, and the list's steps once planned
+    int stepCount_ = 1;  // the check before changing, and the table's steps that report
     int stepsDone_ = 0;
     std::wstring status_;       // the last status line shown
     int percent_ = 0;           // and the share done shown with it

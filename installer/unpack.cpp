@@ -17,6 +17,7 @@
 #include "base/folders.h"
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/disk_door.h"
 #include "installer/flush_pipeline.h"
 #include "installer/temp_file.h"
 #include "installer/zip_entry.h"
@@ -133,15 +134,15 @@ class EntryJob final : public FlushJob {
         const bool protectedFile =
             old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
             (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-        if (protectedFile) ::SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (protectedFile)
+            if (Status cleared = SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait); !cleared) return cleared;
         if (Status moved = temp_.CommitFlushed(wait); !moved) {
-            if (protectedFile) ::SetFileAttributesW(target_.c_str(), old);
+            if (protectedFile) (void)SetAttributes(target_, old);
             return moved;
         }
         // The temporary file carried the entry's attributes while it was written; the picture
         // does not keep them.
-        if (!::SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL)) return Status::LastError(target_);
-        return Status::Ok();
+        return SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait);
     }
 
    private:

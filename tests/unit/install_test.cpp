@@ -680,7 +680,9 @@ TEST_F(InstallTest, HoldsOffShutdownWhileItChangesFilesButNotWhileABoxWaits) {
     EXPECT_EQ(std::count(e.begin(), e.end(), L"allow"), 2) << "the changes, then the shortcut";
 }
 
-TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) {
+// A link that would lose characters of its target leads to the launcher by its 8.3 name, or is
+// not left on the desktop and is reported.
+TEST_F(InstallTest, ShortcutThatWouldLoseCharactersOfItsTargetLeadsThereAllTheSameOrIsReported) {
     // Hangul is outside the ANSI code page of every locale the tests run under: the shell may
     // save the link with "?" in their place.
     GameFolder hangul(L"", L"게임");
@@ -690,7 +692,10 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     EXPECT_EQ(ui.messages[0].caption, L"成功啦");
     const auto link = ReadShortcut(Link());
     if (link && ui.messages.size() == 1) {
-        EXPECT_EQ(link->target, hangul / L"mirelo_chs.exe") << "a saved link must lead to the launcher";
+        wchar_t longTarget[MAX_PATH * 2] = {};
+        ASSERT_GT(::GetLongPathNameW(link->target.c_str(), longTarget, MAX_PATH * 2), 0u) << Utf8(link->target);
+        EXPECT_EQ(::CompareStringOrdinal(longTarget, -1, (hangul / L"mirelo_chs.exe").c_str(), -1, TRUE), CSTR_EQUAL)
+            << "a saved link must lead to the launcher: " << Utf8(link->target);
         return;
     }
     EXPECT_FALSE(link.has_value()) << "a link that does not lead to the launcher is left on the desktop";
@@ -704,8 +709,8 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
 // Run by tests/unit/another-users-file.sh, which gives the game folder's Scene.pck to root.
 class AnotherUsersFile : public InstallTest {
    protected:
-    static std::wstring Folder() {
-        const std::string bytes = VELMORA_BUILD_DIR "/another-user/game";
+    static std::wstring Folder(const char* name = "game") {
+        const std::string bytes = VELMORA_BUILD_DIR "/another-user/" + std::string(name);
         std::wstring unix(bytes.begin(), bytes.end());  // the build folder's path is ASCII
         std::replace(unix.begin(), unix.end(), L'/', L'\\');
         return L"Z:" + unix;
@@ -753,6 +758,23 @@ TEST_F(AnotherUsersFile,
     EXPECT_THAT(text, HasSubstr(scene));
     EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
     EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
+}
+
+// A read-only picture whose attribute the user may not clear is found by the check before
+// changing, not part way after the game's files were replaced, and not waited for as if held.
+TEST_F(AnotherUsersFile, DISABLED_ReadOnlyPictureThatCannotBeClearedIsRefusedBeforeAnyChange) {
+    const std::wstring picture = Folder("pictures") + L"\\g00\\_CONFIG_reset.g00";
+    const DWORD attributes = Attributes(picture);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        ::SetFileAttributesW(picture.c_str(), attributes))
+        GTEST_SKIP() << "no read-only file of another user at " << Utf8(picture);
+    const auto before = Snapshot(Folder("pictures"));
+    EXPECT_EQ(InstallTranslation(Folder("pictures"), ui.desktop, ui), Outcome::Refused);
+    EXPECT_EQ(Snapshot(Folder("pictures")), before);
+    EXPECT_TRUE(ui.heldWaits.empty()) << "waited for a file nobody holds";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(picture));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"游戏目录中的文件都没有改动"));
 }
 
 }  // namespace
