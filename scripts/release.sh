@@ -4,6 +4,7 @@
 #   release/VelmoraPatch.exe.sha256   its SHA-256, in the form `sha256sum -c` reads
 #   release/report.txt                each input's size and CRC-32, whether the set is the known
 #                                     release set, the program's size and its SHA-256
+#   release/使用说明.txt              the players' guide, made from docs/guide.zh.txt
 # Before anything is built it checks the payload folder (every problem of the set at once, the
 # same check the configure step makes), the certificate and its password, and that the
 # time-stamp server answers; any of them stops it with a plain message and release/ as it was.
@@ -100,6 +101,10 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64
       -DPython3_EXECUTABLE=/usr/bin/python3 -DVELMORA_PAYLOAD_DIR="$payload" >/dev/null
 cmake --build "$build" --target VelmoraPatch >/dev/null
 program="$build/dist/VelmoraPatch.exe"
+# The players' guide goes beside the program: a release without it is no release.
+guide_name="使用说明.txt"
+cmake --build "$build" --target PlayersGuide >/dev/null
+[ -s "$build/dist/$guide_name" ] || fail "the build made no players' guide $build/dist/$guide_name"
 
 # The outputs are made in a staging folder beside the build (the same file system as the output
 # folder, as a rule) and moved into place together at the end.
@@ -131,6 +136,7 @@ else
 fi
 password=""
 
+cp "$build/dist/$guide_name" "$stage/$guide_name"
 ( cd "$stage" && sha256sum VelmoraPatch.exe >VelmoraPatch.exe.sha256 )
 digest=$(cut -d' ' -f1 "$stage/VelmoraPatch.exe.sha256")
 {
@@ -140,9 +146,12 @@ digest=$(cut -d' ' -f1 "$stage/VelmoraPatch.exe.sha256")
   echo "program: $(stat -c %s "$stage/VelmoraPatch.exe") bytes"
   echo "signed: $signed"
   echo "sha256: $digest"
+  echo "players' guide: $guide_name, $(stat -c %s "$stage/$guide_name") bytes"
 } >"$stage/report.txt"
 
 mkdir -p "$out"
 mv "$stage/VelmoraPatch.exe" "$stage/VelmoraPatch.exe.sha256" "$stage/report.txt" "$out/"
+mv "$stage/$guide_name" "$out/"
 cat "$out/report.txt"
 log "wrote $out/VelmoraPatch.exe, VelmoraPatch.exe.sha256 and report.txt"
+log "wrote $out/$guide_name"

@@ -18,7 +18,8 @@ import zipfile
 import zlib
 
 PASSWORD = "Pw-7f3c-not-printed"
-OUTPUTS = ["VelmoraPatch.exe", "VelmoraPatch.exe.sha256", "report.txt"]
+GUIDE = "使用说明.txt"
+OUTPUTS = ["VelmoraPatch.exe", "VelmoraPatch.exe.sha256", "report.txt", GUIDE]
 SIGNER = "Velmora 汉化组 release test"
 
 
@@ -45,8 +46,9 @@ def throwaway_certificate(folder):
 
 
 def check_outputs(args, out, output):
-    """The three outputs are there and agree: the digest file is of the program, the report
-    names every input with its size and CRC-32 and gives the program's size and digest."""
+    """The four outputs are there and agree: the digest file is of the program, the report
+    names every input with its size and CRC-32 and gives the program's size and digest, and the
+    players' guide is its source in the repository as Notepad reads it (a byte-order mark, CRLF)."""
     missing = [n for n in OUTPUTS if not os.path.isfile(os.path.join(out, n))]
     if missing:
         sys.exit(f"missing in {out}: {missing}\n{output}")
@@ -56,9 +58,15 @@ def check_outputs(args, out, output):
     with open(os.path.join(out, "VelmoraPatch.exe.sha256")) as f:
         if f.read() != f"{digest}  VelmoraPatch.exe\n":
             sys.exit("the digest file is not the program's SHA-256 in sha256sum's form")
-    with open(os.path.join(out, "report.txt")) as f:
+    with open(os.path.join(out, "report.txt"), encoding="utf-8") as f:
         report = f.read()
-    expected = [f"program: {len(program)} bytes", f"sha256: {digest}", "not the release set"]
+    with open(os.path.join(args.source, "docs", "guide.zh.txt"), "rb") as f:
+        guide = b"\xef\xbb\xbf" + f.read().replace(b"\n", b"\r\n")
+    with open(os.path.join(out, GUIDE), "rb") as f:
+        if f.read() != guide:
+            sys.exit(f"the release's {GUIDE} is not docs/guide.zh.txt with a byte-order mark and CRLF")
+    expected = [f"program: {len(program)} bytes", f"sha256: {digest}", "not the release set",
+                f"players' guide: {GUIDE}, {len(guide)} bytes"]
     for name in ("translated/g00.zip", "translated/Scene.pck", "stock/Scene.pck", "stock/Gameexe.dat"):
         with open(os.path.join(args.payload, name), "rb") as f:
             data = f.read()
@@ -237,7 +245,7 @@ def main():
     earlier = os.path.join(args.work, "earlier-release")
     os.makedirs(earlier)
     for name in OUTPUTS:
-        with open(os.path.join(earlier, name), "w") as f:
+        with open(os.path.join(earlier, name), "w", encoding="utf-8") as f:
             f.write(f"the {name} of an earlier release\n")
     before = folder_state(earlier)
     failed = []
