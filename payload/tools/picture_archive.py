@@ -164,7 +164,7 @@ def read_entries(data):
                              packed=packed, size=size_, external=external, made_by=made_by,
                              local_name=data[header + 30:header + 30 + lname_length], local_flags=lflags,
                              local_method=lmethod, local_sizes=(lcrc, lpacked, lsize), local_extra=local_extra,
-                             data_at=header + 30 + lname_length + lextra_length))
+                             header=header, data_at=header + 30 + lname_length + lextra_length))
     return entries, before
 
 
@@ -251,8 +251,11 @@ def archive_problems(path):
     if not entries:
         return ["holds no entries: it must hold the pictures for g00"]
     problems = []
-    if before > 0 or data[:4] != b"PK\x03\x04":
-        problems.append(f"has {before} bytes of something else in front of the archive (a self-extracting "
+    # A self-extractor's offsets may count from the start of the file (zip -A): what lies in front
+    # is then told by where the first entry starts.
+    front = min(e.header for e in entries)
+    if front > 0 or data[:4] != b"PK\x03\x04":
+        problems.append(f"has {front} bytes of something else in front of the archive (a self-extracting "
                         "program?): the installer reads an archive only from its first byte; make a plain .zip "
                         "of the pictures")
     groups = {}  # (fault, fix) -> names, for faults that come for whole sets of entries at once
@@ -282,8 +285,8 @@ def archive_problems(path):
         top = shown.split("/", 1)[0]
         if "\\" in name or is_folder_entry(name, entry.external):
             if top == "__MACOSX":
-                group("{be} macOS's copies of the files' Finder data, not pictures (the installer would write "
-                      "{them} into g00\\__MACOSX\\)", "leave them out: zip -d g00.zip \"__MACOSX/*\"", shown)
+                group("{be} macOS's Finder data, not pictures (the installer would write "
+                      "{them} into g00\\__MACOSX\\)", "leave them out (zip -d g00.zip \"__MACOSX/*\")", shown)
             elif top.lower() == "g00":
                 group(f"{{be}} in the folder \"{top}/\": the installer would put {{them}} into g00\\{top}\\",
                       "zip the pictures themselves, not the folder g00", shown)
@@ -293,8 +296,8 @@ def archive_problems(path):
                       "their folder)", shown)
             continue
         if shown.startswith("._"):
-            group("{be} macOS's copies of the files' Finder data, not pictures",
-                  "leave them out: zip -d g00.zip \"._*\"", shown)
+            group("{be} macOS's Finder data, not pictures",
+                  "take them out (zip -d g00.zip \"._*\")", shown)
             continue
         if entry.flags & 0x01 or entry.method == 99:
             group("{be} encrypted, so the installer cannot unpack {them}", "remove the password (zip them again without "
