@@ -52,7 +52,7 @@ if [ -n "$cert" ]; then
   fi
 fi
 
-bash "$top/scripts/setup.sh"
+bash "$top/scripts/setup.sh" --release
 # The set is checked by the configure step's own check, with the build's list of inputs; its
 # lines (each input's size and CRC-32) go into the report.
 mapfile -t entries < <(cmake -P "$top/cmake/PayloadInputs.cmake")
