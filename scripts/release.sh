@@ -2,11 +2,14 @@
 # The release command: builds the installer with the translators' payload folder and writes
 #   release/VelmoraPatch.exe          the program (signed with --sign)
 #   release/VelmoraPatch.exe.sha256   its SHA-256, in the form `sha256sum -c` reads
-#   release/report.txt                each input's size and CRC-32, whether the set is the known
+#   release/report.txt                each input's size and CRC-32, the pictures and where their
+#                                     times come from, whether the set is the known
 #                                     release set, the program's size and its SHA-256
 # Before anything is built it checks the payload folder (every problem of the set at once, the
 # same check the configure step makes), the certificate and its password, and that the
-# time-stamp server answers; any of them stops it with a plain message and release/ as it was.
+# time-stamp server gives a time stamp; any of them stops it with a plain message and release/ as
+# it was. The picture archive must be one the installer puts into g00 exactly (payload/tools/
+# picture_archive.py).
 #
 #   scripts/release.sh PAYLOAD_DIR [--sign CERT.pfx [--timestamp URL]] [--out DIR] [--build DIR]
 #
