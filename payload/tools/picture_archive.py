@@ -13,6 +13,7 @@ line: the entry, what is wrong, and what the translator can do about it.
 import datetime
 import struct
 import zlib
+from types import SimpleNamespace as Entry
 
 PICTURE_EXTENSION = ".g00"
 
@@ -81,15 +82,6 @@ class Damaged(Exception):
     """The archive's structure is not what its records say: the text says where."""
 
 
-class Entry:
-    def __init__(self, **fields):
-        self.__dict__.update(fields)
-
-
-def u16(data, at):
-    return struct.unpack_from("<H", data, at)[0]
-
-
 def u32(data, at):
     return struct.unpack_from("<I", data, at)[0]
 
@@ -141,7 +133,7 @@ def read_entries(data):
     for _ in range(total):
         if data[at:at + 4] != b"PK\x01\x02" or at + 46 > len(data):
             raise Damaged("its central directory is damaged")
-        (made_by, _needed, flags, method, dos_time, dos_date, crc, packed, size_, name_length, extra_length,
+        (_made_by, _needed, flags, method, dos_time, dos_date, crc, packed, size_, name_length, extra_length,
          comment_length, _disk, _internal, external, local) = struct.unpack_from("<HHHHHHIIIHHHHHII", data, at + 4)
         stored = data[at + 46:at + 46 + name_length]
         extra = data[at + 46 + name_length:at + 46 + name_length + extra_length]
@@ -161,7 +153,7 @@ def read_entries(data):
          lextra_length) = struct.unpack_from("<HHHHHIIIHH", data, header + 4)
         local_extra = data[header + 30 + lname_length:header + 30 + lname_length + lextra_length]
         entries.append(Entry(stored=stored, flags=flags, method=method, dos=(dos_date, dos_time), crc=crc,
-                             packed=packed, size=size_, external=external, made_by=made_by,
+                             packed=packed, size=size_, external=external,
                              local_name=data[header + 30:header + 30 + lname_length], local_flags=lflags,
                              local_method=lmethod, local_sizes=(lcrc, lpacked, lsize), local_extra=local_extra,
                              header=header, data_at=header + 30 + lname_length + lextra_length))
