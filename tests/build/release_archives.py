@@ -360,6 +360,10 @@ def main():
                 for want in (f"{len(names)} pictures for g00", REPORT_TIMES[expected]):
                     if want not in report:
                         problems.append(f"the report lacks {want!r}")
+                # The rows share a build folder: the program must carry this row's archive.
+                with open(archive, "rb") as f, open(os.path.join(out, "VelmoraPatch.exe"), "rb") as g:
+                    if f.read() not in g.read():
+                        problems.append("the program does not carry the archive")
                 accepted.append((title, folder, expected))
         if problems:
             failed.append(f"{title}: {'; '.join(problems)}\n{output}")
