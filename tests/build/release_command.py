@@ -104,6 +104,42 @@ class AnsweringServer:
         self.server.server_close()
 
 
+class TimeStampServer(AnsweringServer):
+    """A local RFC 3161 time-stamping server: openssl's own time-stamp authority, with a
+    throwaway certificate for time stamping, answers each request."""
+
+    def __init__(self, folder):
+        config, key, cert = (os.path.join(folder, n) for n in ("tsa.cnf", "tsa.key.pem", "tsa.pem"))
+        with open(config, "w") as f:
+            f.write(f"[tsa]\ndefault_tsa = tsa1\n[tsa1]\nserial = {folder}/tsa.serial\nsigner_digest = sha256\n"
+                    "default_policy = 1.2.3.4\ndigests = sha256, sha1\ness_cert_id_alg = sha256\n")
+        with open(os.path.join(folder, "tsa.serial"), "w") as f:
+            f.write("01\n")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                        "/CN=Velmora test time stamps", "-addext", "extendedKeyUsage=critical,timeStamping",
+                        "-keyout", key, "-out", cert], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        class Stamp(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                query = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                reply = subprocess.run(["openssl", "ts", "-reply", "-config", config, "-queryfile", "/dev/stdin",
+                                        "-inkey", key, "-signer", cert, "-out", "/dev/stdout"],
+                                       input=query, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+                self.send_response(200)
+                self.send_header("Content-Type", "application/timestamp-reply")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Stamp)
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+
 def folder_state(folder):
     state = {}
     for name in sorted(os.listdir(folder)):
@@ -239,6 +275,21 @@ def main():
     if verify.returncode != 0:
         sys.exit(f"the program signed with a password-less certificate does not verify:\n{verify.stdout}")
     print("signed with a password-less certificate: no password asked, verifies")
+
+    # Time-stamped by a server that grants the request made before the build, and the signing's.
+    stamps = TimeStampServer(args.work)
+    out = os.path.join(args.work, "time-stamped")
+    status, output = run_release(args, out, args.payload, "--sign", pfx, "--timestamp", stamps.address,
+                                 env={"VELMORA_SIGN_PASSWORD": PASSWORD})
+    stamps.stop()
+    if status != 0:
+        sys.exit(f"the time-stamped release failed with status {status}:\n{output}")
+    with open(os.path.join(out, "report.txt"), encoding="utf-8") as f:
+        if f"time-stamped by {stamps.address}" not in f.read():
+            sys.exit(f"the report does not name the time-stamp server:\n{output}")
+    if b"Velmora test time stamps" not in read(os.path.join(out, "VelmoraPatch.exe")):
+        sys.exit("the time-stamped program carries no time stamp of the server")
+    print("time-stamped by a local time-stamp authority: the report names it")
 
     # Stops before the build: each names its fault, and the output folder of an earlier release
     # keeps its files as they were.
