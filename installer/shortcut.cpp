@@ -7,6 +7,7 @@
 
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/disk_door.h"
 #include "installer/temp_file.h"
 
 namespace velmora {
@@ -62,7 +63,7 @@ std::wstring ShortcutFileName(std::wstring_view linkPath) {
     return name;
 }
 
-Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings) {
+Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings, const HeldFileWait& wait) {
     const std::wstring fileName = ShortcutFileName(linkPath);
     if (fileName.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
 
@@ -86,15 +87,13 @@ Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& sett
     // name pattern, never a half-written link, and a link already there stays until the move.
     const std::wstring temporary = FolderPrefix(fileName) + NewTemporaryName();
     if (temporary.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
-    ScopeExit discard([&] { ::DeleteFileW(temporary.c_str()); });
+    ScopeExit discard([&] { (void)RemoveFile(temporary, {}); });
     hr = file->Save(temporary.c_str(), FALSE);
     if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
     // A link that does not lead to the target is worse than none: it is not put in place.
     if (Status checked = CheckSavedShortcut(temporary, settings); !checked)
         return Status::Failed(fileName, checked.failure().code);
-    if (!::MoveFileExW(temporary.c_str(), fileName.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Status::LastError(fileName);
+    if (Status moved = MoveFileOver(temporary, fileName, wait); !moved) return moved;
     discard.Dismiss();
     return Status::Ok();
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/win_error.h"
+#include "installer/held_file.h"
 
 namespace velmora {
 
@@ -30,6 +31,9 @@ struct ShortcutSettings {
 // already there is left as it was, and the failure is ERROR_NO_UNICODE_TRANSLATION (characters
 // lost) or ERROR_BAD_PATHNAME (no target). A failure names the link's file, with the Win32 code
 // inside the HRESULT (or the HRESULT itself when it is not a Win32 one).
-Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings);
+// The move into place waits for a link that another program holds for a moment (a desktop
+// synced to the cloud holds a changed link just so), through `wait`.
+Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings,
+                      const HeldFileWait& wait = {});
 
 }  // namespace velmora
