@@ -103,14 +103,13 @@ def extra_blocks(extra):
 
 
 def end_record(data):
-    """(entry count, central directory size, its offset as recorded, where it really starts,
-    whether the end record itself leaves them to a Zip64 end record)."""
+    """(entry count, central directory size, its offset as recorded, where it really starts), from
+    the Zip64 end record where there is one."""
     tail = max(0, len(data) - 22 - 0xFFFF)
     end = data.rfind(b"PK\x05\x06", tail)
     if end < 0 or end + 22 > len(data):
         raise Damaged("it has no end-of-central-directory record: it is no ZIP archive, or it was cut short")
     disk, first_disk, count, total, size, offset = struct.unpack_from("<HHHHII", data, end + 4)
-    zip64_only = 0xFFFF in (count, total) or 0xFFFFFFFF in (size, offset)
     record_at = end
     locator = end - 20
     if locator >= 0 and data[locator:locator + 4] == b"PK\x06\x07":
@@ -121,14 +120,13 @@ def end_record(data):
         count, total, size, offset = (u64(data, record_at + k) for k in (24, 32, 40, 48))
     if disk != 0 or first_disk != 0 or count != total:
         raise Damaged("it is one part of an archive split into several files: make it as one file")
-    return total, size, offset, record_at - size, zip64_only
+    return total, size, offset, record_at - size
 
 
 def read_entries(data):
-    """The entries of the central directory with their local headers, how many bytes of
-    something else lie in front of the archive, and whether only a Zip64 end record says where
-    the central directory is."""
-    total, size, offset, start, zip64_only = end_record(data)
+    """The entries of the central directory with their local headers, and how many bytes of
+    something else lie in front of the archive."""
+    total, size, offset, start = end_record(data)
     before = start - offset
     if before < 0:
         raise Damaged("its central directory is not where its end record says")
@@ -160,7 +158,7 @@ def read_entries(data):
                              local_name=data[header + 30:header + 30 + lname_length], local_flags=lflags,
                              local_method=lmethod, local_sizes=(lcrc, lpacked, lsize), local_extra=local_extra,
                              header=header, data_at=header + 30 + lname_length + lextra_length))
-    return entries, before, zip64_only
+    return entries, before
 
 
 def data_fault(data, entry):
@@ -237,7 +235,7 @@ def archive_problems(path):
     try:
         with open(path, "rb") as f:
             data = f.read()
-        entries, before, zip64_only = read_entries(data)
+        entries, before = read_entries(data)
     except OSError as e:
         return [f"cannot be read ({e.strerror})"]
     except (Damaged, struct.error) as e:
@@ -253,13 +251,6 @@ def archive_problems(path):
         problems.append(f"has {front} bytes of something else in front of the archive (a self-extracting "
                         "program?): the installer reads an archive only from its first byte; make a plain .zip "
                         "of the pictures")
-    # The install lists the pictures from the end record's own fields before it changes anything
-    # (installer/archive_listing.cpp) and takes an archive whose end record leaves them to a
-    # Zip64 end record for a damaged one.
-    if zip64_only:
-        problems.append("has an end record that leaves the place of its central directory to a Zip64 end record "
-                        "(zip -fz), which the installer does not read: zip the pictures without -fz (Zip64 is "
-                        "needed only above 4 GiB)")
     groups = {}  # (fault, fix) -> names, for faults that come for whole sets of entries at once
 
     def group(fault, fix, name):

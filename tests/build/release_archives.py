@@ -130,6 +130,7 @@ ROWS = [
     ("Info-ZIP -9", info_zip("-9"), UT),
     ("Info-ZIP -X (no extra fields)", info_zip("-X"), DOS),
     ("Info-ZIP -fd (data descriptors)", info_zip("-fd"), UT),
+    ("Info-ZIP -fz (Zip64 end record)", info_zip("-fz"), UT),
     ("Info-ZIP streamed", info_zip_streamed, UT),
     ("Info-ZIP read-only files", read_only(info_zip()), UT),
     ("7-Zip -mx=0", seven_zip("-mx=0"), DOS),
@@ -170,11 +171,6 @@ ROWS = [
         "        i = zipfile.ZipInfo(n, stamp(n)); i.compress_type = zipfile.ZIP_DEFLATED; i.external_attr = 0x21\n"
         "        z.writestr(i, open(n, 'rb').read())\n"), DOS),
     # --- Refused.
-    # The install's list of the pictures reads the end record's own fields, which zip -fz leaves
-    # to its Zip64 end record (bsdtar's and Python's Zip64 archives keep them).
-    ("Info-ZIP -fz (Zip64 end record)", info_zip("-fz"),
-     ["has an end record that leaves the place of its central directory to a Zip64 end record (zip -fz), which "
-      "the installer does not read: zip the pictures without -fz"]),
     ("7-Zip -mm=BZip2", seven_zip("-mm=BZip2"),
      ["entries \"CG_MY09_EX.g00\"", "are compressed with BZip2 (method 12), which the installer cannot unpack: "
       "use Deflate or Store"]),
