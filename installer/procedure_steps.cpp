@@ -47,8 +47,8 @@ ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure proce
     : runDirectory_(runDirectory),
       procedure_(procedure),
       table_(std::move(table)),
-      pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
-                    .value_or(std::vector<ArchiveMember>())),
+      listing_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)),
+      pictures_(listing_.value_or(std::vector<ArchiveMember>())),
       plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {
     for (const ProcedureStep& step : table_)
         if (step.kind != ProcedureStep::Kind::Pause) ++stepCount_;
@@ -70,9 +70,8 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
     ui_ = &ui;
     // Checked before anything changes: an entry the unpack cannot put into g00 exactly would
     // otherwise stop the run after the game's files were replaced.
-    const auto listed = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
-    std::optional<WinFailure> unpackable =
-        listed ? FirstUnpackableMember(*listed) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
+    const std::optional<WinFailure> unpackable =
+        listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
     if (unpackable) {
         ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code), FailedCaption(procedure_),
                          MB_ICONERROR);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,7 +101,8 @@ class ProcedureSteps {
     UserInterface* ui_ = nullptr;  // the one Run was given
     Procedure procedure_;
     ProcedureTable table_;
-    std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
+    std::optional<std::vector<ArchiveMember>> listing_;  // the embedded archive's members, listed once
+    std::vector<ArchiveMember> pictures_;                // the same, none when it cannot be listed
     ChangePlan plan_;
     int stepCount_ = 1;  // the check before changing, and the table's steps that report
     int stepsDone_ = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""An install under Wine with its menu builder on, as a player's Wine has it: the shortcut the
-install saves on the desktop gets its Linux launcher (a .desktop file naming it), and nothing the
-menu builder prints about the shortcut comes after the program has ended.
+"""Installs under Wine with its menu builder on, as a player's Wine has it: the shortcut the first
+install saves on the desktop gets its Linux launcher (a .desktop file naming it), and neither that
+install nor a second one, which replaces the shortcut, has the menu builder print anything about
+it after the program has ended.
 
 The run uses a Wine prefix of its own, with the menu builder on: the other tests' prefixes keep
 it off, so they leave no launchers behind."""
@@ -56,20 +57,8 @@ def launchers(root):
     return found
 
 
-def check(build, installer, wine_env):
-    root = os.path.join(build, PREFIX)
-    for old in launchers(root):
-        os.remove(old)
-    work = tempfile.mkdtemp(prefix="launcher-check.", dir=build)
-    os.chmod(work, 0o777)
-    folder = os.path.join(work, "Velmora")
-    os.makedirs(folder)
-    shutil.copy(installer, os.path.join(folder, "VelmoraPatch.exe"))
-    with open(os.path.join(folder, "Scene.pck"), "wb") as f:
-        f.write(b"scene archive")
-    for path in (folder, *(os.path.join(folder, n) for n in os.listdir(folder))):
-        os.chmod(path, 0o777)
-    output = os.path.join(work, "stderr.txt")
+def install(build, wine_env, folder, output, root, run):
+    """One /install /quiet; what went wrong with it."""
     # Errors shown, as a player's Wine shows them; the fixme lines of Wine's stubs are not ours.
     done = wine_shell(wine_env, build, f'cd "{folder}" && WINEDEBUG=fixme-all velmora_wine wine VelmoraPatch.exe '
                       f'/install /quiet >/dev/null 2>"{output}"', menu_builder=True, stdout=subprocess.DEVNULL)
@@ -77,7 +66,7 @@ def check(build, installer, wine_env):
         at_exit = f.read()
     # The menu builder runs on after the program (the prefix's server stays up, so there is no
     # end to wait for): wait until the launcher is there and the output has been still a while.
-    deadline, still_since, size = time.time() + 60, time.time(), len(at_exit)
+    deadline, still_since, size = time.time() + 60, time.time(), os.path.getsize(output)
     while time.time() < deadline:
         time.sleep(0.5)
         now = os.path.getsize(output)
@@ -92,14 +81,37 @@ def check(build, installer, wine_env):
     later = "\n".join(line for line in everything[len(at_exit):].splitlines() if "failed to extract icon" not in line)
     failures = []
     if done.returncode != 0:
-        failures.append(f"the install ended with status {done.returncode}:\n{everything}")
+        failures.append(f"{run}: ended with status {done.returncode}:\n{everything}")
     complaints = [line for line in everything.splitlines() if "menubuilder" in line and any(c in line for c in COMPLAINTS)]
     if complaints:
-        failures.append("the menu builder could not use the shortcut:\n" + "\n".join(complaints))
+        failures.append(f"{run}: the menu builder could not use the shortcut:\n" + "\n".join(complaints))
     if later.strip():
-        failures.append(f"printed after the program had ended:\n{later}")
+        failures.append(f"{run}: printed after the program had ended:\n{later}")
+    print(f"{run}: status {done.returncode}")
+    return failures
+
+
+def check(build, installer, wine_env):
+    root = os.path.join(build, PREFIX)
+    for old in launchers(root):
+        os.remove(old)
+    work = tempfile.mkdtemp(prefix="launcher-check.", dir=build)
+    os.chmod(work, 0o777)
+    folder = os.path.join(work, "Velmora")
+    os.makedirs(folder)
+    shutil.copy(installer, os.path.join(folder, "VelmoraPatch.exe"))
+    with open(os.path.join(folder, "Scene.pck"), "wb") as f:
+        f.write(b"scene archive")
+    for path in (folder, *(os.path.join(folder, n) for n in os.listdir(folder))):
+        os.chmod(path, 0o777)
+    for link in glob.glob(os.path.join(root, "prefix", "drive_c", "users", "*", "Desktop", "Velmora.lnk")):
+        os.remove(link)
+    failures = []
+    for run in ("first install", "second install"):
+        output = os.path.join(work, run.replace(" ", "-") + ".txt")
+        failures += install(build, wine_env, folder, output, root, run)
     made = launchers(root)
-    print(f"install: status {done.returncode}; launchers: {made}")
+    print(f"launchers: {made}")
     if not made:
         failures.append("no launcher (.desktop) of the shortcut was made")
     if failures:
