@@ -3,9 +3,17 @@
 # under the machine's Wine 8, then the Windows programs again under Wine 10 in a Debian 13 root
 # (made once, scripts/wine10-env.sh). Arguments go to ctest (for example -R <regex>).
 # VELMORA_WINES chooses the passes: "8 10" (the default), "8" or "10".
+# test.sh --unit [ctest arguments]: the unit and in-process tests alone (label "unit"), under
+# Wine 8 unless VELMORA_WINES says otherwise, with no desktops for GUI tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
+if [ "${1:-}" = --unit ]; then
+  shift
+  set -- -L unit "$@"
+  : "${VELMORA_WINES:=8}"
+  export VELMORA_DESKTOPS=0
+fi
 
 . "$top/scripts/wine-env.sh"
 . "$top/scripts/build-env.sh"
