@@ -38,7 +38,7 @@ enum class Obstacle {
     InUse,                // another program holds the file open
     PathTooLong,          // a path the run uses passes kLongestUsablePath characters
     ShortcutPathTooLong,  // so does the shortcut on the desktop, or its temporary file
-    LockFailed,           // the folder could not be taken from other copies of the program (not: one holds it)
+    LockFailed,  // the folder could not be taken from other copies of the program (not: one holds it)
 };
 
 struct PreflightResult {

@@ -44,7 +44,8 @@ constexpr RefusalText kRefusals[] = {
     {Obstacle::AccessDenied, L"没有修改该文件的权限：", kRunAsAdministrator, kFileClosedToAdministrator},
     {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。", nullptr},
     {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。", nullptr},
-    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。", nullptr},
+    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。",
+     nullptr},
 };
 
 // The names joined by "、".

@@ -99,7 +99,8 @@ class ScaledWindowTest : public MainWindowTest {
     void SetUp() override {
         // The driver sees the installer's window in the screen's own pixels: a driver unaware of
         // the DPI gets coordinates scaled to 96 DPI under Wine 10, as under Windows.
-        if (const auto aware = User32Function<BOOL WINAPI(DPI_AWARENESS_CONTEXT)>("SetProcessDpiAwarenessContext"))
+        if (const auto aware =
+                User32Function<BOOL WINAPI(DPI_AWARENESS_CONTEXT)>("SetProcessDpiAwarenessContext"))
             aware(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
         dpi_ = std::make_unique<DpiSetting>(Dpi());
         ASSERT_TRUE(dpi_->Ready()) << "could not write HKCU\\Control Panel\\Desktop\\LogPixels";
@@ -253,8 +254,9 @@ TEST_F(ScaledPictureTest, PictureButtonsAndCaptionsAreDrawnAtTheScale) {
     // the picture taken of the part on it shows the client area black while the title bar is
     // drawn, and waiting for the picture to settle does not change that.
     if (WineMajorVersion() >= 10)
-        GTEST_SKIP() << "under Wine " << WineMajorVersion()
-                     << " a window moved partly off the screen is taken black, so it cannot be taken in two parts";
+        GTEST_SKIP()
+            << "under Wine " << WineMajorVersion()
+            << " a window moved partly off the screen is taken black, so it cannot be taken in two parts";
     ParkMousePointer();
     RECT client = ClientScreenRect(window_);
     const RECT outer = ScreenRect(window_);

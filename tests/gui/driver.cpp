@@ -33,8 +33,8 @@ using UniqueWindow = UniqueHandleOf<HandleTraits<HWND, ::DestroyWindow>>;
 // before; with it every start finds the desktop as the first one did. Wine 8 is the same with
 // or without it.
 void KeepADriverWindow() {
-    static const UniqueWindow window(
-        ::CreateWindowExW(0, L"STATIC", L"velmora test driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+    static const UniqueWindow window(::CreateWindowExW(0, L"STATIC", L"velmora test driver", WS_POPUP, 0, 0,
+                                                       1, 1, nullptr, nullptr, nullptr, nullptr));
 }
 
 // WM_GETTEXT across processes with a time limit, so a hung installer cannot hang the driver.
