@@ -10,11 +10,12 @@ deps="$top/build/deps"
 prefix="$deps/i686"
 log() { printf '[setup] %s\n' "$*" >&2; }
 
-# debootstrap makes the Debian 13 root that holds the tests' second Wine (scripts/wine10-env.sh).
+# debootstrap makes the Debian 13 root that holds the tests' second Wine (scripts/wine10-env.sh);
+# clang-format (Debian 12's, 14) is the one the sources' format check and scripts/format.sh use.
 packages=(mingw-w64 gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake ninja-build
           nasm dpkg-dev googletest wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps
           fonts-wqy-microhei locales python3 libjpeg-turbo-progs util-linux openssl osslsigncode imagemagick
-          debootstrap)
+          debootstrap clang-format)
 locales=(zh_CN ja_JP en_US)
 
 # --- What is missing is found out first; only then, and only for that, are root's rights used:
