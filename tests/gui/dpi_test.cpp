@@ -180,16 +180,10 @@ class ScaledPictureTest : public ScaledWindowTest {
    protected:
     UINT Dpi() const override { return 144; }
 
-    bool WaitsToBePainted() const {
-        if (::GetUpdateRect(window_, nullptr, FALSE)) return true;
-        for (int id : {IDC_BUTTON3_INSTALL, IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM})
-            if (::GetUpdateRect(Button(id), nullptr, FALSE)) return true;
-        return false;
-    }
-    void WaitUntilPainted() const {
+    void PaintAgain() const {
         ::RedrawWindow(window_, nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        for (int waited = 0; WaitsToBePainted() && waited < 5000; waited += 20) ::Sleep(20);
+        WaitUntilPainted(window_);
     }
 
     // What of the window is on the screen once its left edge has been moved to about `left`.
@@ -205,7 +199,7 @@ class ScaledPictureTest : public ScaledWindowTest {
         // a loaded machine that can take longer than the settling's pause, and two black pictures
         // in a row look settled. So the whole window is painted now, and taken once no part of it
         // waits to be painted.
-        WaitUntilPainted();
+        PaintAgain();
         const RECT now = ScreenRect(window_);
         const RECT shown = {std::max(now.left, 0L), now.top,
                             std::min(now.right, static_cast<LONG>(::GetSystemMetrics(SM_CXSCREEN))),

@@ -86,6 +86,26 @@ std::wstring WindowsPathOfUnix(std::string_view unixPath) {
     return path;
 }
 
+namespace {
+
+BOOL CALLBACK NoteWaitingChild(HWND child, LPARAM waits) {
+    if (::GetUpdateRect(child, nullptr, FALSE)) *reinterpret_cast<bool*>(waits) = true;
+    return TRUE;
+}
+
+bool WaitsToBePainted(HWND top) {
+    bool waits = ::GetUpdateRect(top, nullptr, FALSE) != FALSE;
+    if (!waits) ::EnumChildWindows(top, NoteWaitingChild, reinterpret_cast<LPARAM>(&waits));
+    return waits;
+}
+
+}  // namespace
+
+void WaitUntilPainted(HWND top) {
+    const ULONGLONG start = ::GetTickCount64();
+    while (WaitsToBePainted(top) && ::GetTickCount64() - start < kTimeoutMs) ::Sleep(20);
+}
+
 std::wstring InstallerProgram() { return WindowsPathOfUnix(VELMORA_INSTALLER_UNIX_PATH); }
 
 std::wstring ArtifactPath(std::wstring_view name) {

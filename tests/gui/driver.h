@@ -33,6 +33,10 @@ RECT ScreenRect(HWND window);
 RECT ClientScreenRect(HWND window);
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParentClient(HWND child);
+// Waits (up to the driver's timeout) until neither `top` nor any of its children waits for its
+// WM_PAINT. A window shown but not yet painted, which a loaded machine leaves so for a while,
+// looks settled to CaptureSettled: two pictures of its blank face in a row are the same.
+void WaitUntilPainted(HWND top);
 
 // Input as a user gives it. The keys go to the foreground window, so these first bring `top` to the front.
 bool PressKey(HWND top, WORD key, bool withShift = false);
