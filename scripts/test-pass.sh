@@ -12,10 +12,11 @@ velmora_wine_start "$build"
 trap velmora_wine_stop EXIT
 velmora_keep_desktop
 wine=$(velmora_wine wine --version)
-# The GUI tests' desktops (scripts/wine-env.sh), one per core: CTest gives each GUI test one of
-# them while it runs (tests/wine-run.sh). VELMORA_DESKTOPS sets how many; 0 starts none, for a
-# run without GUI tests.
-desktops=${VELMORA_DESKTOPS:-$(nproc)}
+# CTest's jobs (VELMORA_TEST_JOBS), one per core by default, and the GUI tests' desktops
+# (scripts/wine-env.sh), one per job: CTest gives each GUI test one of them while it runs
+# (tests/wine-run.sh). VELMORA_DESKTOPS sets how many; 0 starts none, for a run without GUI tests.
+jobs=${VELMORA_TEST_JOBS:-$(nproc)}
+desktops=${VELMORA_DESKTOPS:-$jobs}
 started=$SECONDS
 velmora_desktops_start "$build" "$desktops" || { velmora_desktops_stop "$build" "$desktops"; exit 1; }
 trap 'velmora_desktops_stop "$build" "$desktops"; velmora_wine_stop' EXIT
@@ -31,7 +32,7 @@ cd "$build"
 # No blanket second run: tests/wine-run.sh runs a test again only when Wine crashed as its
 # program exited after passing, and says so.
 status=0
-ctest --output-on-failure -j "$(nproc)" --resource-spec-file "$spec" "$@" || status=$?
+ctest --output-on-failure -j "$jobs" --resource-spec-file "$spec" "$@" || status=$?
 # Why each skipped test did not run (GoogleTest's GTEST_SKIP message, or a check's "skipped:").
 awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
      /: Skipped$/ { getline reason; print "skipped: " name ": " reason }

@@ -28,6 +28,7 @@ velmora_wine() {
              LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
   [ -n "${VELMORA_XAUTHORITY:-}" ] && env+=(XAUTHORITY="$VELMORA_XAUTHORITY")
   [ -n "${VELMORA_SCREEN_FILE:-}" ] && env+=(VELMORA_SCREEN_FILE="$VELMORA_SCREEN_FILE")
+  [ -n "${VELMORA_ARTIFACTS_DIR:-}" ] && env+=(VELMORA_ARTIFACTS_DIR="$VELMORA_ARTIFACTS_DIR")
   # A test's expectations about its environment travel with it.
   [ -n "${VELMORA_EXPECTED_ACP:-}" ] && env+=(VELMORA_EXPECTED_ACP="$VELMORA_EXPECTED_ACP")
   # With VELMORA_WINE=10 the command is the Wine 10 root's, run from the same folder
@@ -52,6 +53,8 @@ velmora_wine_vars() {
   export VELMORA_WINE_ROOT="$build/${2:-wine}$wine10"
   export WINEPREFIX="$VELMORA_WINE_ROOT/prefix"
   export VELMORA_WINE_HOME="$VELMORA_WINE_ROOT/home"
+  # The GUI tests' pictures: build/artifacts, under Wine 10 build/artifacts10.
+  export VELMORA_ARTIFACTS_DIR="$build/artifacts$wine10"
   export VELMORA_DISPLAY_NUMBER=$(( 100 + $(printf '%s' "$VELMORA_WINE_ROOT" | cksum | cut -d' ' -f1) % 800 ))
   export DISPLAY="${VELMORA_OWN_DISPLAY:-:$VELMORA_DISPLAY_NUMBER}"
   # A desktop of the GUI tests took a free display when it started and wrote it down.
@@ -248,9 +251,9 @@ velmora_wine_start() {
   local build=$VELMORA_BUILD_DIR
   local user; user=$(velmora_wine_user)
   velmora_wine_reachable "$build" || return 1
-  mkdir -p "$VELMORA_WINE_ROOT/home/Desktop" "$build/artifacts"
+  mkdir -p "$VELMORA_WINE_ROOT/home/Desktop" "$VELMORA_ARTIFACTS_DIR"
   [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT" "$VELMORA_WINE_ROOT/home" "$VELMORA_WINE_ROOT/home/Desktop" \
-    "$build/artifacts"
+    "$VELMORA_ARTIFACTS_DIR"
 
   if [ -n "${VELMORA_OWN_DISPLAY:-}" ]; then
     velmora_share_display "$user"
@@ -326,15 +329,17 @@ velmora_wine_stop() {
 velmora_desktop_name() { echo "wine-desktop-$1"; }
 
 # A desktop's prefix is copied from the pass's own, made once, at every pass: each pass starts
-# from the same prefix. Wine's DLLs in system32 (over 500 MB under Wine 8) are never written, so
-# the copy links them; the rest (registry, profile, about 50 MB) is copied. The prefix's
-# "wineserver" file names the server's folder under /tmp: the copy makes its own.
+# from the same prefix. Wine's DLLs in system32 and winsxs (over 550 MB under Wine 8) are never
+# written, so the copy links them; the rest (registry, profile, about 25 MB) is copied. The
+# prefix's "wineserver" file names the server's folder under /tmp: the copy makes its own.
 velmora_copy_prefix() { # FROM TO
-  local from=$1 to=$2
+  local from=$1 to=$2 linked=(drive_c/windows/system32 drive_c/windows/winsxs) l
   rm -rf "$to"
   mkdir -p "$to"
-  tar -C "$from" --exclude=./drive_c/windows/system32 --exclude=./wineserver -cf - . | tar -C "$to" -xpf - &&
-    cp -al "$from/drive_c/windows/system32" "$to/drive_c/windows/"
+  tar -C "$from" "${linked[@]/#/--exclude=./}" --exclude=./wineserver -cf - . | tar -C "$to" -xpf - || return 1
+  for l in "${linked[@]}"; do
+    [ ! -d "$from/$l" ] || cp -al "$from/$l" "$to/$l" || return 1
+  done
 }
 
 velmora_desktop_start() { # BUILD_DIR ID: in a subshell of its own, which keeps the variables

@@ -108,8 +108,16 @@ void WaitUntilPainted(HWND top) {
 
 std::wstring InstallerProgram() { return WindowsPathOfUnix(VELMORA_INSTALLER_UNIX_PATH); }
 
+// Each Wine's pass has a folder of its own (VELMORA_ARTIFACTS_DIR, scripts/wine-env.sh): the
+// passes run at the same time, and their tests take pictures of the same names.
+std::string ArtifactsUnixDir() {
+    wchar_t dir[1024] = L"";
+    const DWORD length = ::GetEnvironmentVariableW(L"VELMORA_ARTIFACTS_DIR", dir, 1024);
+    return length > 0 && length < 1024 ? Utf8(dir) : std::string(VELMORA_ARTIFACTS_UNIX_DIR);
+}
+
 std::wstring ArtifactPath(std::wstring_view name) {
-    return WindowsPathOfUnix(VELMORA_ARTIFACTS_UNIX_DIR) + L"\\" + std::wstring(name);
+    return WindowsPathOfUnix(ArtifactsUnixDir()) + L"\\" + std::wstring(name);
 }
 
 std::wstring WindowText(HWND window) {

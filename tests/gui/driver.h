@@ -21,8 +21,10 @@ using support::Utf8;
 using support::WideFromUtf8;
 // "/a/b" as Wine's drive Z: sees it: "Z:\a\b".
 std::wstring WindowsPathOfUnix(std::string_view unixPath);
-// The installer that the build made, and a file in the build's artifacts folder.
+// The installer that the build made, the build's artifacts folder of this Wine (as a Unix path)
+// and a file in it.
 std::wstring InstallerProgram();
+std::string ArtifactsUnixDir();
 std::wstring ArtifactPath(std::wstring_view name);
 
 std::wstring WindowText(HWND window);

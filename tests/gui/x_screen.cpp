@@ -72,7 +72,7 @@ Image CaptureXScreen(const RECT& area, std::string& failure) {
     }();
     const std::string name = "x-screen-" + std::to_string(::GetCurrentProcessId()) + "-" +
                              std::to_string(started) + "-" + std::to_string(++taken) + ".ppm";
-    const std::string unixOut = std::string(VELMORA_ARTIFACTS_UNIX_DIR) + "/" + name;
+    const std::string unixOut = ArtifactsUnixDir() + "/" + name;
     const std::wstring out = ArtifactPath(WideFromUtf8(name));
     const std::wstring failed = out + L".failed";
 
