@@ -12,10 +12,13 @@ velmora_wine_start "$build"
 trap velmora_wine_stop EXIT
 velmora_keep_desktop
 wine=$(velmora_wine wine --version)
-# CTest's jobs (VELMORA_TEST_JOBS), one per core by default, and the GUI tests' desktops
-# (scripts/wine-env.sh), one per job: CTest gives each GUI test one of them while it runs
-# (tests/wine-run.sh). VELMORA_DESKTOPS sets how many; 0 starts none, for a run without GUI tests.
-jobs=${VELMORA_TEST_JOBS:-$(nproc)}
+# CTest's jobs (VELMORA_TEST_JOBS): one per core, and at least 8, since most of a test is waiting
+# on Wine and its own timers rather than work for a processor (on 2 cores, both passes at once:
+# 300 s with 2 jobs each, 154 s with 8). The GUI tests' desktops (scripts/wine-env.sh), one per
+# job: CTest gives each GUI test one of them while it runs (tests/wine-run.sh). VELMORA_DESKTOPS
+# sets how many; 0 starts none, for a run without GUI tests.
+cores=$(nproc)
+jobs=${VELMORA_TEST_JOBS:-$(( cores > 8 ? cores : 8 ))}
 desktops=${VELMORA_DESKTOPS:-$jobs}
 started=$SECONDS
 velmora_desktops_start "$build" "$desktops" || { velmora_desktops_stop "$build" "$desktops"; exit 1; }
