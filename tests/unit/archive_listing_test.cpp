@@ -58,9 +58,12 @@ TEST(FirstUnpackableMember, NamesTheFirstMemberTheUnpackCannotPutInPlaceExactly)
         {"Lzma", {Member(L"a.g00", 14)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
         {"Encrypted", {Member(L"a.g00", 8, 10, true)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
         {"OutsideTheFolder", {Member(L"..\\a.g00")}, WinFailure{L"..\\a.g00", ERROR_INVALID_NAME}},
-        {"TwinsByLetterCase", {Member(L"A.g00"), Member(L"b.g00"), Member(L"a.G00")},
+        {"TwinsByLetterCase",
+         {Member(L"A.g00"), Member(L"b.g00"), Member(L"a.G00")},
          WinFailure{L"a.G00", ERROR_ALREADY_EXISTS}},
-        {"TheSameNameTwice", {Member(L"a.g00"), Member(L"a.g00")}, WinFailure{L"a.g00", ERROR_ALREADY_EXISTS}},
+        {"TheSameNameTwice",
+         {Member(L"a.g00"), Member(L"a.g00")},
+         WinFailure{L"a.g00", ERROR_ALREADY_EXISTS}},
         {"TooLarge", {Member(L"a.g00", 8, kLargestMember + 1)}, WinFailure{L"a.g00", ERROR_FILE_TOO_LARGE}},
     };
     for (const MembersCase& c : cases) {
