@@ -357,8 +357,8 @@ void MakeRoomForText(HWND box, HWND text, HFONT font, const std::wstring& captio
     const int taller = std::max(0L, need.bottom - has.bottom);
     if (wider == 0 && taller == 0) return;
     const RECT placed = RectInParent(text);
-    ::SetWindowPos(text, nullptr, 0, 0, placed.right - placed.left + wider, placed.bottom - placed.top + taller,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(text, nullptr, 0, 0, placed.right - placed.left + wider,
+                   placed.bottom - placed.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         const RECT at = RectInParent(child);
         if (child == text || at.top < placed.bottom) continue;
@@ -367,8 +367,9 @@ void MakeRoomForText(HWND box, HWND text, HFONT font, const std::wstring& captio
     }
     RECT outer = {};
     ::GetWindowRect(box, &outer);
-    ::SetWindowPos(box, nullptr, outer.left - wider / 2, outer.top - taller / 2, outer.right - outer.left + wider,
-                   outer.bottom - outer.top + taller, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(box, nullptr, outer.left - wider / 2, outer.top - taller / 2,
+                   outer.right - outer.left + wider, outer.bottom - outer.top + taller,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Each child with a text its font cannot draw gets the readable font; the box's text also the room.
@@ -432,7 +433,8 @@ void SubclassAndRepaint(HWND button) {
 
 }  // namespace
 
-ControlSkin::ControlSkin(SkinScheme scheme) : colours_(SchemeColours(scheme)), highContrast_(HighContrastIsOn()) {
+ControlSkin::ControlSkin(SkinScheme scheme)
+    : colours_(SchemeColours(scheme)), highContrast_(HighContrastIsOn()) {
     // The skin before lets go of the thread first, as if it had been destroyed.
     if (g_inForce) g_inForce->TakeOff();
     hook_.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
@@ -458,7 +460,8 @@ HFONT ControlSkin::ReadableFont(HFONT base, std::wstring_view text) {
     UniqueWindowDc screen(nullptr);
     if (!screen.Get() || FontDrawsText(screen.Get(), base, text)) return nullptr;
     for (const KeptFont& kept : readableFonts_) {
-        if (std::memcmp(&kept.base, &like, sizeof like) == 0 && FontDrawsText(screen.Get(), kept.font.Get(), text))
+        if (std::memcmp(&kept.base, &like, sizeof like) == 0 &&
+            FontDrawsText(screen.Get(), kept.font.Get(), text))
             return kept.font.Get();
     }
     UniqueFont made = ReadableFontFor(base, text);

@@ -81,9 +81,9 @@ SkinInsets SkinInsetsForDpi(UINT dpi);
 // the thread is drawn in its scheme, the ones that exist when it is made and the ones created
 // later (message box buttons included). A message box whose font cannot draw its text or its
 // buttons' captions gets a font that can, and room for the text in it (see ReadableFontFor).
-// The destructor takes the skin off again and gives every button back its own look. One skin is in force at a time: a new one takes the place of the one
-// before, which then owns nothing. Neither copied nor moved, since the thread's hook finds it by
-// its address; keep it in a std::optional to put it on and take it off.
+// The destructor takes the skin off again and gives every button back its own look. One skin is in force at a
+// time: a new one takes the place of the one before, which then owns nothing. Neither copied nor moved, since
+// the thread's hook finds it by its address; keep it in a std::optional to put it on and take it off.
 class ControlSkin {
    public:
     explicit ControlSkin(SkinScheme scheme);

@@ -373,7 +373,8 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
-    const ProgressStripColours colours = ChooseProgressStripColours(SchemeColours(SkinScheme::Blue), SkinHighContrast());
+    const ProgressStripColours colours =
+        ChooseProgressStripColours(SchemeColours(SkinScheme::Blue), SkinHighContrast());
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.

@@ -11,8 +11,9 @@ namespace {
 // Tried first, in this order: Windows' own Chinese interface and text fonts, then what a Linux
 // system or a Steam Deck usually has. Any other family that draws the text comes after them.
 constexpr const wchar_t* kPreferredFamilies[] = {
-    L"Microsoft YaHei UI", L"Microsoft YaHei",   L"SimSun",          L"WenQuanYi Micro Hei",
-    L"WenQuanYi Zen Hei",  L"Noto Sans CJK SC",  L"Source Han Sans SC", L"Droid Sans Fallback",
+    L"Microsoft YaHei UI",  L"Microsoft YaHei",     L"SimSun",
+    L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei",   L"Noto Sans CJK SC",
+    L"Source Han Sans SC",  L"Droid Sans Fallback",
 };
 
 int CALLBACK CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM families) {

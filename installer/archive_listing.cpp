@@ -13,7 +13,9 @@ uint32_t Read16(std::span<const std::byte> b, size_t at) {
     return std::to_integer<uint32_t>(b[at]) | std::to_integer<uint32_t>(b[at + 1]) << 8;
 }
 uint32_t Read32(std::span<const std::byte> b, size_t at) { return Read16(b, at) | Read16(b, at + 2) << 16; }
-uint64_t Read64(std::span<const std::byte> b, size_t at) { return Read32(b, at) | uint64_t{Read32(b, at + 4)} << 32; }
+uint64_t Read64(std::span<const std::byte> b, size_t at) {
+    return Read32(b, at) | uint64_t{Read32(b, at + 4)} << 32;
+}
 
 constexpr uint32_t kEndSignature = 0x06054B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
@@ -67,11 +69,13 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         // A size too large for its field is in the zip64 extra block (0x0001), which holds the
         // uncompressed size first.
         if (member.uncompressedSize == 0xFFFFFFFF) {
-            const size_t extraAt = at + kCentralSize + nameLength, extraEnd = extraAt + Read16(archive, at + 30);
+            const size_t extraAt = at + kCentralSize + nameLength,
+                         extraEnd = extraAt + Read16(archive, at + 30);
             for (size_t block = extraAt; block + 4 <= extraEnd;) {
                 const size_t size = Read16(archive, block + 2);
                 if (Read16(archive, block) == 1 && size >= 8 && block + 4 + 8 <= extraEnd) {
-                    member.uncompressedSize = Read32(archive, block + 4) | uint64_t{Read32(archive, block + 8)} << 32;
+                    member.uncompressedSize =
+                        Read32(archive, block + 4) | uint64_t{Read32(archive, block + 8)} << 32;
                     break;
                 }
                 block += 4 + size;
@@ -98,8 +102,8 @@ std::optional<WinFailure> FirstUnpackableMember(const std::vector<ArchiveMember>
             std::wstring_view a = m.name, b = members[j].name;
             if (!a.empty() && a.back() == L'\\') a.remove_suffix(1);
             if (!b.empty() && b.back() == L'\\') b.remove_suffix(1);
-            if (::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                                       TRUE) == CSTR_EQUAL)
+            if (::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                       static_cast<int>(b.size()), TRUE) == CSTR_EQUAL)
                 return WinFailure{m.name, ERROR_ALREADY_EXISTS};
         }
     }

@@ -73,8 +73,8 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
     const std::optional<WinFailure> unpackable =
         listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
     if (unpackable) {
-        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code), FailedCaption(procedure_),
-                         MB_ICONERROR);
+        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
+                         FailedCaption(procedure_), MB_ICONERROR);
         return Outcome::Damaged;
     }
     if (!CheckBeforeChanging(desktop)) {
@@ -82,7 +82,8 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
         return Outcome::Refused;
     }
     for (const ProcedureStep& step : table_) {
-        if (step.kind != ProcedureStep::Kind::Pause) BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
+        if (step.kind != ProcedureStep::Kind::Pause)
+            BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
         switch (step.kind) {
             case ProcedureStep::Kind::Delete: Delete(step.file); break;
             case ProcedureStep::Kind::Write: Write(step.payload, step.file); break;
@@ -248,10 +249,13 @@ void ProcedureSteps::ReportFailure() {
     const Status removed = RemoveFile(archive, Waiting(), &existed);
     EndWait();
     const std::wstring bare(BareName(archive));
-    if (!removed) journal_.LeftBehind(bare);
-    else if (existed) journal_.Deleted(bare);
+    if (!removed)
+        journal_.LeftBehind(bare);
+    else if (existed)
+        journal_.Deleted(bare);
     ui_->HideProgress();
-    text::StopReport stop{procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
+    text::StopReport stop{
+        procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
     EndChanges();
     ui_->ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
 }

@@ -106,9 +106,9 @@ class ProcedureSteps {
     ChangePlan plan_;
     int stepCount_ = 1;  // the check before changing, and the table's steps that report
     int stepsDone_ = 0;
-    std::wstring status_;       // the last status line shown
-    int percent_ = 0;           // and the share done shown with it
-    std::wstring waitingFor_;   // the held file the status line names instead of status_, or ""
+    std::wstring status_;      // the last status line shown
+    int percent_ = 0;          // and the share done shown with it
+    std::wstring waitingFor_;  // the held file the status line names instead of status_, or ""
     WinFailure failure_;
     // What the steps have changed so far, and the step at work, for the message of a stop.
     text::StopReport::Step step_ = text::StopReport::Step::Write;

@@ -63,7 +63,8 @@ Status CheckSavedShortcut(const std::wstring& fileName, const ShortcutSettings& 
 }
 
 // The same for a link's bytes, before they are written anywhere.
-Status CheckLinkBytes(const std::string& bytes, const std::wstring& fileName, const ShortcutSettings& settings) {
+Status CheckLinkBytes(const std::string& bytes, const std::wstring& fileName,
+                      const ShortcutSettings& settings) {
     HRESULT hr = S_OK;
     ComPtr<IShellLinkW> link = NewLink(hr);
     ComPtr<IPersistStream> persist;
@@ -101,8 +102,8 @@ struct PreparedLink {
 };
 
 Status Prepare(const std::wstring& fileName, const ShortcutSettings& settings, PreparedLink& out) {
-    HRESULT hr =
-        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, out.link.PutVoid());
+    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    out.link.PutVoid());
     if (SUCCEEDED(hr)) hr = out.link->QueryInterface(IID_IPersistFile, out.file.PutVoid());
     if (SUCCEEDED(hr)) hr = out.link->SetPath(settings.target.c_str());
     if (SUCCEEDED(hr)) hr = out.link->SetShowCmd(SW_SHOW);
@@ -171,7 +172,8 @@ bool Ascii(const std::wstring& text) {
 
 }  // namespace
 
-Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings, const HeldFileWait& wait) {
+Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings,
+                      const HeldFileWait& wait) {
     const std::wstring fileName = ShortcutFileName(linkPath);
     if (fileName.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
     const Status saved = SaveChecked(fileName, settings, wait);
@@ -182,7 +184,8 @@ Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& sett
     shorter.target = ShortForm(settings.target);
     if (settings.workingDirectory) shorter.workingDirectory = ShortForm(*settings.workingDirectory);
     if (shorter.target.empty() || !Ascii(shorter.target) ||
-        (shorter.workingDirectory && (shorter.workingDirectory->empty() || !Ascii(*shorter.workingDirectory))))
+        (shorter.workingDirectory &&
+         (shorter.workingDirectory->empty() || !Ascii(*shorter.workingDirectory))))
         return saved;
     return SaveChecked(fileName, shorter, wait);
 }

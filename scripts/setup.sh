@@ -29,9 +29,10 @@ if [ $for_tests = yes ]; then
   # The tests and the run command: Wine and its display, fonts and locales, the X and picture
   # tools, setpriv and script (util-linux), debootstrap for the Debian 13 root that holds the
   # tests' second Wine (scripts/wine10-env.sh), and the archivers whose picture archives the
-  # release is tried with (tests/build/release_archives.py).
+  # release is tried with (tests/build/release_archives.py); clang-format (Debian 12's, 14) is the
+  # one the sources' format check and scripts/format.sh use.
   packages+=(wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps fonts-wqy-microhei locales
-             libjpeg-turbo-progs util-linux imagemagick debootstrap zip 7zip libarchive-tools)
+             libjpeg-turbo-progs util-linux imagemagick debootstrap zip 7zip libarchive-tools clang-format)
   locales=(zh_CN ja_JP en_US)
 fi
 

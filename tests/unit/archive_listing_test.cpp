@@ -28,7 +28,8 @@ std::string WithZip64End(const std::string& zip) {
     const size_t end = zip.size() - 22;
     const auto read = [&](size_t at, int bytes) {
         uint64_t v = 0;
-        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(zip[at + static_cast<size_t>(i)]);
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(zip[at + static_cast<size_t>(i)]);
         return v;
     };
     const auto put = [](std::string& out, uint64_t v, int bytes) {
@@ -63,8 +64,8 @@ std::string WithZip64End(const std::string& zip) {
 }
 
 TEST(ListArchive, ReadsTheZip64EndRecordOfZipFz) {
-    const std::string zip = WithZip64End(testing::BuildZip({{.name = "a.g00", .data = "first"},
-                                                            {.name = "b.g00", .data = "second picture"}}));
+    const std::string zip = WithZip64End(
+        testing::BuildZip({{.name = "a.g00", .data = "first"}, {.name = "b.g00", .data = "second picture"}}));
     const auto members = ListArchive(std::as_bytes(std::span(zip)));
     ASSERT_TRUE(members.has_value());
     ASSERT_EQ(members->size(), 2u);
@@ -110,9 +111,12 @@ TEST(FirstUnpackableMember, NamesTheFirstMemberTheUnpackCannotPutInPlaceExactly)
         {"Lzma", {Member(L"a.g00", 14)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
         {"Encrypted", {Member(L"a.g00", 8, 10, true)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
         {"OutsideTheFolder", {Member(L"..\\a.g00")}, WinFailure{L"..\\a.g00", ERROR_INVALID_NAME}},
-        {"TwinsByLetterCase", {Member(L"A.g00"), Member(L"b.g00"), Member(L"a.G00")},
+        {"TwinsByLetterCase",
+         {Member(L"A.g00"), Member(L"b.g00"), Member(L"a.G00")},
          WinFailure{L"a.G00", ERROR_ALREADY_EXISTS}},
-        {"TheSameNameTwice", {Member(L"a.g00"), Member(L"a.g00")}, WinFailure{L"a.g00", ERROR_ALREADY_EXISTS}},
+        {"TheSameNameTwice",
+         {Member(L"a.g00"), Member(L"a.g00")},
+         WinFailure{L"a.g00", ERROR_ALREADY_EXISTS}},
         {"TooLarge", {Member(L"a.g00", 8, kLargestMember + 1)}, WinFailure{L"a.g00", ERROR_FILE_TOO_LARGE}},
     };
     for (const MembersCase& c : cases) {

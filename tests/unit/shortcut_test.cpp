@@ -17,11 +17,11 @@
 namespace velmora {
 namespace {
 
+using velmora::support::Utf8;
 using velmora::testing::FileExists;
 using velmora::testing::GameFolder;
 using velmora::testing::ReadBytes;
 using velmora::testing::WriteText;
-using velmora::support::Utf8;
 
 TEST(ShortcutFileName, LnkIsAddedWhenTheLastPartHasNoDot) {
     const struct {
@@ -134,7 +134,8 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
     lost.target = hangul / L"mirelo_chs.exe";
     const Status saved = CreateShortcut(desktop / L"Velmora", lost);
     if (saved.ok()) {
-        EXPECT_TRUE(SameFile(Load(desktop / L"Velmora.lnk").target, lost.target)) << "a saved link must be right";
+        EXPECT_TRUE(SameFile(Load(desktop / L"Velmora.lnk").target, lost.target))
+            << "a saved link must be right";
         EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u);
         GTEST_SKIP() << "this shell keeps Hangul in a link's target, or the folder's short name does";
     }
@@ -158,7 +159,8 @@ TEST_F(CreateShortcutTest, TargetWhoseNameCannotBeKeptIsLinkedByItsShortName) {
         ASSERT_TRUE(saved.ok()) << "error " << saved.failure().code;
         const LoadedLink loaded = Load(desktop / L"Velmora.lnk");
         EXPECT_TRUE(SameFile(loaded.target, settings.target)) << Utf8(loaded.target);
-        EXPECT_TRUE(SameFile(loaded.workingDirectory, *settings.workingDirectory)) << Utf8(loaded.workingDirectory);
+        EXPECT_TRUE(SameFile(loaded.workingDirectory, *settings.workingDirectory))
+            << Utf8(loaded.workingDirectory);
         EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u) << "a file beside the link";
     }
 }
