@@ -9,6 +9,8 @@ import shutil
 import subprocess
 import sys
 
+from planted_trees import judged, removed_if_right, report
+
 # The page every tree has beside the README, with headings of each kind the anchors must follow.
 GUIDE = """# The guide
 
@@ -55,14 +57,7 @@ def run_case(check, work, index, case):
         with open(os.path.join(root, name), "w", encoding="utf-8") as f:
             f.write(text)
     run = subprocess.run([sys.executable, "-B", check, root], capture_output=True, text=True)
-    output = run.stdout + run.stderr
-    if culprit is None:
-        if run.returncode != 0:
-            return [f"{title}: refused a link that leads somewhere (exit {run.returncode}):\n{output}"]
-    elif run.returncode != 1 or culprit + ":" not in output:
-        return [f"{title}: expected exit 1 naming {culprit}, got exit {run.returncode}:\n{output}"]
-    shutil.rmtree(root)
-    return []
+    return removed_if_right(root, judged(title, run.returncode, run.stdout + run.stderr, culprit, "a link that leads somewhere"))
 
 
 def main():
@@ -70,10 +65,7 @@ def main():
         sys.exit(__doc__)
     check, work = sys.argv[1], sys.argv[2]
     failures = [f for i, case in enumerate(CASES) for f in run_case(check, work, i, case)]
-    for failure in failures:
-        print(failure)
-    print(f"{len(CASES) - len(failures)} of {len(CASES)} planted trees judged right")
-    return 1 if failures else 0
+    return report(CASES, failures)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,8 @@ import shutil
 import subprocess
 import sys
 
+from planted_trees import judged, removed_if_right, report
+
 # Headers every tree has, so that includes relative to a file resolve as in the real sources.
 HEADERS = ["base/path.h", "payload/catalogue.h", "installer/unpack.h", "app/main_window.h",
            "app/skin/colours.h"]
@@ -48,14 +50,7 @@ def run_case(layers, work, index, case):
         with open(path, "w", encoding="utf-8") as f:
             f.write(text if name == planted else "#pragma once\n")
     run = subprocess.run([sys.executable, "-B", layers, root], capture_output=True, text=True)
-    output = run.stdout + run.stderr
-    if culprit is None:
-        if run.returncode != 0:
-            return [f"{title}: refused an allowed include (exit {run.returncode}):\n{output}"]
-    elif run.returncode != 1 or culprit + ":" not in output:
-        return [f"{title}: expected exit 1 naming {culprit}, got exit {run.returncode}:\n{output}"]
-    shutil.rmtree(root)
-    return []
+    return removed_if_right(root, judged(title, run.returncode, run.stdout + run.stderr, culprit, "an allowed include"))
 
 
 def main():
@@ -63,10 +58,7 @@ def main():
         sys.exit(__doc__)
     layers, work = sys.argv[1], sys.argv[2]
     failures = [f for i, case in enumerate(CASES) for f in run_case(layers, work, i, case)]
-    for failure in failures:
-        print(failure)
-    print(f"{len(CASES) - len(failures)} of {len(CASES)} planted trees judged right")
-    return 1 if failures else 0
+    return report(CASES, failures)
 
 
 if __name__ == "__main__":

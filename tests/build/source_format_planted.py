@@ -9,6 +9,8 @@ import shutil
 import subprocess
 import sys
 
+from planted_trees import judged, removed_if_right, report
+
 FORMATTED = "int Add(int a, int b) { return a + b; }\n"
 # Two statements on one line and a call wider than the column limit, on line 3.
 MISFORMATTED = ("#include <string>\n\nvoid Call() { First(); Second(); }\n")
@@ -41,18 +43,13 @@ def run_case(check, source, work, program, index, case):
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
     status, output = run(check, "check", root, program)
-    if culprit is None:
-        if status != 0:
-            return [f"{title}: refused (exit {status}):\n{output}"]
-    else:
-        if status != 1 or culprit + ":" not in output:
-            return [f"{title}: expected exit 1 naming {culprit}, got exit {status}:\n{output}"]
+    failures = judged(title, status, output, culprit, "sources as clang-format writes them")
+    if culprit is not None and not failures:
         run(check, "fix", root, program)
         status, output = run(check, "check", root, program)
         if status != 0:
-            return [f"{title}: still refused after the fix (exit {status}):\n{output}"]
-    shutil.rmtree(root)
-    return []
+            failures = [f"{title}: still refused after the fix (exit {status}):\n{output}"]
+    return removed_if_right(root, failures)
 
 
 def main():
@@ -61,10 +58,7 @@ def main():
     check, source, work = sys.argv[1:4]
     program = sys.argv[4] if len(sys.argv) == 5 else "clang-format"
     failures = [f for i, case in enumerate(CASES) for f in run_case(check, source, work, program, i, case)]
-    for failure in failures:
-        print(failure)
-    print(f"{len(CASES) - len(failures)} of {len(CASES)} planted trees judged right")
-    return 1 if failures else 0
+    return report(CASES, failures)
 
 
 if __name__ == "__main__":
