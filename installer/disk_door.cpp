@@ -79,7 +79,7 @@ Status MoveFileOver(const std::wstring& from, const std::wstring& to, const Held
             if (!SystemDiskCalls().moveFile(from.c_str(), to.c_str(),
                                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 return Status::LastError(to);
-            if (NothingAt(to)) return Status::Failed(to, ERROR_FILE_NOT_FOUND);
+            // The source's name gone is the move done: the file that had it is the target now.
             if (!NothingAt(from)) return Status::Failed(to, ERROR_DELETE_PENDING);
             return Status::Ok();
         },

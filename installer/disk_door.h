@@ -1,8 +1,8 @@
 // The one door through which the procedures change the disk: every delete, move and attribute
 // change of a file in the game folder, in g00 or on the desktop goes through these operations.
 // Each waits for a file another program holds for a moment (RetryWhileHeld), confirms its effect
-// on the disk afterwards (a delete is done when the name is gone, a move when the target is there
-// and the source is not), and returns the failure as a value that carries its wait.
+// on the disk afterwards (a delete is done when the name is gone, a move when the source's name
+// is gone), and returns the failure as a value that carries its wait.
 #pragma once
 
 #include <windows.h>

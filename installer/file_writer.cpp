@@ -8,13 +8,14 @@
 namespace velmora {
 
 Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks,
-                      const HeldFileWait& wait) {
+                      const HeldFileWait& wait, bool* replaced) {
     if (path.empty()) return Status::Failed(path, ERROR_INVALID_NAME);
 
     // Windows refuses to rename over a read-only file but Wine allows it; checking first gives
     // the same answer on both, before anything is written. A folder standing at the path is
     // refused the way CreateFileW refuses to open one for writing.
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (replaced) *replaced = attributes != INVALID_FILE_ATTRIBUTES;
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return Status::Failed(path, ERROR_ACCESS_DENIED);

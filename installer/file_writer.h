@@ -20,7 +20,9 @@ using ByteBlock = std::span<const std::byte>;
 // (ERROR_ACCESS_DENIED) before anything is written; a target held open without sharing fails
 // at the move, at once, or with `wait` once RetryWhileHeld has given up (TemporaryFile::Commit).
 // Every failure names the target; the temporary file is removed and the old target is untouched.
+// `replaced`, when given, says whether a file was at the path before (the journal tells an added
+// file from a replaced one).
 Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks,
-                      const HeldFileWait& wait = {});
+                      const HeldFileWait& wait = {}, bool* replaced = nullptr);
 
 }  // namespace velmora

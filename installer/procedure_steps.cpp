@@ -169,8 +169,8 @@ void ProcedureSteps::Write(PayloadId id, const std::wstring& name) {
     const std::wstring path = Path(name);
     const std::wstring bare(BareName(path));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
-    const bool replaced = !NothingAt(path);
-    const Status written = WriteFileBytes(path, {entry.bytes}, Waiting());
+    bool replaced = false;
+    const Status written = WriteFileBytes(path, {entry.bytes}, Waiting(), &replaced);
     EndWait();
     if (!written) return FailStep(written.failure());
     journal_.Written(bare, replaced);
