@@ -56,8 +56,8 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
                    IsFullyQualifiedFolder(arguments[i + 1])) {
             desktopGiven = true;
             line.desktop = WithTrailingBackslash(arguments[++i]);
-        } else if (name == L"desktop" && i + 1 < arguments.size() && !arguments[i + 1].empty() &&
-                   !IsOurSwitch(SwitchName(arguments[i + 1]))) {
+        } else if (name == L"desktop" && i + 1 < arguments.size() && !desktopGiven &&
+                   !arguments[i + 1].empty() && !IsOurSwitch(SwitchName(arguments[i + 1]))) {
             // A folder, but not a full path: a player who typed "Desktop" is told what is needed.
             bad = true;
             line.desktopNotFullPath = arguments[++i];
