@@ -169,6 +169,16 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PaintContent(reinterpret_cast<HDC>(wParam), client);
             return 0;
         }
+        case WM_SIZE: {
+            // Windows may size the window again after WM_CREATE (cut down to the screen, Create's
+            // own correction): the strip stays along the bottom edge.
+            if (strip_) {
+                const RECT strip = ProgressStripRect();
+                ::SetWindowPos(strip_, nullptr, strip.left, strip.top, strip.right - strip.left,
+                               strip.bottom - strip.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            return 0;
+        }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item->hwndItem != strip_) return FALSE;
@@ -236,9 +246,6 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     intendedSize_ = {suggested.right - suggested.left, suggested.bottom - suggested.top};
     ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    const RECT strip = ProgressStripRect();
-    ::SetWindowPos(strip_, nullptr, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
