@@ -32,8 +32,8 @@ RECT WorkAreaOf(HWND window) {
     return work;
 }
 
-// The text control sized as FitBoxToWorkArea says, the controls below it moved down (and, as
-// the box widens or narrows, kept centred), and the box put where it says.
+// The text control sized as FitBoxToWorkArea says, the controls below it moved up or down (and,
+// as the box widens or narrows, kept centred), and the box put where it says.
 void MakeRoomForText(HWND box, HWND text, HFONT font) {
     const std::wstring caption = TextOf(text);
     UniqueWindowDc dc(text);
@@ -50,13 +50,21 @@ void MakeRoomForText(HWND box, HWND text, HFONT font) {
     RECT outer = {}, has = {};
     ::GetWindowRect(box, &outer);
     ::GetClientRect(text, &has);
-    const BoxFit fit = FitBoxToWorkArea(outer, {has.right, has.bottom}, unwrapped, heightAt, WorkAreaOf(box));
+    const RECT placed = RectInParent(text);
+    // The icon beside the text: the text may grow shorter, not the line of things beside it.
+    int lowest = 0;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const RECT at = RectInParent(child);
+        if (child != text && at.top < placed.bottom && at.bottom > placed.top)
+            lowest = std::max<int>(lowest, at.bottom - placed.top);
+    }
+    const BoxFit fit =
+        FitBoxToWorkArea(outer, {has.right, has.bottom}, unwrapped, heightAt, lowest, WorkAreaOf(box));
     const int wider = fit.text.cx - has.right;
     const int taller = fit.text.cy - has.bottom;
 
     // The text control draws as it was measured: wrapped within a word too.
     ::SetWindowLongPtrW(text, GWL_STYLE, ::GetWindowLongPtrW(text, GWL_STYLE) | SS_EDITCONTROL);
-    const RECT placed = RectInParent(text);
     ::SetWindowPos(text, nullptr, 0, 0, fit.text.cx, fit.text.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         const RECT at = RectInParent(child);
@@ -71,14 +79,14 @@ void MakeRoomForText(HWND box, HWND text, HFONT font) {
 }  // namespace
 
 BoxFit FitBoxToWorkArea(const RECT& box, SIZE text, int unwrappedWidth,
-                        const std::function<int(int width)>& heightAt, const RECT& work) {
+                        const std::function<int(int width)>& heightAt, int lowest, const RECT& work) {
     const int workWidth = work.right - work.left;
     const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
     // Icon, margins and frame beside the text.
     const int beside = boxWidth - text.cx;
     const int widest = std::max(1, std::min(workWidth * 5 / 8, workWidth - beside));
     const int width = std::min(std::max<int>(text.cx, unwrappedWidth), widest);
-    const int height = std::max<int>(text.cy, heightAt(width));
+    const int height = std::max(lowest, heightAt(width));
 
     BoxFit fit;
     fit.text = {width, height};

@@ -23,11 +23,11 @@ struct BoxFit {
 // The box as the system made it (`box`, with a text control of size `text`), fitted to `work`:
 // the text as wide as its longest line (`unwrappedWidth`) but at most five eighths of the work
 // area, or what the work area leaves beside the rest of the box when that is less; as high as
-// `heightAt` gives for that width, and never less than before; the box grown by as much about
-// its centre, then moved into the work area (its top-left corner inside it, should it still be
-// too large).
+// `heightAt` gives for that width, but not less than `lowest` (what the icon beside it needs);
+// the box grown or shrunk by as much about its centre, then moved into the work area (its
+// top-left corner inside it, should it still be too large).
 BoxFit FitBoxToWorkArea(const RECT& box, SIZE text, int unwrappedWidth,
-                        const std::function<int(int width)>& heightAt, const RECT& work);
+                        const std::function<int(int width)>& heightAt, int lowest, const RECT& work);
 
 // The text style the box's text control is given and measured with: wrapped at spaces, and
 // within a word (a path) where a line has no space left.
