@@ -59,7 +59,7 @@ class MainWindow {
     void ShowProgress(std::wstring_view status, int percent);
     void HideProgress();
     // A pause of the procedure (or a wait for a file another program holds): the window answers
-    // its messages, and a light band keeps moving along the strip's bar, so the player sees that
+    // its messages, and a band keeps moving along the strip's bar, so the player sees that
     // the program waits and has not hung.
     void Wait(int milliseconds);
     // While a procedure changes files: a log-off or shutdown is refused with this reason.
