@@ -77,7 +77,17 @@ std::string Text(const RECT& r) {
            std::to_string(r.bottom) + ")";
 }
 
-class RefusalOnTheScreenTest : public ::testing::TestWithParam<RefusalCase> {};
+class RefusalOnTheScreenTest : public ::testing::TestWithParam<RefusalCase> {
+   protected:
+    void SetUp() override {
+        // The driver sees the box in the screen's own pixels, as the X display has them: a
+        // driver unaware of the DPI gets coordinates scaled to 96 DPI under Wine 10.
+        using SetAwareness = BOOL WINAPI(DPI_AWARENESS_CONTEXT);
+        if (const auto aware = reinterpret_cast<SetAwareness*>(
+                ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))
+            aware(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
+};
 
 TEST_P(RefusalOnTheScreenTest, IsInsideTheScreenWithItsChineseDrawn) {
     const RefusalCase& c = GetParam();
