@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-// Exit codes of a run started with /install or /uninstall (documented in the README).
+// Exit codes of a run started with /install or /uninstall (documented in docs/players.md).
 namespace exit_code {
 inline constexpr int kDone = 0;
 inline constexpr int kNotInGameFolder = 1;

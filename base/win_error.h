@@ -11,6 +11,10 @@ namespace velmora {
 struct WinFailure {
     std::wstring path;  // the file or folder the failing call was about; may be empty
     DWORD code = 0;     // GetLastError() at the call, or an ERROR_* the program chose
+    // How long the operation waited for another program to let the file go before it gave up
+    // (RetryWhileHeld), in milliseconds; 0 when it did not wait. Every message of a failure that
+    // waited says so, whichever operation met it.
+    int heldMs = 0;
 };
 
 // Success, or the failure that stopped an operation.
@@ -18,6 +22,7 @@ class [[nodiscard]] Status {
    public:
     static Status Ok() { return Status(); }
     static Status Failed(std::wstring path, DWORD code) { return Status(WinFailure{std::move(path), code}); }
+    static Status Failed(WinFailure failure) { return Status(std::move(failure)); }
     // Captures GetLastError() right after a failed call.
     static Status LastError(std::wstring path) { return Failed(std::move(path), ::GetLastError()); }
 

@@ -350,7 +350,7 @@ void AddReadBackRows(ScratchRoot& scratch, Table& readBack) {
             const std::vector<FileReading> readings = ReadBackFiles(paths, readers);
             const double ms = NowMs() - start;
             const bool allRead = std::all_of(readings.begin(), readings.end(),
-                                             [](const FileReading& r) { return bool(r.opened); });
+                                             [](const FileReading& r) { return bool(r.result); });
             return allRead ? ms : -1;
         });
     }

@@ -1,6 +1,8 @@
 // Reads a ZIP archive's end record and central directory from memory.
 #include "installer/archive_listing.h"
 
+#include <windows.h>
+
 #include "installer/zip_entry.h"
 
 namespace velmora {
@@ -43,6 +45,21 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         ArchiveMember member;
         member.crc32 = Read32(archive, at + 16);
         member.uncompressedSize = Read32(archive, at + 24);
+        // A size too large for its field is in the zip64 extra block (0x0001), which holds the
+        // uncompressed size first.
+        if (member.uncompressedSize == 0xFFFFFFFF) {
+            const size_t extraAt = at + kCentralSize + nameLength, extraEnd = extraAt + Read16(archive, at + 30);
+            for (size_t block = extraAt; block + 4 <= extraEnd;) {
+                const size_t size = Read16(archive, block + 2);
+                if (Read16(archive, block) == 1 && size >= 8 && block + 4 + 8 <= extraEnd) {
+                    member.uncompressedSize = Read32(archive, block + 4) | uint64_t{Read32(archive, block + 8)} << 32;
+                    break;
+                }
+                block += 4 + size;
+            }
+        }
+        member.method = Read16(archive, at + 10);
+        member.encrypted = (flags & 1) != 0;
         const auto* name = reinterpret_cast<const char*>(archive.data() + at + kCentralSize);
         member.name = EntryName(std::string_view(name, nameLength), flags);
         member.isDirectory = IsFolderEntry(member.name, Read32(archive, at + 38));
@@ -50,6 +67,24 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         at += skip;
     }
     return members;
+}
+
+std::optional<WinFailure> FirstUnpackableMember(const std::vector<ArchiveMember>& members) {
+    for (size_t i = 0; i < members.size(); ++i) {
+        const ArchiveMember& m = members[i];
+        if ((m.method != 0 && m.method != 8) || m.encrypted) return WinFailure{m.name, ERROR_INVALID_DATA};
+        if (!IsSafeEntryName(m.name)) return WinFailure{m.name, ERROR_INVALID_NAME};
+        if (m.uncompressedSize > kLargestMember) return WinFailure{m.name, ERROR_FILE_TOO_LARGE};
+        for (size_t j = 0; j < i; ++j) {
+            std::wstring_view a = m.name, b = members[j].name;
+            if (!a.empty() && a.back() == L'\\') a.remove_suffix(1);
+            if (!b.empty() && b.back() == L'\\') b.remove_suffix(1);
+            if (::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                       TRUE) == CSTR_EQUAL)
+                return WinFailure{m.name, ERROR_ALREADY_EXISTS};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmora

@@ -33,6 +33,33 @@ uint64_t LittleEndian64(const BYTE* bytes) {
     return value;
 }
 
+// The path the handle really opened; the spelling given when the system cannot say.
+std::wstring FinalPath(HANDLE handle, const std::wstring& given) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return given;
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+}
+
+// FNV-1a over the path with its letters folded to upper case (a mutex name holds no "\").
+uint64_t PathHash(const std::wstring& path) {
+    std::wstring folded = path;
+    if (!folded.empty())
+        ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (wchar_t c : folded) {
+        hash ^= static_cast<uint16_t>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
 }  // namespace
 
 FolderIdentityResult IdentifyFolder(const std::wstring& folder) {
@@ -44,22 +71,25 @@ FolderIdentityResult IdentifyFolder(const std::wstring& folder) {
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return {std::nullopt, {folder, ::GetLastError()}};
+    const std::wstring finalPath = FinalPath(handle.Get(), folder);
     // The 128-bit ID where Windows has it (8 and later; the only unique one on ReFS), else the
     // 64-bit index of older systems.
     FileIdInformation wide{};
     if (::GetFileInformationByHandleEx(handle.Get(), kFileIdInfo, &wide, sizeof wide))
         return {FolderIdentity{wide.volumeSerialNumber, LittleEndian64(wide.fileId + 8),
-                               LittleEndian64(wide.fileId)},
+                               LittleEndian64(wide.fileId), finalPath},
                 {}};
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle.Get(), &info)) return {std::nullopt, {folder, ::GetLastError()}};
     return {FolderIdentity{info.dwVolumeSerialNumber, 0,
-                           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+                           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, finalPath},
             {}};
 }
 
 std::wstring FolderLockName(const FolderIdentity& id) {
-    return kNamespace + Hex(id.volumeSerial, 16) + L"-" + Hex(id.idHigh, 16) + Hex(id.idLow, 16);
+    std::wstring name = kNamespace + Hex(id.volumeSerial, 16) + L"-" + Hex(id.idHigh, 16) + Hex(id.idLow, 16);
+    if (id.volumeSerial == 0 || (id.idHigh == 0 && id.idLow == 0)) name += L"-" + Hex(PathHash(id.finalPath), 16);
+    return name;
 }
 
 FolderLock::State FolderLock::Acquire(const std::wstring& folder) {

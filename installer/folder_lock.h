@@ -19,6 +19,10 @@ struct FolderIdentity {
     uint64_t volumeSerial = 0;
     uint64_t idHigh = 0;  // the upper half of a 128-bit file ID (ReFS); 0 on NTFS and FAT
     uint64_t idLow = 0;
+    // The folder's final path, as the file system resolves the opened handle. Named in the lock
+    // only where the serial is 0 or there is no file ID (Wine gives serial 0 for a disk whose
+    // device the user cannot read, and two fresh disks have the same first file numbers).
+    std::wstring finalPath;
     bool operator==(const FolderIdentity&) const = default;
 };
 
@@ -30,7 +34,9 @@ struct FolderIdentityResult {
 FolderIdentityResult IdentifyFolder(const std::wstring& folder);
 
 // The name of the folder's mutex: its identity in hexadecimal, in the machine-wide namespace,
-// so copies in other log-on sessions (another user, a remote desktop) meet it too.
+// so copies in other log-on sessions (another user, a remote desktop) meet it too. Where the
+// identity is not unique by itself (serial 0, or no file ID) a hash of the final path, letter
+// case folded, is added, so two folders never share a name.
 std::wstring FolderLockName(const FolderIdentity& identity);
 
 // Holds the folder's named mutex for as long as it lives.
@@ -42,6 +48,8 @@ class FolderLock {
         Failed,  // the lock could not be had for another reason (failure() says why)
     };
     State Acquire(const std::wstring& folder);
+    // Gives the folder up (nothing happens when it is not held).
+    void Release() { mutex_.Reset(); }
     // Failed: the folder or mutex and the Windows code.
     const WinFailure& failure() const { return failure_; }
 

@@ -11,7 +11,7 @@ constexpr int kLongestWait = 500;
 }  // namespace
 
 bool MayBeHeld(DWORD code, bool deniedMeansHeld) {
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_DELETE_PENDING ||
            (deniedMeansHeld && code == ERROR_ACCESS_DENIED);
 }
 
@@ -32,7 +32,12 @@ Status RetryWhileHeld(const std::function<Status()>& operation, const HeldFileWa
         Status result = operation();
         if (result || !MayBeHeld(result.failure().code, deniedMeansHeld)) return result;
         const int next = wait ? NextHeldFileWait(waited) : 0;
-        if (next <= 0) return result;
+        if (next <= 0) {
+            if (waited == 0) return result;
+            WinFailure held = result.failure();
+            held.heldMs = waited;
+            return Status::Failed(held);
+        }
         wait(result.failure().path, next);
         waited += next;
     }

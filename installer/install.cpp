@@ -1,6 +1,10 @@
 // InstallTranslation: checks the game folder, then writes the translation step by step.
 #include "installer/install.h"
 
+#include "base/owners.h"
+#include "base/path.h"
+#include "installer/disk_door.h"
+#include "installer/folder_lock.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
@@ -16,33 +20,29 @@ std::wstring ShortcutFile(const std::wstring& desktop) {
     return ShortcutFileName(desktop + text::kShortcutName);
 }
 
-// data2.bin is the picture archive as an uninstall that was stopped left it: the program's own.
-void InstallSteps(ProcedureSteps& steps) {
-    steps.Delete(relative_name::kRegistration);
-    steps.Delete(relative_name::kUninstallArchive);
-    steps.Write(PayloadId::PictureArchive, relative_name::kInstallArchive);
-    steps.Pause(2000);
-    steps.Write(PayloadId::TranslatedExecutable, relative_name::kLauncher);
-    steps.Write(PayloadId::TranslatedScene, relative_name::kScene);
-    steps.Write(PayloadId::SupportLibrary, relative_name::kSupportLibrary);
-    steps.Write(PayloadId::TranslatedConfig, relative_name::kConfig);
-    steps.UnpackPictures(relative_name::kInstallArchive);
-    steps.Write(PayloadId::SupportSettings, relative_name::kSupportSettings);
-    steps.CheckWrittenFiles();
+// The waits for a held file once the procedure is done: the strip is gone, the window answers.
+HeldFileWait WaitingQuietly(UserInterface& ui) {
+    return [&ui](const std::wstring&, int milliseconds) { ui.WaitWhileHeld(milliseconds); };
 }
 
-void SaveDesktopShortcut(const ProcedureSteps& steps, const std::wstring& desktop, UserInterface& ui) {
-    const std::wstring launcher = steps.Path(relative_name::kLauncher);
-    const std::wstring link = ShortcutFile(desktop);
+// After the success box: the temporary archive goes and the shortcut is saved, with the folder
+// taken from other copies and a log-off held off again for just that long. A copy that took the
+// folder meanwhile owns data.bin now (its own run writes and removes it). Returns the failure of
+// the shortcut, told once the folder is free again.
+Status FinishInstall(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
+    FolderLock lock;
+    const bool folderHeld = lock.Acquire(runDirectory) == FolderLock::State::Held;
+    ui.BlockShutdown(text::kInstallingShutdownReason);
+    ScopeExit allow([&] { ui.AllowShutdown(); });
+    // One that cannot go now is removed by the next run; the translation is in place either way.
+    if (folderHeld) (void)RemoveFile(JoinPath(runDirectory, relative_name::kInstallArchive), WaitingQuietly(ui));
+    if (desktop.empty()) return Status::Ok();
     // A temporary file of a run killed while it saved the shortcut.
-    if (!desktop.empty()) RemoveTemporaryLeftovers(desktop);
-    const Status saved = CreateShortcut(link, {.target = launcher,
-                                               .description = text::kShortcutDescription,
-                                               .workingDirectory = steps.Path(relative_name::kRoot)});
-    if (!saved) {
-        ui.ShowMessage(text::ShortcutFailedMessage(link, saved.failure().code, launcher),
-                       text::kShortcutFailedCaption, MB_ICONERROR);
-    }
+    RemoveTemporaryLeftovers(desktop);
+    return CreateShortcut(ShortcutFile(desktop), {.target = JoinPath(runDirectory, relative_name::kLauncher),
+                                                  .description = text::kShortcutDescription,
+                                                  .workingDirectory = JoinPath(runDirectory, relative_name::kRoot)},
+                          WaitingQuietly(ui));
 }
 
 // The shortcut the install saves on the desktop once its steps are done; none without a desktop.
@@ -53,8 +53,26 @@ std::vector<std::wstring> DesktopShortcuts(const std::wstring& desktop) {
 
 }  // namespace
 
+// data2.bin is the picture archive as an uninstall that was stopped left it: the program's own.
+ProcedureTable InstallTable() {
+    using K = ProcedureStep::Kind;
+    return {
+        {K::Delete, relative_name::kRegistration},
+        {K::Delete, relative_name::kUninstallArchive},
+        {K::Write, relative_name::kInstallArchive, PayloadId::PictureArchive},
+        {K::Pause, L"", PayloadId::PictureArchive, 2000},
+        {K::Write, relative_name::kLauncher, PayloadId::TranslatedExecutable},
+        {K::Write, relative_name::kScene, PayloadId::TranslatedScene},
+        {K::Write, relative_name::kSupportLibrary, PayloadId::SupportLibrary},
+        {K::Write, relative_name::kConfig, PayloadId::TranslatedConfig},
+        {K::Unpack, relative_name::kInstallArchive},
+        {K::Write, relative_name::kSupportSettings, PayloadId::SupportSettings},
+        {K::Check},
+    };
+}
+
 ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& desktop) {
-    return ProcedureSteps(runDirectory, Procedure::Install, InstallSteps, DesktopShortcuts(desktop)).plan();
+    return ProcedureSteps(runDirectory, Procedure::Install, InstallTable(), DesktopShortcuts(desktop)).plan();
 }
 
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
@@ -63,13 +81,16 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
              PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
             ui))
         return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, Procedure::Install, InstallSteps, DesktopShortcuts(desktop));
+    ProcedureSteps steps(runDirectory, Procedure::Install, InstallTable(), DesktopShortcuts(desktop));
     const Outcome outcome = steps.Run(ui, desktop);
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
-    ::DeleteFileW(steps.Path(relative_name::kInstallArchive).c_str());
     // The translation is in place either way: a missing shortcut is reported but is no failure.
-    SaveDesktopShortcut(steps, desktop, ui);
+    if (const Status saved = FinishInstall(runDirectory, desktop, ui); !saved) {
+        ui.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code,
+                                                   steps.Path(relative_name::kLauncher)),
+                       text::kShortcutFailedCaption, MB_ICONERROR);
+    }
     return Outcome::Done;
 }
 

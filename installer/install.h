@@ -5,9 +5,13 @@
 
 #include "installer/outcome.h"
 #include "installer/preflight.h"
+#include "installer/procedure_table.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
+
+// The install's steps.
+ProcedureTable InstallTable();
 
 // What an install in the folder will change, as its steps list it: the plan its check before
 // changing tests. `desktop` as below ("" for none: then no shortcut).

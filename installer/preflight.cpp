@@ -52,9 +52,13 @@ PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly, const He
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::NotAFile, path, ERROR_DIRECTORY};
     if ((attributes & FILE_ATTRIBUTE_READONLY) && !mayBeReadOnly)
         return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
-    // A read-only file cannot be opened for writing; opening it for reading without sharing
-    // tells just as well whether another program has it open.
-    const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : GENERIC_WRITE;
+    // Opened with the rights the steps need, without sharing, so another program that has it
+    // open shows too: a file to replace or delete is written and moved over or removed (DELETE).
+    // A read-only one cannot be opened for changing (Wine refuses even its attributes then); it
+    // is opened for reading, which tells as well whether another program has it open, and its
+    // attribute is set to what it is: the steps clear it, and its permissions may refuse that.
+    const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    const DWORD access = readOnly ? GENERIC_READ : GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES;
     const Status opened = RetryWhileHeld(
         [&] {
             UniqueFile file(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING,
@@ -62,6 +66,8 @@ PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly, const He
             return file ? Status::Ok() : Status::LastError(path);
         },
         wait, false);
+    if (opened && readOnly && !::SetFileAttributesW(path.c_str(), attributes))
+        return {Obstacle::AccessDenied, path, ::GetLastError()};
     if (opened) return {};
     const DWORD code = opened.failure().code;
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
@@ -119,8 +125,20 @@ std::wstring LongestShortcutPath(const ChangePlan& plan) {
     return longest;
 }
 
+// The shortcut's folder is there: a folder named on the command line may not be.
+PreflightResult CheckShortcutFolders(const ChangePlan& plan) {
+    for (const auto& path : plan.shortcuts) {
+        const std::wstring folder = DirectoryOfPath(path);
+        const DWORD a = ::GetFileAttributesW(folder.c_str());
+        if (!Exists(a)) return {Obstacle::ShortcutFolderMissing, folder, ::GetLastError()};
+        if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return {Obstacle::ShortcutFolderMissing, folder, ERROR_DIRECTORY};
+    }
+    return {};
+}
+
 PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait) {
     if (auto r = CheckLengths(plan); !r.ok()) return r;
+    if (auto r = CheckShortcutFolders(plan); !r.ok()) return r;
     for (const auto& folder : plan.folders)
         if (auto r = CheckFolder(folder); !r.ok()) return r;
     for (const auto& path : plan.deleted)

@@ -21,7 +21,8 @@ struct ChangePlan {
     std::vector<std::wstring> pictures;  // replaced whatever their attributes: must not be a folder or in use
     std::vector<std::wstring> deleted;   // deleted even when read-only: absent, or not a folder or in use
     // Saved on the desktop once the procedure is done, by way of a temporary file beside each:
-    // only their length is checked, since a shortcut that cannot be saved stops nothing.
+    // their length and their folder are checked; a shortcut that cannot be saved for another
+    // reason stops nothing.
     std::vector<std::wstring> shortcuts;
     uint64_t bytesNeeded = 0;  // room the writes need on the folders' disk, temporary copies included
 };
@@ -38,6 +39,7 @@ enum class Obstacle {
     InUse,                // another program holds the file open
     PathTooLong,          // a path the run uses passes kLongestUsablePath characters
     ShortcutPathTooLong,  // so does the shortcut on the desktop, or its temporary file
+    ShortcutFolderMissing,  // the folder the shortcut is to be saved in is not there
     LockFailed,           // the folder could not be taken from other copies of the program (not: one holds it)
 };
 

@@ -6,8 +6,9 @@
 #include "base/owners.h"
 #include "base/path.h"
 #include "installer/archive_listing.h"
-#include "installer/delete_file.h"
+#include "installer/disk_door.h"
 #include "installer/file_writer.h"
+#include "installer/game_files.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
 #include "installer/read_back.h"
@@ -36,35 +37,27 @@ const wchar_t* TemporaryArchive(Procedure p) {
     return p == Procedure::Install ? relative_name::kInstallArchive : relative_name::kUninstallArchive;
 }
 
-// The files an uninstall puts back as the game had them. Only once one of them was replaced does
-// a stopped install have anything for the uninstall to undo: it writes the translated pictures
-// again and removes the launcher, but the player's own pictures it cannot give back.
-bool GivenBackByUninstall(std::wstring_view relativeName) {
-    return relativeName == relative_name::kScene || relativeName == relative_name::kConfig;
-}
-
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
 bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
 
 }  // namespace
 
-ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, StepList changes,
+ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
                                std::vector<std::wstring> shortcuts)
     : runDirectory_(runDirectory),
       procedure_(procedure),
-      changes_(std::move(changes)),
+      table_(std::move(table)),
       pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
-                    .value_or(std::vector<ArchiveMember>())) {
-    plan_.folders = {runDirectory_};
-    plan_.shortcuts = std::move(shortcuts);
-    changes_(*this);
-    // Each file is written beside its target first, so the largest one needs room twice.
-    plan_.bytesNeeded += largestWrite_;
-    planning_ = false;
+                    .value_or(std::vector<ArchiveMember>())),
+      plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {
+    for (const ProcedureStep& step : table_)
+        if (step.kind != ProcedureStep::Kind::Pause) ++stepCount_;
 }
 
-ProcedureSteps::~ProcedureSteps() {
+void ProcedureSteps::EndChanges() {
     if (shutdownBlocked_) ui_->AllowShutdown();
+    shutdownBlocked_ = false;
+    folderLock_.Release();
 }
 
 std::wstring ProcedureSteps::PicturePath(const ArchiveMember& member) const {
@@ -75,18 +68,38 @@ std::wstring ProcedureSteps::Path(std::wstring_view name) const { return JoinPat
 
 Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
     ui_ = &ui;
+    // Checked before anything changes: an entry the unpack cannot put into g00 exactly would
+    // otherwise stop the run after the game's files were replaced.
+    const auto listed = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
+    std::optional<WinFailure> unpackable =
+        listed ? FirstUnpackableMember(*listed) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
+    if (unpackable) {
+        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code), FailedCaption(procedure_),
+                         MB_ICONERROR);
+        return Outcome::Damaged;
+    }
     if (!CheckBeforeChanging(desktop)) {
         ui_->HideProgress();
         return Outcome::Refused;
     }
-    changes_(*this);
+    for (const ProcedureStep& step : table_) {
+        if (step.kind != ProcedureStep::Kind::Pause) BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
+        switch (step.kind) {
+            case ProcedureStep::Kind::Delete: Delete(step.file); break;
+            case ProcedureStep::Kind::Write: Write(step.payload, step.file); break;
+            case ProcedureStep::Kind::Unpack: UnpackPictures(step.file); break;
+            case ProcedureStep::Kind::Pause: ui_->Pause(step.milliseconds); break;
+            case ProcedureStep::Kind::Check: CheckWrittenFiles(); break;
+        }
+        if (failed()) break;
+    }
     if (failed()) {
-        ui_->HideProgress();
         ReportFailure();
         return Outcome::Stopped;
     }
     ui_->ShowProgress(status_, 100);
     ui_->HideProgress();
+    EndChanges();
     return Outcome::Done;
 }
 
@@ -118,6 +131,9 @@ bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
         return true;
     }
     ui_->HideProgress();
+    // Nothing was changed: the folder is free again before the boxes, and before a copy with
+    // administrator rights starts and wants it.
+    EndChanges();
     // A copy with administrator rights is neither asked nor advised to get them.
     const bool elevated = ui_->IsElevated();
     const bool mayAskForRights = !elevated && (problem.obstacle == Obstacle::FolderDenied ||
@@ -133,87 +149,38 @@ bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
 }
 
 // ============================================================================================
-// The walk for the plan
-// ============================================================================================
-
-// A file the procedure writes before it deletes it (the uninstall's archive copy) is checked
-// as one it replaces.
-void ProcedureSteps::PlanDelete(const std::wstring& path) {
-    PlanStep();
-    if (std::find(plan_.replaced.begin(), plan_.replaced.end(), path) == plan_.replaced.end())
-        plan_.deleted.push_back(path);
-}
-
-void ProcedureSteps::PlanWrite(const std::wstring& path, uint64_t size) {
-    PlanStep();
-    plan_.replaced.push_back(path);
-    plan_.bytesNeeded += size;
-    largestWrite_ = std::max(largestWrite_, size);
-}
-
-void ProcedureSteps::PlanPictures() {
-    PlanStep();
-    plan_.folders.push_back(Path(relative_name::kPictures));
-    for (const ArchiveMember& m : pictures_) {
-        if (m.isDirectory) continue;
-        plan_.pictures.push_back(PicturePath(m));
-        plan_.bytesNeeded += m.uncompressedSize;
-        largestWrite_ = std::max(largestWrite_, m.uncompressedSize);
-    }
-}
-
-// ============================================================================================
 // The steps
 // ============================================================================================
 
-void ProcedureSteps::Delete(std::wstring_view name) {
-    if (planning_) return PlanDelete(Path(name));
-    if (failed()) return;
+void ProcedureSteps::Delete(const std::wstring& name) {
     step_ = text::StopReport::Step::Delete;
     const std::wstring path = Path(name);
-    const std::wstring bare(BareName(path));
-    BeginStep(text::DeletingStatus(bare));
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
-    bool removed = false;
-    const Status deleted = RetryWhileHeld(
-        [&] {
-            const DWORD code = DeleteWhateverItsAttributes(path);
-            removed = code == ERROR_SUCCESS;
-            if (removed || NotFound(code)) return Status::Ok();
-            return Status::Failed(path, code);
-        },
-        Waiting(), true);
+    bool existed = false;
+    const Status removed = RemoveFile(path, Waiting(), &existed);
     EndWait();
-    if (!deleted) return FailStep(deleted.failure());
-    // Written and removed again by this run: no change left to tell of.
-    if (removed && std::erase(writtenNames_, bare) == 0) deletedNames_.push_back(bare);
+    if (!removed) return FailStep(removed.failure());
+    if (existed) journal_.Deleted(std::wstring(BareName(path)));
 }
 
-void ProcedureSteps::Write(PayloadId id, const wchar_t* relativeName) {
-    if (planning_) return PlanWrite(Path(relativeName), PayloadCatalogue::Get(id).bytes.size());
-    if (failed()) return;
+void ProcedureSteps::Write(PayloadId id, const std::wstring& name) {
     step_ = text::StopReport::Step::Write;
-    const std::wstring path = Path(relativeName);
+    const std::wstring path = Path(name);
     const std::wstring bare(BareName(path));
-    BeginStep(text::WritingStatus(bare));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
+    const bool replaced = !NothingAt(path);
     const Status written = WriteFileBytes(path, {entry.bytes}, Waiting());
     EndWait();
     if (!written) return FailStep(written.failure());
-    if (std::find(writtenNames_.begin(), writtenNames_.end(), bare) == writtenNames_.end())
-        writtenNames_.push_back(bare);
-    if (GivenBackByUninstall(relativeName)) gameFilesReplaced_ = true;
+    journal_.Written(bare, replaced);
     written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
 }
 
-void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
-    if (planning_) return PlanPictures();
-    if (failed()) return;
+void ProcedureSteps::UnpackPictures(const std::wstring& archiveName) {
     step_ = text::StopReport::Step::Unpack;
-    const std::wstring archive = Path(archiveRelativeName);
+    const std::wstring archive = Path(archiveName);
     const int total = static_cast<int>(pictures_.size());
-    BeginStep(text::UnpackingStatus(0, total));
     const UnpackResult result = UnpackArchive(
         archive, Path(relative_name::kPictures),
         [&](int percent) {
@@ -222,7 +189,7 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         Waiting());
     EndWait();
     // Pictures in place are a change to tell of, also when the unpack stopped after them.
-    if (result.entriesDone > 0) writtenNames_.push_back(text::kPicturesChange);
+    if (result.entriesDone > 0) journal_.Written(text::kPicturesChange);
     if (result.code != UnpackCode::Done) {
         WinFailure f = result.failure;
         if (f.code == 0) f.code = ERROR_INVALID_DATA;
@@ -233,7 +200,7 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
         if (entryDamaged && f.path.empty() && stoppedAt < pictures_.size())
             f.path = pictures_[stoppedAt].name;
         if (f.path.empty()) f.path = archive;
-        if (entryDamaged) return Fail(std::move(f), Fault::DamagedArchive);
+        if (entryDamaged) return FailStep(std::move(f), Fault::DamagedArchive);
         return FailStep(std::move(f));
     }
     for (const ArchiveMember& m : pictures_) {
@@ -241,42 +208,33 @@ void ProcedureSteps::UnpackPictures(const wchar_t* archiveRelativeName) {
     }
 }
 
-// A pause reports nothing, so it is no step of the bar.
-void ProcedureSteps::Pause(int milliseconds) {
-    if (planning_) return;
-    if (failed()) return;
-    ui_->Pause(milliseconds);
-}
-
 void ProcedureSteps::CheckWrittenFiles() {
-    if (planning_) return PlanStep();
-    if (failed()) return;
-    BeginStep(text::kCheckingWrittenStatus);
+    step_ = text::StopReport::Step::Check;
     std::vector<std::wstring> paths;
     for (const Written& w : written_) paths.push_back(w.path);
     std::vector<FileReading> readings = ReadBackFiles(paths);
-    // A file another program opened meanwhile is read again here, once it is let go.
+    // A file another program opened or locked meanwhile is read again here, once it is let go.
     for (size_t i = 0; i < readings.size(); ++i) {
-        if (readings[i].opened || !MayBeHeld(readings[i].opened.failure().code, true)) continue;
-        // The reading itself carries the outcome.
-        (void)RetryWhileHeld(
+        if (readings[i].result || !MayBeHeld(readings[i].result.failure().code, true)) continue;
+        const Status again = RetryWhileHeld(
             [&] {
                 readings[i] = ReadBackFiles({paths[i]}, 1).front();
-                return readings[i].opened;
+                return readings[i].result;
             },
             Waiting(), true);
+        if (!again) readings[i].result = again;  // with its wait
         EndWait();
     }
     for (size_t i = 0; i < written_.size(); ++i) {
         const Written& w = written_[i];
         const FileReading& r = readings[i];
-        if (r.opened && r.size == w.size && r.crc32 == w.crc32) continue;
-        if (!r.opened) {
+        if (r.result && r.size == w.size && r.crc32 == w.crc32) continue;
+        if (!r.result) {
             // The real reason is kept: "vanished" only for a file that is not there.
-            const WinFailure& f = r.opened.failure();
+            const WinFailure& f = r.result.failure();
             if (NotFound(f.code)) return Fail(f, Fault::Vanished);
             holder_ = ProgramHoldingFile(w.path);
-            if (HeldByAnother(f.code) || !holder_.empty()) return Fail(f, Fault::Held);
+            if (HeldByAnother(f.code) || f.heldMs > 0 || !holder_.empty()) return Fail(f, Fault::Held);
             return Fail(f, Fault::Unreadable);
         }
         return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
@@ -284,29 +242,19 @@ void ProcedureSteps::CheckWrittenFiles() {
 }
 
 void ProcedureSteps::ReportFailure() {
-    // The temporary archive copy is of no use to anybody once the procedure has stopped.
-    ::DeleteFileW(Path(TemporaryArchive(procedure_)).c_str());
-    // ...so it is no change to tell of either.
-    std::erase(writtenNames_, std::wstring(BareName(TemporaryArchive(procedure_))));
-    std::wstring message;
-    switch (fault_) {
-        case Fault::Step: {
-            const text::StopReport stop{step_,         failure_.path, failure_.code,
-                                        deletedNames_, writtenNames_, gameFilesReplaced_};
-            message = procedure_ == Procedure::Install ? text::InstallStoppedMessage(stop)
-                                                       : text::UninstallStoppedMessage(stop);
-            if (heldTooLong_) message += text::HeldTooLongNote(holder_);
-            break;
-        }
-        case Fault::DamagedArchive:
-            message = text::DamagedArchiveMessage(failure_.path, failure_.code);
-            break;
-        case Fault::Held: message = text::FileHeldMessage(failure_.path, failure_.code, holder_); break;
-        case Fault::Vanished: message = text::FileTakenMessage(failure_.path, failure_.code, true); break;
-        case Fault::Unreadable: message = text::FileUnreadableMessage(failure_.path, failure_.code); break;
-        case Fault::Changed: message = text::FileTakenMessage(failure_.path, failure_.code, false); break;
-    }
-    ui_->ShowMessage(message, FailedCaption(procedure_), MB_ICONERROR);
+    // The temporary archive copy is of no use to anybody once the procedure has stopped; one
+    // that cannot be removed is told of as left behind.
+    const std::wstring archive = Path(TemporaryArchive(procedure_));
+    bool existed = false;
+    const Status removed = RemoveFile(archive, Waiting(), &existed);
+    EndWait();
+    const std::wstring bare(BareName(archive));
+    if (!removed) journal_.LeftBehind(bare);
+    else if (existed) journal_.Deleted(bare);
+    ui_->HideProgress();
+    text::StopReport stop{procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
+    EndChanges();
+    ui_->ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
 }
 
 void ProcedureSteps::BeginStep(const std::wstring& status) {
@@ -334,10 +282,9 @@ void ProcedureSteps::EndWait() {
     ui_->ShowProgress(status_, percent_);
 }
 
-void ProcedureSteps::FailStep(WinFailure failure) {
-    if (MayBeHeld(failure.code, true)) holder_ = ProgramHoldingFile(failure.path);
-    heldTooLong_ = HeldByAnother(failure.code) || !holder_.empty();
-    Fail(std::move(failure));
+void ProcedureSteps::FailStep(WinFailure failure, Fault fault) {
+    if (MayBeHeld(failure.code, true) && fault == Fault::Step) holder_ = ProgramHoldingFile(failure.path);
+    Fail(std::move(failure), fault);
 }
 
 void ProcedureSteps::Fail(WinFailure failure, Fault fault) {

@@ -1,20 +1,20 @@
-// The steps the install and uninstall are made of. A procedure's list is walked first for its
-// plan (what the check before changing tests), then to make the changes. Each step reports to the
-// user's status line, and once one fails the rest do nothing, so a procedure reads as its plain
-// list of steps and stops at the first failure with that failure kept for its message.
+// Runs a procedure's table of steps (procedure_table.h) in one loop: the check before changing
+// tests the table's plan, each step reports to the user's status line, and the first failure
+// stops the loop with that failure kept for its message.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/win_error.h"
 #include "installer/archive_listing.h"
+#include "installer/change_journal.h"
 #include "installer/folder_lock.h"
 #include "installer/held_file.h"
 #include "installer/preflight.h"
+#include "installer/procedure_table.h"
 #include "installer/procedure_texts.h"
 #include "installer/user_interface.h"
 #include "payload/catalogue.h"
@@ -23,51 +23,46 @@ namespace velmora {
 
 class ProcedureSteps {
    public:
-    // The changes of a procedure: its list of steps, called on these steps.
-    using StepList = std::function<void(ProcedureSteps&)>;
-
-    // Walks the list once without doing anything, for its plan: what each step will change, and
-    // how many steps share the bar (the check before changing and each step that reports).
     // `shortcuts`: saved by the procedure once it is done. They are no step (a shortcut that
     // cannot be saved stops nothing), but the check before changing tests their length.
-    ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, StepList changes,
+    ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
                    std::vector<std::wstring> shortcuts = {});
     ProcedureSteps(const ProcedureSteps&) = delete;
     ProcedureSteps& operator=(const ProcedureSteps&) = delete;
-    // Lets a log-off or shutdown go ahead again and gives up the folder.
-    ~ProcedureSteps();
+    ~ProcedureSteps() { EndChanges(); }
 
     // A path in the game folder, of a relative-name constant ("\g00") or of a bare name.
     std::wstring Path(std::wstring_view name) const;
 
-    // What the list's steps will change, as the walk for the plan found it: the check before
-    // changing tests this plan.
+    // What the table's steps will change: the check before changing tests this plan.
     const ChangePlan& plan() const { return plan_; }
 
     // The check before changing, then the list of changes. Refused: the check explained the
     // problem and nothing changed. Stopped: a step failed and the rest were not made; the message
     // said why. Done: every step went through, and the bar showed 100 % before it was hidden; the
     // procedure's own message is still to come. `desktop` is passed on to a restart with
-    // administrator rights.
+    // administrator rights. The folder is taken from other copies and a log-off held off only
+    // while the changes are made: both are let go before any box that ends the run and before a
+    // restart with administrator rights. Damaged: the embedded picture archive has an entry the
+    // unpack cannot put into g00 exactly; the message said so and nothing changed.
     Outcome Run(UserInterface& ui, const std::wstring& desktop);
 
-    // The steps a list is made of. While the list is walked for its plan each adds what it will
-    // change; once one has failed, the rest do nothing.
-    // Deleting a file that is not there counts as done; a read-only one is deleted all the same.
-    void Delete(std::wstring_view name);
-    void Write(PayloadId id, const wchar_t* relativeName);
-    void UnpackPictures(const wchar_t* archiveRelativeName);
-    void Pause(int milliseconds);
-    // Re-reads every file written so far and compares size and CRC-32 with what was written.
-    void CheckWrittenFiles();
+    // What the run changed on the disk, as each change was confirmed.
+    const ChangeJournal& changes() const { return journal_; }
 
     // Every step's deletes, moves and opens, and the check before changing, wait for a file that
     // another program holds for a moment (RetryWhileHeld): meanwhile the status line names the
     // file and the window keeps answering. Only a hold past kHeldFileWaitLimit stops the step.
 
    private:
-    // What a failure is, where the message must say more than the file and the reason.
-    enum class Fault { Step, DamagedArchive, Held, Vanished, Unreadable, Changed };
+    using Fault = text::StopReport::Fault;
+    // The steps. Deleting a file that is not there counts as done; a read-only one is deleted
+    // all the same.
+    void Delete(const std::wstring& name);
+    void Write(PayloadId id, const std::wstring& name);
+    void UnpackPictures(const std::wstring& archiveName);
+    // Re-reads every file written so far and compares size and CRC-32 with what was written.
+    void CheckWrittenFiles();
     struct Written {
         std::wstring path;
         uint64_t size;
@@ -80,23 +75,19 @@ class ProcedureSteps {
     // closed to a user who does not have them) and returns false. Once the check passed, removes
     // the temporary files earlier runs left in the game folder and in g00.
     bool CheckBeforeChanging(const std::wstring& desktop);
-    // After a failed step: removes the procedure's temporary archive copy and says what stopped
-    // it: a damaged picture archive, or a file held, vanished or changed when the check after
-    // writing failed, else that the procedure stopped at the file.
+    // After a failed step: removes the procedure's temporary archive copy, lets the folder go and
+    // says what stopped it and what the journal holds.
     void ReportFailure();
+    // Lets a log-off or shutdown go ahead again and gives up the folder.
+    void EndChanges();
     bool failed() const { return !failure_.path.empty() || failure_.code != 0; }
-    // The walk for the plan: each adds a step's changes and its share of the bar.
-    void PlanDelete(const std::wstring& path);
-    void PlanWrite(const std::wstring& path, uint64_t size);
-    void PlanPictures();
-    void PlanStep() { ++stepCount_; }
     // A step begins: its status line, and the bar at the start of its share.
     void BeginStep(const std::wstring& status);
     // A part of the step at work is done (0..100 of its share); the step count stays.
     void ShowStepShare(const std::wstring& status, int percent);
     void Fail(WinFailure failure, Fault fault = Fault::Step);
     // A step's failure after its waits: one that is still a hold names the holder, when known.
-    void FailStep(WinFailure failure);
+    void FailStep(WinFailure failure, Fault fault = Fault::Step);
     // The wait between two tries of a held file, on this thread; EndWait puts the step's own
     // status line back once the file is let go.
     void WaitForHeldFile(const std::wstring& path, int milliseconds);
@@ -108,25 +99,20 @@ class ProcedureSteps {
     std::wstring runDirectory_;
     UserInterface* ui_ = nullptr;  // the one Run was given
     Procedure procedure_;
-    StepList changes_;
+    ProcedureTable table_;
     std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
-    bool planning_ = true;                 // the list is walked for its plan, not done
     ChangePlan plan_;
-    uint64_t largestWrite_ = 0;  // of the files the plan writes
-    int stepCount_ = 1;          // the check before changing, and the list's steps once planned
+    int stepCount_ = 1;  // the check before changing, and the table's steps that report
     int stepsDone_ = 0;
     std::wstring status_;       // the last status line shown
     int percent_ = 0;           // and the share done shown with it
     std::wstring waitingFor_;   // the held file the status line names instead of status_, or ""
-    bool heldTooLong_ = false;  // Fault::Step: the file was still held once the waits were used up
     WinFailure failure_;
     // What the steps have changed so far, and the step at work, for the message of a stop.
     text::StopReport::Step step_ = text::StopReport::Step::Write;
-    std::vector<std::wstring> deletedNames_;
-    std::vector<std::wstring> writtenNames_;
-    bool gameFilesReplaced_ = false;  // a file the uninstall gives back was replaced
+    ChangeJournal journal_;
     Fault fault_ = Fault::Step;
-    std::wstring holder_;  // Fault::Held: the program holding the file, when known
+    std::wstring holder_;  // the program holding the failed step's file, when known
     std::vector<Written> written_;
     bool shutdownBlocked_ = false;
     FolderLock folderLock_;

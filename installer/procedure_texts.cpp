@@ -44,6 +44,8 @@ constexpr RefusalText kRefusals[] = {
     {Obstacle::AccessDenied, L"没有修改该文件的权限：", kRunAsAdministrator, kFileClosedToAdministrator},
     {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。", nullptr},
     {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。", nullptr},
+    {Obstacle::ShortcutFolderMissing, L"找不到放置快捷方式的文件夹：",
+     L"请用 /desktop 指定一个已有的文件夹（完整路径，例如 C:\\Users\\你的用户名\\Desktop）后再试。", nullptr},
     {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。", nullptr},
 };
 
@@ -54,19 +56,73 @@ std::wstring NameList(const std::vector<std::wstring>& names) {
     return list;
 }
 
-// The first part of a stop: what the step was doing, the file and the Windows reason, then
-// what had been changed by then (or that nothing had).
-std::wstring StopStart(const wchar_t* procedureLead, const StopReport& stop) {
-    const wchar_t* doing = stop.step == StopReport::Step::Delete  ? L"删除以下文件时出错："
-                           : stop.step == StopReport::Step::Write ? L"写入以下文件时出错："
-                                                                  : L"解压图片时出错：";
-    std::wstring text = procedureLead + (doing + (L"\r\n" + stop.path)) + Reason(stop.code) + L"\r\n";
-    if (stop.deleted.empty() && stop.written.empty()) return text + kNothingChanged;
-    text += L"已做的改动：";
-    if (!stop.deleted.empty()) text += L"删除了 " + NameList(stop.deleted);
-    if (!stop.deleted.empty() && !stop.written.empty()) text += L"；";
-    if (!stop.written.empty()) text += L"写入了 " + NameList(stop.written);
-    return text + L"。";
+// What the folder holds of a game file, after "游戏目录中的 Scene.pck ".
+const wchar_t* StateText(GameFileState state) {
+    switch (state) {
+        case GameFileState::Own: return L"是游戏原有的";
+        case GameFileState::Translated: return L"是汉化版本";
+        case GameFileState::Other: return L"与游戏原有的和汉化版本都不同";
+        case GameFileState::Missing: return L"不存在";
+    }
+    return L"";
+}
+
+std::wstring GameFilesLine(const GameFilesState& files) {
+    if (files.scene == files.config)
+        return L"游戏目录中的 Scene.pck 和 Gameexe.dat " + std::wstring(StateText(files.scene)) + L"。";
+    return L"游戏目录中的 Scene.pck " + std::wstring(StateText(files.scene)) + L"，Gameexe.dat " +
+           StateText(files.config) + L"。";
+}
+
+// The changes, exactly as the journal holds them, or that nothing was changed.
+std::wstring ChangesLine(const ChangeJournal& changes) {
+    if (changes.empty()) return kNothingChanged;
+    std::wstring text;
+    if (!changes.deleted().empty() || !changes.written().empty()) {
+        text = L"已做的改动：";
+        if (!changes.deleted().empty()) text += L"删除了 " + NameList(changes.deleted());
+        if (!changes.deleted().empty() && !changes.written().empty()) text += L"；";
+        if (!changes.written().empty()) text += L"写入了 " + NameList(changes.written());
+        text += L"。";
+    }
+    if (!changes.leftBehind().empty())
+        text += (text.empty() ? L"" : L"\r\n") + (L"未能删除本程序写入的临时文件：" + NameList(changes.leftBehind())) +
+                L"。";
+    return text;
+}
+
+// What failed, at which file and why.
+std::wstring FaultLines(const StopReport& stop) {
+    const WinFailure& f = stop.failure;
+    const std::wstring named = L"\r\n" + f.path + Reason(f.code);
+    using Fault = StopReport::Fault;
+    switch (stop.fault) {
+        case Fault::Step: {
+            const wchar_t* doing = stop.step == StopReport::Step::Delete  ? L"删除以下文件时出错："
+                                   : stop.step == StopReport::Step::Write ? L"写入以下文件时出错："
+                                                                          : L"解压图片时出错：";
+            // A delete the system answered while the name stayed.
+            if (f.code == ERROR_DELETE_PENDING)
+                return doing + named +
+                       L"\r\nWindows 报告已删除，但该文件仍在（它可能仍被其他程序使用，或该文件夹不允许删除文件）。";
+            const bool held = f.heldMs > 0 || !stop.holder.empty();
+            return doing + named + (held ? HeldTooLongNote(stop.holder, f.heldMs) : std::wstring());
+        }
+        case Fault::DamagedArchive:
+            return L"图片包已损坏，无法解压其中的图片：" + named +
+                   L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。";
+        case Fault::Vanished:
+        case Fault::Changed:
+            return std::wstring(L"写入完成后检查时发现文件") + (stop.fault == Fault::Vanished ? L"已不见了" : L"已被改动") +
+                   L"：" + named +
+                   L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
+                   L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
+        case Fault::Held:
+            return L"写入完成后检查时无法读取文件：" + named + HeldTooLongNote(stop.holder, f.heldMs);
+        case Fault::Unreadable:
+            return L"写入完成后检查时无法读取文件：" + named + L"\r\n请检查该文件的权限（或安全软件的设置）。";
+    }
+    return named;
 }
 }  // namespace
 
@@ -123,17 +179,20 @@ std::wstring AdminQuestion(const PreflightResult& problem) {
            L"\r\n游戏可能安装在 Program Files 等受保护的文件夹中。\r\n是否以管理员身份重新启动本程序？";
 }
 
-std::wstring InstallStoppedMessage(const StopReport& stop) {
-    std::wstring text = StopStart(L"安装没有完成。", stop);
-    if (stop.gameFilesReplaced)
-        return text + L"\r\n部分游戏文件已被替换，点击“卸载汉化”可恢复游戏原有的文件。";
-    if (!stop.deleted.empty() || !stop.written.empty())
-        text += L"\r\n游戏原有的 Scene.pck 和 Gameexe.dat 没有改动。";
-    return text + L"\r\n解决问题后请再次点击“安装汉化”。";
-}
-
-std::wstring UninstallStoppedMessage(const StopReport& stop) {
-    return StopStart(L"卸载没有完成。", stop) + L"\r\n解决问题后请再次点击“卸载汉化”。";
+std::wstring StopMessage(const StopReport& stop) {
+    const bool install = stop.procedure == Procedure::Install;
+    std::wstring text = (install ? L"安装没有完成。" : L"卸载没有完成。") + FaultLines(stop);
+    text += L"\r\n" + ChangesLine(stop.changes);
+    if (!stop.changes.empty()) text += L"\r\n" + GameFilesLine(stop.gameFiles);
+    // Pressing the same button again is safe whatever the run had done: a stopped install
+    // finishes, a stopped uninstall finishes. The uninstall is no way back from a stopped
+    // install: it writes the translated pictures over the game's own in g00.
+    text += install ? L"\r\n解决问题后请再次点击“安装汉化”。" : L"\r\n解决问题后请再次点击“卸载汉化”。";
+    const bool translated = stop.gameFiles.scene == GameFileState::Translated ||
+                            stop.gameFiles.config == GameFileState::Translated;
+    if (install && !stop.changes.empty() && translated)
+        text += L"\r\n（“卸载汉化”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片。）";
+    return text;
 }
 
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher) {
@@ -141,32 +200,16 @@ std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const s
            launcher;
 }
 
-std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished) {
-    return std::wstring(L"写入完成后检查时发现文件") + (vanished ? L"已不见了" : L"已被改动") + L"：\r\n" +
-           path + Reason(code) +
-           L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
-           L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表，然后再试一次。";
-}
-
-std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::wstring& holder) {
-    return L"写入完成后检查时无法打开文件：\r\n" + path + Reason(code) + HeldTooLongNote(holder);
-}
-
-std::wstring FileUnreadableMessage(const std::wstring& path, DWORD code) {
-    return L"写入完成后检查时无法打开文件：\r\n" + path + Reason(code) +
-           L"\r\n请检查该文件的权限（或安全软件的设置）后再试一次。";
-}
-
-std::wstring HeldTooLongNote(const std::wstring& holder) {
+std::wstring HeldTooLongNote(const std::wstring& holder, int heldMs) {
     return (holder.empty() ? std::wstring(L"\r\n它正被其他程序使用")
                            : L"\r\n它正被其他程序使用（使用它的程序：" + holder + L"）") +
-           L"，等待 " + DecimalText(kHeldFileWaitLimit / 1000) +
+           L"，等待 " + DecimalText(static_cast<uint64_t>((heldMs + 500) / 1000)) +
            L" 秒后仍未释放。\r\n请关闭该程序（或游戏及其启动器）后再试一次。";
 }
 
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
     return L"图片包已损坏，无法解压其中的图片：\r\n" + entry + Reason(code) +
-           L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。";
+           L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。\r\n" + kNothingChanged;
 }
 
 std::wstring DeletingStatus(const std::wstring& fileName) { return L"正在删除 " + fileName + L"…"; }

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/win_error.h"
+#include "installer/change_journal.h"
+#include "installer/game_files.h"
+#include "installer/held_file.h"
+#include "installer/outcome.h"
 #include "installer/preflight.h"
 #include "installer/texts.h"
 
@@ -24,39 +29,43 @@ std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath);
 // The question asked when the user may not change the game folder or one of its files.
 std::wstring AdminQuestion(const PreflightResult& problem);
 
-// What a procedure had changed when one of its steps failed.
+// What a procedure had changed when one of its steps failed, and what stopped it.
 struct StopReport {
-    enum class Step { Delete, Write, Unpack };
+    enum class Step { Delete, Write, Unpack, Check };
+    // What the obstacle was, where the message must say more than the file and the reason.
+    enum class Fault {
+        Step,            // the step's own delete, write or unpack failed
+        DamagedArchive,  // the picture archive's data is damaged (failure.path names the entry)
+        Vanished,        // the check after writing: a written file is not there
+        Changed,         // the check after writing: a written file has other bytes
+        Held,            // the check after writing: another program holds a written file
+        Unreadable,      // the check after writing: a written file cannot be read for another reason
+    };
+    Procedure procedure = Procedure::Install;
     Step step = Step::Write;
-    std::wstring path;
-    DWORD code = 0;
-    std::vector<std::wstring> deleted;  // the files it removed, as the user knows them
-    std::vector<std::wstring> written;  // the files it replaced or added
-    bool gameFilesReplaced = false;  // a file the uninstall gives back (Scene.pck, Gameexe.dat) was replaced
+    Fault fault = Fault::Step;
+    WinFailure failure;   // the file (or entry), the Windows code and how long it was waited for
+    std::wstring holder;  // the program holding the file, when Windows can name it
+    ChangeJournal changes;
+    GameFilesState gameFiles;  // as read from the folder after the stop
 };
 
 // The pictures the unpack wrote into g00, as one of the changes.
 inline constexpr wchar_t kPicturesChange[] = L"g00 中的图片";
 
-// A step that failed: what it was doing to which file, the Windows reason, what had been
-// changed by then, and the way on (the uninstall only when it gives something back).
-std::wstring InstallStoppedMessage(const StopReport& stop);
-std::wstring UninstallStoppedMessage(const StopReport& stop);
+// A stop: what failed at which file and why (with the wait, when it waited for another program),
+// exactly the changes the journal holds, which Scene.pck and Gameexe.dat the folder holds now,
+// and the one way on that never costs a game file: fix the cause and press the same button again.
+std::wstring StopMessage(const StopReport& stop);
+
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher);
 
-// A file that was written and then vanished or changed, probably taken by security software.
-std::wstring FileTakenMessage(const std::wstring& path, DWORD code, bool vanished);
+// Says that the file was still held by another program once the waits for it were used up;
+// `holder` is the program, when Windows can name it.
+std::wstring HeldTooLongNote(const std::wstring& holder, int heldMs = kHeldFileWaitLimit);
 
-// A file of the run that another program holds open at the check after writing.
-std::wstring FileHeldMessage(const std::wstring& path, DWORD code, const std::wstring& holder);
-// A file of the run that the check after writing cannot open for another reason than a hold or
-// its absence (access denied, for one).
-std::wstring FileUnreadableMessage(const std::wstring& path, DWORD code);
-// Added to a stop's message when its file was still held by another program once the waits for
-// it were used up; `holder` is the program, when Windows can name it.
-std::wstring HeldTooLongNote(const std::wstring& holder);
-
-// The embedded picture archive has a damaged entry: the program file itself is damaged.
+// The embedded picture archive has an entry the program cannot unpack: the program file itself is
+// damaged. Nothing was changed.
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code);
 
 // Status lines while a procedure runs.

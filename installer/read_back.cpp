@@ -25,9 +25,13 @@ FileReading ReadFileBack(const std::wstring& path, std::vector<std::byte>& buffe
     if (!file) return {Status::LastError(path)};
     FileReading reading;
     uLong sum = crc32(0L, Z_NULL, 0);
-    DWORD read = 0;
-    while (::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) &&
-           read > 0) {
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            reading.result = Status::LastError(path);
+            break;
+        }
+        if (read == 0) break;
         sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), read);
         reading.size += read;
     }

@@ -9,9 +9,11 @@
 
 namespace velmora {
 
-// A file as it was read back: its size and CRC-32, or the reason it could not be opened.
+// A file as it was read back: its size and CRC-32, or the reason it could not be opened or read
+// to its end (a read that fails, ERROR_LOCK_VIOLATION of a locked range among them, is no short
+// file: its code is kept).
 struct FileReading {
-    Status opened = Status::Ok();
+    Status result = Status::Ok();
     uint64_t size = 0;
     uint32_t crc32 = 0;
 };

@@ -5,8 +5,11 @@
 #include <shobjidl.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/disk_door.h"
 #include "installer/temp_file.h"
 
 namespace velmora {
@@ -62,41 +65,79 @@ std::wstring ShortcutFileName(std::wstring_view linkPath) {
     return name;
 }
 
-Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings) {
-    const std::wstring fileName = ShortcutFileName(linkPath);
-    if (fileName.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
+namespace {
 
+// The link object with the settings in it, ready to be saved.
+struct PreparedLink {
     ComPtr<IShellLinkW> link;
-    HRESULT hr =
-        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid());
-    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
     ComPtr<IPersistFile> file;
-    hr = link->QueryInterface(IID_IPersistFile, file.PutVoid());
-    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+};
 
-    hr = link->SetPath(settings.target.c_str());
-    if (SUCCEEDED(hr)) hr = link->SetShowCmd(SW_SHOW);
-    if (SUCCEEDED(hr) && settings.description) hr = link->SetDescription(settings.description->c_str());
-    if (SUCCEEDED(hr) && settings.arguments) hr = link->SetArguments(settings.arguments->c_str());
+Status Prepare(const std::wstring& fileName, const ShortcutSettings& settings, PreparedLink& out) {
+    HRESULT hr =
+        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, out.link.PutVoid());
+    if (SUCCEEDED(hr)) hr = out.link->QueryInterface(IID_IPersistFile, out.file.PutVoid());
+    if (SUCCEEDED(hr)) hr = out.link->SetPath(settings.target.c_str());
+    if (SUCCEEDED(hr)) hr = out.link->SetShowCmd(SW_SHOW);
+    if (SUCCEEDED(hr) && settings.description) hr = out.link->SetDescription(settings.description->c_str());
+    if (SUCCEEDED(hr) && settings.arguments) hr = out.link->SetArguments(settings.arguments->c_str());
     if (SUCCEEDED(hr) && settings.workingDirectory)
-        hr = link->SetWorkingDirectory(settings.workingDirectory->c_str());
+        hr = out.link->SetWorkingDirectory(settings.workingDirectory->c_str());
+    return FAILED(hr) ? Status::Failed(fileName, HresultCode(hr)) : Status::Ok();
+}
+
+// Saves the link and checks it by loading it back. Where no link is there yet it is saved
+// straight under its name: the shell then tells Wine's menu builder of the real file, which makes
+// the launcher a Linux desktop shows (a link saved under a temporary name and moved is never seen
+// by it). A link already there stays until the new one is known to be right: the new one is saved
+// under a temporary name beside it and moved over it. Either way a link that does not lead to the
+// target is worse than none and does not stay.
+Status SaveChecked(const std::wstring& fileName, const ShortcutSettings& settings, const HeldFileWait& wait) {
+    PreparedLink prepared;
+    if (Status ready = Prepare(fileName, settings, prepared); !ready) return ready;
+    const bool first = NothingAt(fileName);
+    const std::wstring saved = first ? fileName : FolderPrefix(fileName) + NewTemporaryName();
+    if (saved.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
+    ScopeExit discard([&] { (void)RemoveFile(saved, wait); });
+    const HRESULT hr = prepared.file->Save(saved.c_str(), FALSE);
     if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
-    // Saved under a temporary name beside the link and moved into place, like every file the
-    // program writes: a run killed while the shell writes leaves a file of the program's own
-    // name pattern, never a half-written link, and a link already there stays until the move.
-    const std::wstring temporary = FolderPrefix(fileName) + NewTemporaryName();
-    if (temporary.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
-    ScopeExit discard([&] { ::DeleteFileW(temporary.c_str()); });
-    hr = file->Save(temporary.c_str(), FALSE);
-    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
-    // A link that does not lead to the target is worse than none: it is not put in place.
-    if (Status checked = CheckSavedShortcut(temporary, settings); !checked)
+    if (Status checked = CheckSavedShortcut(saved, settings); !checked)
         return Status::Failed(fileName, checked.failure().code);
-    if (!::MoveFileExW(temporary.c_str(), fileName.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Status::LastError(fileName);
+    if (!first)
+        if (Status moved = MoveFileOver(saved, fileName, wait); !moved) return moved;
     discard.Dismiss();
     return Status::Ok();
+}
+
+// The path in its 8.3 form, where the file system has one; "" otherwise.
+std::wstring ShortForm(const std::wstring& path) {
+    std::wstring shortPath(MAX_PATH, L'\0');
+    const DWORD length = ::GetShortPathNameW(path.c_str(), shortPath.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    shortPath.resize(length);
+    return shortPath;
+}
+
+bool Ascii(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+}  // namespace
+
+Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings, const HeldFileWait& wait) {
+    const std::wstring fileName = ShortcutFileName(linkPath);
+    if (fileName.size() >= MAX_PATH) return Status::Failed(fileName, ERROR_FILENAME_EXCED_RANGE);
+    const Status saved = SaveChecked(fileName, settings, wait);
+    if (saved || saved.failure().code != ERROR_NO_UNICODE_TRANSLATION) return saved;
+    // The shell keeps a link's paths in the ANSI code page (Wine does): a folder named in other
+    // characters does not survive. The same files by their 8.3 names, plain ASCII, do.
+    ShortcutSettings shorter = settings;
+    shorter.target = ShortForm(settings.target);
+    if (settings.workingDirectory) shorter.workingDirectory = ShortForm(*settings.workingDirectory);
+    if (shorter.target.empty() || !Ascii(shorter.target) ||
+        (shorter.workingDirectory && (shorter.workingDirectory->empty() || !Ascii(*shorter.workingDirectory))))
+        return saved;
+    return SaveChecked(fileName, shorter, wait);
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/win_error.h"
+#include "installer/held_file.h"
 
 namespace velmora {
 
@@ -24,12 +25,19 @@ struct ShortcutSettings {
 
 // Saves a shell link (IShellLinkW + IPersistFile) under ShortcutFileName(linkPath) with show
 // command SW_SHOW; description, arguments and working directory are set only when given. COM
-// must be initialised on the thread. The link is saved under a temporary name (NewTemporaryName)
-// in the same folder, loaded back, and only then moved over ShortcutFileName(linkPath): when its
-// target or working directory is not what was given, the temporary file is deleted, a link
-// already there is left as it was, and the failure is ERROR_NO_UNICODE_TRANSLATION (characters
-// lost) or ERROR_BAD_PATHNAME (no target). A failure names the link's file, with the Win32 code
-// inside the HRESULT (or the HRESULT itself when it is not a Win32 one).
-Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings);
+// must be initialised on the thread. Every saved link is loaded back before it counts: where no
+// link is there yet it is saved straight under its name (so Wine's menu builder sees the real
+// file and makes its launcher) and removed again when it is not right; a link already there is
+// replaced by one saved under a temporary name (NewTemporaryName) beside it and moved over it
+// only once it is right, so it stays as it was otherwise. Where the target's characters do not
+// survive in a link (the shell keeps the ANSI code page), the link is saved once more with the
+// 8.3 forms of the target and the working directory, when the file system has them in ASCII.
+// The failure is ERROR_NO_UNICODE_TRANSLATION (characters lost) or ERROR_BAD_PATHNAME (no target)
+// for a link that cannot be right, and names the link's file, with the Win32 code inside the
+// HRESULT (or the HRESULT itself when it is not a Win32 one). The move into place and the removal
+// wait for a link that another program holds for a moment (a desktop synced to the cloud holds a
+// changed link just so), through `wait`.
+Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings,
+                      const HeldFileWait& wait = {});
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "base/path.h"
+#include "installer/disk_door.h"
 
 namespace velmora {
 
@@ -51,10 +52,8 @@ void RemoveTemporaryLeftovers(const std::wstring& folder) {
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName))
             continue;
-        const std::wstring path = prefix + found.cFileName;
-        // A leftover written with an entry's read-only attribute cannot be deleted until it is cleared.
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(path.c_str());
+        // Best effort: a leftover that cannot go now goes in a later run.
+        (void)RemoveFile(prefix + found.cFileName, {});
     } while (::FindNextFileW(search.Get(), &found));
 }
 
@@ -96,12 +95,7 @@ Status TemporaryFile::Commit(const HeldFileWait& wait) {
 Status TemporaryFile::CommitFlushed(const HeldFileWait& wait) {
     // Closed by hand: a close that fails (a network drive losing the last bytes) must count.
     if (!::CloseHandle(file_.Release())) return Status::LastError(target_);
-    const auto move = [&] {
-        if (::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return Status::Ok();
-        return Status::LastError(target_);
-    };
-    if (Status moved = RetryWhileHeld(move, wait, true); !moved) return moved;
+    if (Status moved = MoveFileOver(path_, target_, wait); !moved) return moved;
     path_.clear();
     return Status::Ok();
 }
@@ -109,9 +103,9 @@ Status TemporaryFile::CommitFlushed(const HeldFileWait& wait) {
 void TemporaryFile::Discard() {
     file_.Reset();
     if (path_.empty()) return;
-    // A temporary file made with the read-only attribute cannot be deleted until it is cleared.
-    ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(path_.c_str());
+    // Whatever its attributes (it may carry an entry's read-only one); one left is removed by a
+    // later run, as the program's own name pattern.
+    (void)RemoveFile(path_, {});
     path_.clear();
 }
 

@@ -17,40 +17,43 @@ struct InstalledNames {
     std::wstring xp3;
 };
 
-// The game's own scene archive and configuration replace the translated ones in one move each.
-// The launcher (by which a later run knows the translation is installed) and the xp3 go last,
-// once everything else is done and checked: a run that stops anywhere before can simply be made
-// again, and that run removes data2.bin too.
-void UninstallSteps(ProcedureSteps& steps, const InstalledNames& names) {
-    steps.Delete(relative_name::kInstallArchive);
-    steps.Delete(relative_name::kSupportLibrary);
-    steps.Write(PayloadId::StockScene, relative_name::kScene);
-    steps.Write(PayloadId::StockConfig, relative_name::kConfig);
-    steps.Write(PayloadId::PictureArchive, relative_name::kUninstallArchive);
-    steps.Pause(1000);
-    steps.UnpackPictures(relative_name::kUninstallArchive);
-    steps.Pause(5000);
-    steps.Delete(relative_name::kUninstallArchive);
-    steps.CheckWrittenFiles();
-    if (!names.xp3.empty()) steps.Delete(names.xp3);
-    steps.Delete(names.launcher);
-}
-
 // The launcher and the xp3 patch found in the game folder.
 InstalledNames FindInstalledNames(const std::wstring& runDirectory) {
     return {FindFileName(JoinPath(runDirectory, relative_name::kLauncher)),
             FindFileName(JoinPath(runDirectory, relative_name::kXp3Patch))};
 }
 
-ProcedureSteps UninstallProcedure(const std::wstring& runDirectory, const InstalledNames& names) {
-    return ProcedureSteps(runDirectory, Procedure::Uninstall,
-                          [names](ProcedureSteps& s) { UninstallSteps(s, names); });
+// The game's own scene archive and configuration replace the translated ones in one move each.
+// The launcher (by which a later run knows the translation is installed) and the xp3 go last,
+// once everything else is done and checked: a run that stops anywhere before can simply be made
+// again, and that run removes data2.bin too.
+ProcedureTable TableFor(const InstalledNames& names) {
+    using K = ProcedureStep::Kind;
+    ProcedureTable table = {
+        {K::Delete, relative_name::kInstallArchive},
+        {K::Delete, relative_name::kSupportLibrary},
+        {K::Write, relative_name::kScene, PayloadId::StockScene},
+        {K::Write, relative_name::kConfig, PayloadId::StockConfig},
+        {K::Write, relative_name::kUninstallArchive, PayloadId::PictureArchive},
+        {K::Pause, L"", PayloadId::PictureArchive, 1000},
+        {K::Unpack, relative_name::kUninstallArchive},
+        {K::Pause, L"", PayloadId::PictureArchive, 5000},
+        {K::Delete, relative_name::kUninstallArchive},
+        {K::Check},
+    };
+    if (!names.xp3.empty()) table.push_back({K::Delete, names.xp3});
+    table.push_back({K::Delete, names.launcher});
+    return table;
 }
 
 }  // namespace
 
+ProcedureTable UninstallTable(const std::wstring& launcher, const std::wstring& xp3) {
+    return TableFor({launcher, xp3});
+}
+
 ChangePlan UninstallPlan(const std::wstring& runDirectory) {
-    return UninstallProcedure(runDirectory, FindInstalledNames(runDirectory)).plan();
+    return ProcedureSteps(runDirectory, Procedure::Uninstall, TableFor(FindInstalledNames(runDirectory))).plan();
 }
 
 Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {
@@ -61,7 +64,7 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
     }
     if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
         return Outcome::Damaged;
-    ProcedureSteps steps = UninstallProcedure(runDirectory, names);
+    ProcedureSteps steps(runDirectory, Procedure::Uninstall, TableFor(names));
     // An uninstall saves no shortcut: a restart needs no desktop folder.
     const Outcome outcome = steps.Run(ui, L"");
     if (outcome != Outcome::Done) return outcome;

@@ -17,6 +17,7 @@
 #include "base/folders.h"
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/disk_door.h"
 #include "installer/flush_pipeline.h"
 #include "installer/temp_file.h"
 #include "installer/zip_entry.h"
@@ -133,15 +134,15 @@ class EntryJob final : public FlushJob {
         const bool protectedFile =
             old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
             (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-        if (protectedFile) ::SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (protectedFile)
+            if (Status cleared = SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait); !cleared) return cleared;
         if (Status moved = temp_.CommitFlushed(wait); !moved) {
-            if (protectedFile) ::SetFileAttributesW(target_.c_str(), old);
+            if (protectedFile) (void)SetAttributes(target_, old);
             return moved;
         }
         // The temporary file carried the entry's attributes while it was written; the picture
         // does not keep them.
-        if (!::SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL)) return Status::LastError(target_);
-        return Status::Ok();
+        return SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait);
     }
 
    private:
@@ -210,9 +211,23 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
 
     zlib_filefunc64_def io{};
     fill_win32_filefunc64W(&io);
-    UniqueArchive zip(unzOpen2_64(archivePath.c_str(), &io));
-    // No end-of-central-directory record: most often an archive cut short.
-    if (!zip) return Failed(archivePath, ERROR_INVALID_DATA);
+    // minizip opens the file itself: a hold by another program between the check of the
+    // signature and this open is waited for like any other, and a refusal by the disk is told as
+    // such, not as damaged data.
+    UniqueArchive zip;
+    const Status opened = RetryWhileHeld(
+        [&] {
+            ::SetLastError(ERROR_SUCCESS);
+            zip.Reset(unzOpen2_64(archivePath.c_str(), &io));
+            if (zip) return Status::Ok();
+            const DWORD code = ::GetLastError();
+            const bool diskRefused = MayBeHeld(code, false) || code == ERROR_ACCESS_DENIED ||
+                                     code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+            // No end-of-central-directory record: most often an archive cut short.
+            return Status::Failed(archivePath, diskRefused ? code : ERROR_INVALID_DATA);
+        },
+        whileHeld, false);
+    if (!opened) return Failed(opened);
 
     const int count = CountEntries(zip.Get());
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # another-users-file.sh BUILD_DIR TEST_PROGRAM: as root, makes a game folder that the Wine user
 # owns, holding a Scene.pck of root's with mode 0644 (for that user not read-only, yet closed to
-# writing), then runs the in-process tests that need such a file. Without root it is skipped.
+# writing), and a second one whose g00 holds a picture of root's with mode 0444 (read-only, and
+# the user may not clear that), then runs the in-process tests that need such files. Without root
+# it is skipped.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
@@ -18,6 +20,12 @@ printf "the game's own configuration" >"$folder/game/Gameexe.dat"
 chmod 0644 "$folder/game/Scene.pck"
 chown root:root "$folder/game/Scene.pck"
 chown velmora-test: "$folder" "$folder/game" "$folder/game/Gameexe.dat"
+mkdir -p "$folder/pictures/g00"
+cp "$folder/game/Scene.pck" "$folder/game/Gameexe.dat" "$folder/pictures/"
+printf "the game's own picture" >"$folder/pictures/g00/_CONFIG_reset.g00"
+chown -R velmora-test: "$folder/pictures"
+chown root:root "$folder/pictures/g00/_CONFIG_reset.g00"
+chmod 0444 "$folder/pictures/g00/_CONFIG_reset.g00"
 "$here/../wine-run.sh" "$build" "$program" --gtest_also_run_disabled_tests \
   --gtest_filter='AnotherUsersFile.DISABLED_*'
 status=$?

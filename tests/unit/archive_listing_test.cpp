@@ -32,5 +32,49 @@ TEST(ListArchive, RefusesWhatIsNotAWholeArchive) {
     for (const auto& bytes : broken) EXPECT_FALSE(ListArchive(bytes).has_value()) << bytes.size();
 }
 
+// What the unpack could not put into g00 exactly is found in the listing, before any change.
+struct MembersCase {
+    const char* name;
+    std::vector<ArchiveMember> members;
+    std::optional<WinFailure> found;  // the first member refused and why, or none
+};
+
+ArchiveMember Member(const wchar_t* name, uint32_t method = 8, uint64_t size = 1000, bool encrypted = false) {
+    ArchiveMember m;
+    m.name = name;
+    m.method = method;
+    m.uncompressedSize = size;
+    m.encrypted = encrypted;
+    m.isDirectory = std::wstring_view(name).ends_with(L'\\');
+    return m;
+}
+
+TEST(FirstUnpackableMember, NamesTheFirstMemberTheUnpackCannotPutInPlaceExactly) {
+    const MembersCase cases[] = {
+        {"PlainPictures", {Member(L"a.g00"), Member(L"b.g00", 0)}, std::nullopt},
+        {"AFolderAndItsFile", {Member(L"sub\\"), Member(L"sub\\a.g00")}, std::nullopt},
+        {"LargestAllowed", {Member(L"a.g00", 8, kLargestMember)}, std::nullopt},
+        {"Bzip2", {Member(L"a.g00"), Member(L"b.g00", 12)}, WinFailure{L"b.g00", ERROR_INVALID_DATA}},
+        {"Lzma", {Member(L"a.g00", 14)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
+        {"Encrypted", {Member(L"a.g00", 8, 10, true)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
+        {"OutsideTheFolder", {Member(L"..\\a.g00")}, WinFailure{L"..\\a.g00", ERROR_INVALID_NAME}},
+        {"TwinsByLetterCase", {Member(L"A.g00"), Member(L"b.g00"), Member(L"a.G00")},
+         WinFailure{L"a.G00", ERROR_ALREADY_EXISTS}},
+        {"TheSameNameTwice", {Member(L"a.g00"), Member(L"a.g00")}, WinFailure{L"a.g00", ERROR_ALREADY_EXISTS}},
+        {"TooLarge", {Member(L"a.g00", 8, kLargestMember + 1)}, WinFailure{L"a.g00", ERROR_FILE_TOO_LARGE}},
+    };
+    for (const MembersCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<WinFailure> found = FirstUnpackableMember(c.members);
+        ASSERT_EQ(found.has_value(), c.found.has_value());
+        if (!found) continue;
+        EXPECT_EQ(found->path, c.found->path);
+        EXPECT_EQ(found->code, c.found->code);
+    }
+    const auto embedded = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
+    ASSERT_TRUE(embedded.has_value());
+    EXPECT_FALSE(FirstUnpackableMember(*embedded).has_value()) << "the program's own archive";
+}
+
 }  // namespace
 }  // namespace velmora

@@ -17,40 +17,41 @@ struct ShownMessage {
 
 class FakeUi : public UserInterface {
    public:
-    void ApplySkin() override { events.push_back(L"skin"); }
+    void ApplySkin() override { Record(L"skin"); }
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override {
         messages.push_back({std::wstring(text), std::wstring(caption), icon});
-        events.push_back(L"message:" + std::wstring(caption));
+        Record(L"message:" + std::wstring(caption));
         if (onMessage) onMessage(messages.back());
     }
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override {
         questions.push_back({std::wstring(text), std::wstring(caption), MB_YESNO});
-        events.push_back(L"ask:" + std::wstring(caption));
+        Record(L"ask:" + std::wstring(caption));
         return answerYes;
     }
     void Pause(int milliseconds) override {
         pauses.push_back(milliseconds);
-        events.push_back(L"pause:" + std::to_wstring(milliseconds));
+        Record(L"pause:" + std::to_wstring(milliseconds));
         if (onPause) onPause(milliseconds);
     }
     void WaitWhileHeld(int milliseconds) override {
         heldWaits.push_back({statuses.empty() ? std::wstring() : statuses.back(), milliseconds});
         ::Sleep(static_cast<DWORD>(milliseconds));
+        if (onHeldWait) onHeldWait(milliseconds);
     }
     void ShowProgress(std::wstring_view status, int percent) override {
         statuses.emplace_back(status);
         percents.push_back(percent);
         if (onProgress) onProgress(std::wstring(status));
     }
-    void HideProgress() override { events.push_back(L"hide progress"); }
+    void HideProgress() override { Record(L"hide progress"); }
     void BlockShutdown(std::wstring_view reason) override {
-        events.push_back(L"block:" + std::wstring(reason));
+        Record(L"block:" + std::wstring(reason));
     }
-    void AllowShutdown() override { events.push_back(L"allow"); }
-    void ShowWindow() override { events.push_back(L"show"); }
-    void RequestClose() override { events.push_back(L"close"); }
+    void AllowShutdown() override { Record(L"allow"); }
+    void ShowWindow() override { Record(L"show"); }
+    void RequestClose() override { Record(L"close"); }
     bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktopGiven) override {
-        events.push_back(procedure == Procedure::Install ? L"restart:install" : L"restart:uninstall");
+        Record(procedure == Procedure::Install ? L"restart:install" : L"restart:uninstall");
         restartDesktop = desktopGiven;
         return restartStarts;
     }
@@ -67,6 +68,8 @@ class FakeUi : public UserInterface {
     std::function<void(const ShownMessage&)> onMessage;
     std::function<void(int)> onPause;
     std::function<void(const std::wstring&)> onProgress;
+    std::function<void(const std::wstring&)> onEvent;  // each entry of `events` as it is made
+    std::function<void(int)> onHeldWait;
 
     std::vector<std::wstring> events;
     std::vector<ShownMessage> messages;
@@ -78,6 +81,14 @@ class FakeUi : public UserInterface {
         int milliseconds;
     };
     std::vector<HeldWait> heldWaits;
+
+   private:
+    void Record(std::wstring event) {
+        events.push_back(std::move(event));
+        if (onEvent) onEvent(events.back());
+    }
+
+   public:
     std::vector<std::wstring> statuses;
     std::vector<int> percents;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/owners.h"
+#include "payload/catalogue.h"
 
 namespace velmora::testing {
 
@@ -30,9 +31,19 @@ void WriteText(const std::wstring& path, std::string_view text) {
     WriteBytes(path, std::as_bytes(std::span(text)));
 }
 
+namespace {
+std::vector<std::byte> EntryBytes(PayloadId id) {
+    const auto bytes = PayloadCatalogue::Get(id).bytes;
+    return {bytes.begin(), bytes.end()};
+}
+}  // namespace
+
+std::vector<std::byte> OwnScene() { return EntryBytes(PayloadId::StockScene); }
+std::vector<std::byte> OwnConfig() { return EntryBytes(PayloadId::StockConfig); }
+
 void PutTheGamesOwnFiles(const std::wstring& folder) {
-    WriteText(folder + L"\\Scene.pck", kOwnScene);
-    WriteText(folder + L"\\Gameexe.dat", kOwnConfig);
+    WriteBytes(folder + L"\\Scene.pck", OwnScene());
+    WriteBytes(folder + L"\\Gameexe.dat", OwnConfig());
 }
 
 bool FileExists(const std::wstring& path) {

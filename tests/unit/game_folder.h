@@ -22,17 +22,18 @@ using support::GameFolder;
 using support::RemoveTree;
 using support::UniqueTempFolder;
 
-// What the game's own scene archive and configuration hold in a test's game folder, before any
-// install, and the bytes of such a text as a file holds them.
-inline constexpr std::string_view kOwnScene = "the game's own scene archive";
-inline constexpr std::string_view kOwnConfig = "the game's own configuration";
+// What the game's own scene archive and configuration hold in a test's game folder before any
+// install: the program's copies of them, as a player's folder has them.
+std::vector<std::byte> OwnScene();
+std::vector<std::byte> OwnConfig();
+// The bytes of a text as a file holds them.
 std::vector<std::byte> TextBytes(std::string_view text);
 
 // The whole file; empty when it is missing or cannot be read whole.
 inline std::vector<std::byte> ReadBytes(const std::wstring& path) { return support::ReadWholeFile(path); }
 void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes);
 void WriteText(const std::wstring& path, std::string_view text);
-// A folder as the game leaves it: its own Scene.pck and Gameexe.dat (kOwnScene, kOwnConfig).
+// A folder as the game leaves it: its own Scene.pck and Gameexe.dat (OwnScene, OwnConfig).
 void PutTheGamesOwnFiles(const std::wstring& folder);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);

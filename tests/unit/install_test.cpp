@@ -281,20 +281,22 @@ TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
     taken.Reset();
     EXPECT_EQ(ReadBytes(game / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
     EXPECT_EQ(ReadBytes(game / L"SiglusUniversalPatch.dll"), TextBytes("old library"));
-    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), TextBytes(kOwnConfig));
+    EXPECT_EQ(ReadBytes(game / L"Gameexe.dat"), OwnConfig());
     EXPECT_FALSE(FileExists(game / L"data.bin"));
     EXPECT_FALSE(FileExists(Link()));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     EXPECT_THAT(ui.messages[0].text, HasSubstr(game / L"SiglusUniversalPatch.dll"));
-    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"卸载汉化")) << "points the way back";
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"再次点击“安装汉化”")) << "points the way on";
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"Scene.pck 是汉化版本，Gameexe.dat 是游戏原有的"))
+        << "says which files the folder holds";
     for (const auto& [name, state] : Snapshot(game.Path()))
         EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
 }
 
 // A stop tells what the step was doing and what had been changed by then, and sends the player
-// to the uninstall only once a file it gives back was replaced: before, it would only write the
-// translated pictures over the player's own.
+// to the same button again, never to the uninstall: it would write the translated pictures over
+// the player's own.
 struct StopCase {
     const char* name;
     std::function<void(InstallTest&, UniqueFile& held)> arrange;  // sets the fault up, through the fake
@@ -311,7 +313,7 @@ TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
     GetParam().arrange(*this, held);
     EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     held.Reset();
-    EXPECT_EQ(ReadBytes(game / L"Scene.pck"), TextBytes(kOwnScene));
+    EXPECT_EQ(ReadBytes(game / L"Scene.pck"), OwnScene());
     ASSERT_EQ(ui.messages.size(), 1u);
     const std::wstring& text = ui.messages[0].text;
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
@@ -329,8 +331,8 @@ const StopCase kStopCases[] = {
      },
      L"Scene.pck",
      {L"写入以下文件时出错", L"删除了 reg.ini", L"写入了 mirelo_chs.exe",
-      L"Scene.pck 和 Gameexe.dat 没有改动"},
-     {L"卸载汉化", L"游戏原有的文件没有改动", L"data.bin"}},
+      L"Scene.pck 和 Gameexe.dat 是游戏原有的", L"再次点击“安装汉化”"},
+     {L"卸载汉化", L"data.bin"}},
     {"StoppedUninstallsArchiveHeldAtItsDelete",
      [](InstallTest& t, UniqueFile& held) {
          WriteText(t.game / L"data2.bin", "the picture archive of a stopped uninstall");
@@ -341,8 +343,8 @@ const StopCase kStopCases[] = {
          };
      },
      L"data2.bin",
-     {L"删除以下文件时出错", L"删除了 reg.ini"},
-     {L"写入", L"卸载汉化", L"游戏原有的文件没有改动"}},
+     {L"删除以下文件时出错", L"删除了 reg.ini", L"再次点击“安装汉化”"},
+     {L"写入", L"卸载汉化"}},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, InstallStopped, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -393,7 +395,7 @@ const ReadBackFault kReadBackFaults[] = {
      },
      ERROR_FILE_CORRUPT, L"已被改动", true},
     {"MadeUnreadable", L"Gameexe.dat", [](const std::wstring& path, auto&) { return MakeUnreadable(path); },
-     ERROR_ACCESS_DENIED, L"无法打开文件", false},
+     ERROR_ACCESS_DENIED, L"无法读取文件", false},
     {"HeldPastTheWait", L"Scene.pck",
      [](const std::wstring& path, std::optional<BriefHold>& hold) {
          hold.emplace(path, 4 * kHeldFileWaitLimit, 0);  // let go once the test is done
@@ -515,9 +517,9 @@ TEST_F(InstallTest, DiskFillingUpHalfWayLeavesEveryFileOldOrNewAndWhole) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, L"安装失败");
     const auto scene = ReadBytes(full / L"Scene.pck");
-    EXPECT_TRUE(scene == Bytes(Entry(PayloadId::TranslatedScene)) || scene == TextBytes(kOwnScene));
+    EXPECT_TRUE(scene == Bytes(Entry(PayloadId::TranslatedScene)) || scene == OwnScene());
     const auto config = ReadBytes(full / L"Gameexe.dat");
-    EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) || config == TextBytes(kOwnConfig));
+    EXPECT_TRUE(config == Bytes(Entry(PayloadId::TranslatedConfig)) || config == OwnConfig());
     for (const auto& [name, state] : Snapshot(full.Path()))
         EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "temporary file left behind";
     EXPECT_FALSE(FileExists(Link()));
@@ -527,7 +529,7 @@ TEST_F(InstallTest, GameFolderPathTooLongStopsBeforeAnyChangeAndOneShorterInstal
     // A folder whose longest planned path is past 259 characters is refused; the message names
     // that path and its length, and a folder as much shorter as that path was too long installs.
     const std::wstring deep = FolderOfLength(game.Path(), 240);
-    WriteText(deep + L"\\Scene.pck", kOwnScene);
+    WriteBytes(deep + L"\\Scene.pck", OwnScene());
     const auto before = Snapshot(game.Path());
     InstallTranslation(deep, ui.desktop, ui);
     EXPECT_EQ(Snapshot(game.Path()), before);
@@ -661,16 +663,26 @@ TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
     EXPECT_EQ(third.messages[0].caption, L"成功啦");
 }
 
-TEST_F(InstallTest, HoldsOffShutdownFromBeforeTheCheckUntilTheEnd) {
+// A log-off waits while the install changes the game folder (from before the check) and while
+// it saves the shortcut, never while a box waits for OK.
+TEST_F(InstallTest, HoldsOffShutdownWhileItChangesFilesButNotWhileABoxWaits) {
     InstallTranslation(game.Path(), ui.desktop, ui);
     const auto& e = ui.events;
     ASSERT_FALSE(e.empty());
     EXPECT_EQ(e.front(), L"block:正在安装汉化，请稍候…");
-    EXPECT_EQ(e.back(), L"allow") << "released after the last message and the shortcut";
-    EXPECT_EQ(std::count(e.begin(), e.end(), L"allow"), 1);
+    EXPECT_EQ(e.back(), L"allow") << "released after the shortcut";
+    bool blocked = false;
+    for (const std::wstring& event : e) {
+        if (event.starts_with(L"block:")) blocked = true;
+        if (event == L"allow") blocked = false;
+        if (event.starts_with(L"message:")) EXPECT_FALSE(blocked) << "held off under the box " << Utf8(event);
+    }
+    EXPECT_EQ(std::count(e.begin(), e.end(), L"allow"), 2) << "the changes, then the shortcut";
 }
 
-TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) {
+// A link that would lose characters of its target leads to the launcher by its 8.3 name, or is
+// not left on the desktop and is reported.
+TEST_F(InstallTest, ShortcutThatWouldLoseCharactersOfItsTargetLeadsThereAllTheSameOrIsReported) {
     // Hangul is outside the ANSI code page of every locale the tests run under: the shell may
     // save the link with "?" in their place.
     GameFolder hangul(L"", L"게임");
@@ -680,7 +692,10 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
     EXPECT_EQ(ui.messages[0].caption, L"成功啦");
     const auto link = ReadShortcut(Link());
     if (link && ui.messages.size() == 1) {
-        EXPECT_EQ(link->target, hangul / L"mirelo_chs.exe") << "a saved link must lead to the launcher";
+        wchar_t longTarget[MAX_PATH * 2] = {};
+        ASSERT_GT(::GetLongPathNameW(link->target.c_str(), longTarget, MAX_PATH * 2), 0u) << Utf8(link->target);
+        EXPECT_EQ(::CompareStringOrdinal(longTarget, -1, (hangul / L"mirelo_chs.exe").c_str(), -1, TRUE), CSTR_EQUAL)
+            << "a saved link must lead to the launcher: " << Utf8(link->target);
         return;
     }
     EXPECT_FALSE(link.has_value()) << "a link that does not lead to the launcher is left on the desktop";
@@ -694,8 +709,8 @@ TEST_F(InstallTest, ShortcutThatLosesCharactersOfItsTargetIsRemovedAndReported) 
 // Run by tests/unit/another-users-file.sh, which gives the game folder's Scene.pck to root.
 class AnotherUsersFile : public InstallTest {
    protected:
-    static std::wstring Folder() {
-        const std::string bytes = VELMORA_BUILD_DIR "/another-user/game";
+    static std::wstring Folder(const char* name = "game") {
+        const std::string bytes = VELMORA_BUILD_DIR "/another-user/" + std::string(name);
         std::wstring unix(bytes.begin(), bytes.end());  // the build folder's path is ASCII
         std::replace(unix.begin(), unix.end(), L'/', L'\\');
         return L"Z:" + unix;
@@ -743,6 +758,23 @@ TEST_F(AnotherUsersFile,
     EXPECT_THAT(text, HasSubstr(scene));
     EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
     EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
+}
+
+// A read-only picture whose attribute the user may not clear is found by the check before
+// changing, not part way after the game's files were replaced, and not waited for as if held.
+TEST_F(AnotherUsersFile, DISABLED_ReadOnlyPictureThatCannotBeClearedIsRefusedBeforeAnyChange) {
+    const std::wstring picture = Folder("pictures") + L"\\g00\\_CONFIG_reset.g00";
+    const DWORD attributes = Attributes(picture);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        ::SetFileAttributesW(picture.c_str(), attributes))
+        GTEST_SKIP() << "no read-only file of another user at " << Utf8(picture);
+    const auto before = Snapshot(Folder("pictures"));
+    EXPECT_EQ(InstallTranslation(Folder("pictures"), ui.desktop, ui), Outcome::Refused);
+    EXPECT_EQ(Snapshot(Folder("pictures")), before);
+    EXPECT_TRUE(ui.heldWaits.empty()) << "waited for a file nobody holds";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(picture));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"游戏目录中的文件都没有改动"));
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "base/owners.h"
 #include "fake_ui.h"
 #include "game_folder.h"
+#include "base/path.h"
+#include "installer/archive_listing.h"
 #include "installer/install.h"
+#include "installer/procedure_table.h"
+#include "payload/catalogue.h"
 #include "installer/temp_file.h"
 #include "installer/uninstall.h"
 
@@ -96,9 +100,9 @@ DWORD RunChild(const Orders& orders) {
 }
 
 struct KillCase {
-    const char* name;
+    std::string name;
     Procedure procedure;
-    const wchar_t* step;
+    std::wstring step;
 };
 
 class KillTest : public ::testing::TestWithParam<KillCase> {
@@ -178,37 +182,35 @@ TEST_P(KillTest, EveryFileOldOrNewAndTheNextRunFinishes) {
     }
 }
 
-const KillCase kKillCases[] = {
-    {"InstallAtTheCheck", Procedure::Install, L"正在检查游戏目录…"},
-    {"InstallAtRegistrationDelete", Procedure::Install, L"正在删除 reg.ini…"},
-    {"InstallAtUninstallsArchiveDelete", Procedure::Install, L"正在删除 data2.bin…"},
-    {"InstallAtArchiveCopy", Procedure::Install, L"正在写入 data.bin…"},
-    {"InstallAtPause", Procedure::Install, L"pause:2000"},
-    {"InstallAtLauncher", Procedure::Install, L"正在写入 mirelo_chs.exe…"},
-    {"InstallAtScene", Procedure::Install, L"正在写入 Scene.pck…"},
-    {"InstallAtLibrary", Procedure::Install, L"正在写入 SiglusUniversalPatch.dll…"},
-    {"InstallAtConfiguration", Procedure::Install, L"正在写入 Gameexe.dat…"},
-    {"InstallAtUnpackStart", Procedure::Install, L"正在解压图片 0/"},
-    {"InstallHalfWayThroughThePictures", Procedure::Install, L"正在解压图片 10/"},
-    {"InstallAtSettings", Procedure::Install, L"正在写入 SiglusEnginePatch.ini…"},
-    {"InstallAtReadBack", Procedure::Install, L"正在检查写入的文件…"},
-    {"InstallAtSuccessMessage", Procedure::Install, L"message:成功啦"},
-    {"UninstallAtTheCheck", Procedure::Uninstall, L"正在检查游戏目录…"},
-    {"UninstallAtArchiveDelete", Procedure::Uninstall, L"正在删除 data.bin…"},
-    {"UninstallAtLibraryDelete", Procedure::Uninstall, L"正在删除 SiglusUniversalPatch.dll…"},
-    {"UninstallAtScene", Procedure::Uninstall, L"正在写入 Scene.pck…"},
-    {"UninstallAtConfiguration", Procedure::Uninstall, L"正在写入 Gameexe.dat…"},
-    {"UninstallAtArchiveCopy", Procedure::Uninstall, L"正在写入 data2.bin…"},
-    {"UninstallAtFirstPause", Procedure::Uninstall, L"pause:1000"},
-    {"UninstallAtUnpackStart", Procedure::Uninstall, L"正在解压图片 0/"},
-    {"UninstallHalfWayThroughThePictures", Procedure::Uninstall, L"正在解压图片 10/"},
-    {"UninstallAtSecondPause", Procedure::Uninstall, L"pause:5000"},
-    {"UninstallAtArchiveCopyDelete", Procedure::Uninstall, L"正在删除 data2.bin…"},
-    {"UninstallAtReadBack", Procedure::Uninstall, L"正在检查写入的文件…"},
-    {"UninstallAtXp3Delete", Procedure::Uninstall, L"正在删除 patch.xp3…"},
-    {"UninstallAtLauncherDelete", Procedure::Uninstall, L"正在删除 mirelo_chs.exe…"},
-};
-INSTANTIATE_TEST_SUITE_P(Steps, KillTest, ::testing::ValuesIn(kKillCases),
+// The procedure killed where each of its steps starts, as the steps' own table lists them, and at
+// the points between: the check before changing, half-way through the pictures, the success box.
+std::vector<KillCase> KillCases() {
+    const int pictures = static_cast<int>(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)->size());
+    std::vector<KillCase> cases;
+    const auto add = [&](Procedure procedure, const ProcedureTable& table) {
+        const std::string which = procedure == Procedure::Install ? "Install" : "Uninstall";
+        cases.push_back({which + "AtTheCheck", procedure, L"正在检查游戏目录…"});
+        for (size_t i = 0; i < table.size(); ++i) {
+            const ProcedureStep& step = table[i];
+            std::string name = which + "Step" + std::to_string(i + 1);
+            for (wchar_t c : std::wstring(BareName(step.file)))
+                if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))
+                    name += static_cast<char>(c);
+            const std::wstring at = step.kind == ProcedureStep::Kind::Pause
+                                        ? L"pause:" + std::to_wstring(step.milliseconds)
+                                        : StepStatus(step, pictures);
+            cases.push_back({name, procedure, at});
+            if (step.kind == ProcedureStep::Kind::Unpack)
+                cases.push_back({which + "HalfWayThroughThePictures", procedure, L"正在解压图片 10/"});
+        }
+    };
+    add(Procedure::Install, InstallTable());
+    cases.push_back({"InstallAtSuccessMessage", Procedure::Install, L"message:成功啦"});
+    // The uninstall of a folder that holds the xp3 patch too (Prepare puts it there).
+    add(Procedure::Uninstall, UninstallTable(L"mirelo_chs.exe", L"patch.xp3"));
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Steps, KillTest, ::testing::ValuesIn(KillCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -93,13 +93,19 @@ const RefusalCase kRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalMessage, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A stop tells the step for what it is, what had been changed by then, and sends the player to
-// the uninstall only when it has something of the game's to give back.
+// A stop tells what failed at which file, exactly the changes of its journal, which Scene.pck and
+// Gameexe.dat the folder holds now, and only the advice that never costs a game file: the same
+// button again. It never sends the player to the uninstall to get the game's files back: that
+// writes the translated pictures over the game's own.
 struct StopCase {
     const char* name;
     Procedure procedure;
-    text::StopReport stop;
-    const wchar_t* doing;                 // what the step was doing, before the file
+    text::StopReport::Step step;
+    text::StopReport::Fault fault;
+    WinFailure failure;
+    std::vector<const wchar_t*> deleted, written, leftBehind;  // the journal
+    GameFilesState gameFiles;
+    const wchar_t* doing;                 // what failed, before the file
     std::vector<const wchar_t*> said;     // in this order, after the file and the reason
     std::vector<const wchar_t*> notSaid;  // anywhere
 };
@@ -107,15 +113,19 @@ void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class StopMessage : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(StopMessage, NamesTheStepTheChangesAndOnlyTrueAdvice) {
+TEST_P(StopMessage, NamesTheFaultTheJournalTheFolderAndOnlySafeAdvice) {
     const StopCase& c = GetParam();
-    const std::wstring text = c.procedure == Procedure::Install ? text::InstallStoppedMessage(c.stop)
-                                                                : text::UninstallStoppedMessage(c.stop);
+    text::StopReport stop{c.procedure, c.step, c.fault, c.failure};
+    for (const wchar_t* name : c.deleted) stop.changes.Deleted(name);
+    for (const wchar_t* name : c.written) stop.changes.Written(name);
+    for (const wchar_t* name : c.leftBehind) stop.changes.LeftBehind(name);
+    stop.gameFiles = c.gameFiles;
+    const std::wstring text = text::StopMessage(stop);
     SCOPED_TRACE(::testing::PrintToString(text));  // the order checks below then show the text
-    size_t at = text.find(c.stop.path);
+    size_t at = text.find(c.failure.path);
     ASSERT_NE(at, std::wstring::npos);
-    EXPECT_LT(text.find(c.doing), at) << "does not say what the step was doing";
-    at = text.find(L"原因：" + text::WindowsReason(c.stop.code), at);
+    EXPECT_LT(text.find(c.doing), at) << "does not say what failed";
+    at = text.find(L"原因：" + text::WindowsReason(c.failure.code), at);
     ASSERT_NE(at, std::wstring::npos) << "carries the Windows reason after the file";
     for (const wchar_t* phrase : c.said) {
         const size_t found = text.find(phrase, at);
@@ -125,68 +135,103 @@ TEST_P(StopMessage, NamesTheStepTheChangesAndOnlyTrueAdvice) {
     }
     for (const wchar_t* phrase : c.notSaid)
         EXPECT_THAT(text, Not(HasSubstr(phrase))) << "says: " << ::testing::PrintToString(phrase);
+    for (const wchar_t* unsafe : {L"可恢复", L"恢复游戏原有的文件"})
+        EXPECT_THAT(text, Not(HasSubstr(unsafe))) << "promises the uninstall gives the game's files back";
 }
 
 using Step = text::StopReport::Step;
+using Fault = text::StopReport::Fault;
 constexpr wchar_t kScene[] = L"D:\\Games\\Velmora\\Scene.pck";
-constexpr wchar_t kBackToTheUninstall[] = L"点击“卸载汉化”可恢复";
+constexpr GameFilesState kOwnFiles{GameFileState::Own, GameFileState::Own};
+constexpr GameFilesState kTranslatedFiles{GameFileState::Translated, GameFileState::Translated};
+constexpr wchar_t kWhatTheUninstallDoes[] = L"“卸载汉化”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片";
 
 const StopCase kStopCases[] = {
-    {"InstallAtItsFirstDelete",
-     Procedure::Install,
-     {Step::Delete, L"D:\\Games\\Velmora\\reg.ini", ERROR_SHARING_VIOLATION, {}, {}, false},
+    {"InstallAtItsFirstDelete", Procedure::Install, Step::Delete, Fault::Step,
+     {L"D:\\Games\\Velmora\\reg.ini", ERROR_SHARING_VIOLATION}, {}, {}, {}, kOwnFiles,
      L"删除以下文件时出错",
      {L"游戏目录中的文件都没有改动", L"再次点击“安装汉化”"},
-     {L"写入", kBackToTheUninstall}},
-    {"InstallAfterADeleteAndTheLauncher",
-     Procedure::Install,
-     {Step::Write, kScene, ERROR_ACCESS_DENIED, {L"reg.ini"}, {L"mirelo_chs.exe"}, false},
+     {L"写入", L"卸载汉化", L"Scene.pck 和"}},
+    {"InstallAfterADeleteAndTheLauncher", Procedure::Install, Step::Write, Fault::Step,
+     {kScene, ERROR_ACCESS_DENIED}, {L"reg.ini"}, {L"mirelo_chs.exe"}, {}, kOwnFiles,
      L"写入以下文件时出错",
-     {L"删除了 reg.ini", L"写入了 mirelo_chs.exe", L"Scene.pck 和 Gameexe.dat 没有改动",
+     {L"删除了 reg.ini", L"写入了 mirelo_chs.exe", L"游戏目录中的 Scene.pck 和 Gameexe.dat 是游戏原有的",
       L"再次点击“安装汉化”"},
-     {kBackToTheUninstall, L"都没有改动", L"游戏原有的文件没有改动"}},
-    {"InstallAfterTheSceneArchive",
-     Procedure::Install,
-     {Step::Write,
-      L"D:\\Games\\Velmora\\SiglusUniversalPatch.dll",
-      ERROR_DISK_FULL,
-      {L"reg.ini", L"data2.bin"},
-      {L"mirelo_chs.exe", L"Scene.pck"},
-      true},
+     {L"卸载汉化", L"都没有改动"}},
+    // The stop the old advice turned into lost pictures: the scene archive replaced, the pictures
+    // not yet touched. The same button finishes the install; the uninstall is only described.
+    {"InstallAfterTheSceneArchive", Procedure::Install, Step::Write, Fault::Step,
+     {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
+     {L"reg.ini", L"data2.bin"}, {L"mirelo_chs.exe", L"Scene.pck"}, {},
+     {GameFileState::Translated, GameFileState::Own},
      L"写入以下文件时出错",
-     {L"删除了 reg.ini、data2.bin", L"写入了 mirelo_chs.exe、Scene.pck", kBackToTheUninstall},
-     {L"没有改动", L"再次点击“安装汉化”"}},
-    {"InstallInThePictures",
-     Procedure::Install,
-     {Step::Unpack,
-      L"D:\\Games\\Velmora\\g00\\bg01.g00",
-      ERROR_DISK_FULL,
-      {},
-      {L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
-      true},
+     {L"等待 5 秒后仍未释放", L"删除了 reg.ini、data2.bin", L"写入了 mirelo_chs.exe、Scene.pck",
+      L"游戏目录中的 Scene.pck 是汉化版本，Gameexe.dat 是游戏原有的", L"再次点击“安装汉化”",
+      kWhatTheUninstallDoes},
+     {L"没有改动"}},
+    {"InstallInThePictures", Procedure::Install, Step::Unpack, Fault::Step,
+     {L"D:\\Games\\Velmora\\g00\\bg01.g00", ERROR_DISK_FULL}, {}, {L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
+     {L"data.bin"}, kTranslatedFiles,
      L"解压图片时出错",
-     {L"写入了 Scene.pck、Gameexe.dat、g00 中的图片", kBackToTheUninstall},
-     {L"写入以下文件时出错", L"没有改动"}},
-    {"UninstallAtADelete",
-     Procedure::Uninstall,
-     {Step::Delete,
-      L"D:\\Games\\Velmora\\SiglusUniversalPatch.dll",
-      ERROR_SHARING_VIOLATION,
-      {L"data.bin"},
-      {},
-      false},
+     {L"写入了 Scene.pck、Gameexe.dat、g00 中的图片", L"未能删除本程序写入的临时文件：data.bin",
+      L"Scene.pck 和 Gameexe.dat 是汉化版本", L"再次点击“安装汉化”"},
+     {L"写入以下文件时出错", L"没有改动", L"等待"}},
+    // A second install over an installed folder: the folder, not the run, says which files it holds.
+    {"SecondInstallAtItsFirstWrite", Procedure::Install, Step::Write, Fault::Step,
+     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_ACCESS_DENIED}, {L"reg.ini"}, {}, {}, kTranslatedFiles,
+     L"写入以下文件时出错",
+     {L"删除了 reg.ini", L"Scene.pck 和 Gameexe.dat 是汉化版本", L"再次点击“安装汉化”", kWhatTheUninstallDoes},
+     {L"是游戏原有的"}},
+    // The check after writing lists what the run changed, like every other stop.
+    {"InstallAtTheCheckAfterWriting", Procedure::Install, Step::Check, Fault::Changed,
+     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_FILE_CORRUPT}, {L"reg.ini"},
+     {L"mirelo_chs.exe", L"Scene.pck", L"Gameexe.dat", text::kPicturesChange}, {}, kTranslatedFiles,
+     L"写入完成后检查时发现文件已被改动",
+     {L"杀毒软件", L"删除了 reg.ini", L"写入了 mirelo_chs.exe、Scene.pck、Gameexe.dat、g00 中的图片",
+      L"再次点击“安装汉化”"},
+     {L"没有改动"}},
+    {"ReadErrorAtTheCheck", Procedure::Install, Step::Check, Fault::Held,
+     {L"D:\\Games\\Velmora\\Scene.pck", ERROR_LOCK_VIOLATION, kHeldFileWaitLimit}, {}, {L"Scene.pck"}, {},
+     kTranslatedFiles,
+     L"写入完成后检查时无法读取文件",
+     {L"等待 5 秒后仍未释放", L"写入了 Scene.pck"},
+     {L"杀毒软件"}},
+    // A delete the system answered while the name stayed is no delete.
+    {"UninstallWhoseDeleteLeftTheFile", Procedure::Uninstall, Step::Delete, Fault::Step,
+     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_DELETE_PENDING}, {L"data.bin", L"SiglusUniversalPatch.dll"},
+     {L"Scene.pck", L"Gameexe.dat", text::kPicturesChange}, {}, kOwnFiles,
      L"删除以下文件时出错",
-     {L"删除了 data.bin", L"再次点击“卸载汉化”"},
-     {L"写入", L"处理", L"没有改动"}},
-    {"UninstallAtItsFirstStep",
-     Procedure::Uninstall,
-     {Step::Delete, L"D:\\Games\\Velmora\\data.bin", ERROR_SHARING_VIOLATION, {}, {}, false},
+     {L"该文件仍在", L"删除了 data.bin、SiglusUniversalPatch.dll", L"Scene.pck 和 Gameexe.dat 是游戏原有的",
+      L"再次点击“卸载汉化”"},
+     {L"mirelo_chs.exe、", L"会写回", L"没有改动"}},
+    {"UninstallAtItsFirstStep", Procedure::Uninstall, Step::Delete, Fault::Step,
+     {L"D:\\Games\\Velmora\\data.bin", ERROR_SHARING_VIOLATION}, {}, {}, {}, kTranslatedFiles,
      L"删除以下文件时出错",
      {L"都没有改动", L"再次点击“卸载汉化”"},
      {L"写入"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, StopMessage, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The journal holds what is on the disk: a file the run wrote and removed again is no change,
+// one it could not remove is left behind, and each name stands once.
+TEST(ChangeJournal, HoldsWhatTheDiskShows) {
+    ChangeJournal journal;
+    journal.Deleted(L"reg.ini");
+    journal.Written(L"data2.bin", false);  // added, then removed: no change
+    journal.Written(L"data.bin", true);    // an old one replaced, then removed: deleted
+    journal.Written(L"Scene.pck");
+    journal.Written(L"Scene.pck");
+    journal.Deleted(L"data2.bin");
+    journal.Deleted(L"data.bin");
+    journal.Written(L"SiglusEnginePatch.ini", false);
+    journal.LeftBehind(L"SiglusEnginePatch.ini");
+    journal.Written(L"data3.bin");
+    journal.LeftBehind(L"data3.bin");
+    EXPECT_EQ(journal.deleted(), (std::vector<std::wstring>{L"reg.ini", L"data.bin"}));
+    EXPECT_EQ(journal.written(), std::vector<std::wstring>{L"Scene.pck"});
+    EXPECT_EQ(journal.leftBehind(), (std::vector<std::wstring>{L"SiglusEnginePatch.ini", L"data3.bin"}));
+}
 
 // The reason is Windows' own text, without its line break and full stop; a code Windows has no
 // text for is given by its number.

@@ -11,6 +11,7 @@
 #include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
+#include "installer/procedure_table.h"
 #include "installer/uninstall.h"
 #include "installer/unpack.h"
 #include "payload/catalogue.h"
@@ -24,15 +25,25 @@ bool IsUnpackStatus(const std::wstring& status) { return status.starts_with(L"�
 
 // Each step begins at its equal share of the bar: the i-th of n steps at i * 100 / n. A step
 // begins where the status line changes to another step's; the unpack's lines, which count the
-// pictures, are one step.
-void ExpectEachStepBeginsAtItsShare(const FakeUi& ui) {
+// pictures, are one step. The steps are the check before changing and then those of the
+// procedure's own table that report, in its order.
+void ExpectEachStepBeginsAtItsShare(const FakeUi& ui, const ProcedureTable& table) {
     std::vector<int> begins;
+    std::vector<std::wstring> lines;
     for (size_t i = 0; i < ui.statuses.size(); ++i) {
         const bool sameStep =
             i > 0 && (ui.statuses[i] == ui.statuses[i - 1] ||
                       (IsUnpackStatus(ui.statuses[i]) && IsUnpackStatus(ui.statuses[i - 1])));
-        if (!sameStep) begins.push_back(ui.percents[i]);
+        if (!sameStep) {
+            begins.push_back(ui.percents[i]);
+            lines.push_back(ui.statuses[i]);
+        }
     }
+    const int pictures = static_cast<int>(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)->size());
+    std::vector<std::wstring> expected = {L"正在检查游戏目录…"};
+    for (const ProcedureStep& step : table)
+        if (step.kind != ProcedureStep::Kind::Pause) expected.push_back(StepStatus(step, pictures));
+    EXPECT_EQ(lines, expected) << "the steps shown are not the table's";
     const int steps = static_cast<int>(begins.size());
     for (int i = 0; i < steps; ++i)
         EXPECT_EQ(begins[static_cast<size_t>(i)], i * 100 / steps)
@@ -40,7 +51,7 @@ void ExpectEachStepBeginsAtItsShare(const FakeUi& ui) {
 }
 
 // A bar that went through: starts at 0, never falls, shows 100 % once, as its last report.
-void ExpectRisesToOneHundred(const FakeUi& ui) {
+void ExpectRisesToOneHundred(const FakeUi& ui, const ProcedureTable& table) {
     const std::vector<int>& p = ui.percents;
     ASSERT_GE(p.size(), 2u);
     EXPECT_EQ(p.front(), 0);
@@ -54,7 +65,7 @@ void ExpectRisesToOneHundred(const FakeUi& ui) {
         if (IsUnpackStatus(ui.statuses[i])) unpack.push_back(p[i]);
     ASSERT_GT(unpack.size(), 2u);
     EXPECT_LT(unpack.front(), unpack.back());
-    ExpectEachStepBeginsAtItsShare(ui);
+    ExpectEachStepBeginsAtItsShare(ui, table);
 }
 
 class ProgressTest : public ::testing::Test {
@@ -69,7 +80,7 @@ class ProgressTest : public ::testing::Test {
 TEST_F(ProgressTest, InstallRisesToOneHundred) {
     FakeUi ui;
     ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
-    ExpectRisesToOneHundred(ui);
+    ExpectRisesToOneHundred(ui, InstallTable());
 }
 
 TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
@@ -80,7 +91,7 @@ TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
         if (xp3) WriteText(game / L"patch.xp3", "xp3");
         FakeUi ui;
         ASSERT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
-        ExpectRisesToOneHundred(ui);
+        ExpectRisesToOneHundred(ui, UninstallTable(L"mirelo_chs.exe", xp3 ? L"patch.xp3" : L""));
     }
 }
 
@@ -117,7 +128,7 @@ TEST_F(ProgressTest, AnArchiveOfManyEntriesMovesTheBarWithinItsStep) {
     ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
     ASSERT_TRUE(swapped && restored);
     EXPECT_TRUE(FileExists(game / L"g00\\many_129.txt"));
-    ExpectRisesToOneHundred(ui);
+    ExpectRisesToOneHundred(ui, InstallTable());
 }
 
 // A step that fails leaves the bar where it was: 100 % means the procedure went through.

@@ -53,7 +53,7 @@ TEST(ReadBackFiles, GivesEachFileItsOwnSizeAndCrcInTheOrderAsked) {
         for (size_t i = 0; i < c.files; ++i) {
             SCOPED_TRACE(::testing::Message()
                          << c.files << " files, " << c.readers << " readers, file " << i);
-            EXPECT_TRUE(readings[i].opened);
+            EXPECT_TRUE(readings[i].result);
             EXPECT_EQ(readings[i].size, contents[i].size());
             EXPECT_EQ(readings[i].crc32, Crc32(contents[i]));
         }
@@ -88,14 +88,14 @@ TEST(ReadBackFiles, NamesTheFileAndReasonOfEachThatCannotBeOpened) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(::testing::Message() << "file " << i);
         if (cases[i].code == 0) {
-            EXPECT_TRUE(readings[i].opened);
+            EXPECT_TRUE(readings[i].result);
             EXPECT_EQ(readings[i].size, bytes.size());
             EXPECT_EQ(readings[i].crc32, Crc32(bytes));
             continue;
         }
-        ASSERT_FALSE(readings[i].opened);
-        EXPECT_EQ(readings[i].opened.failure().path, cases[i].path);
-        EXPECT_EQ(readings[i].opened.failure().code, cases[i].code);
+        ASSERT_FALSE(readings[i].result);
+        EXPECT_EQ(readings[i].result.failure().path, cases[i].path);
+        EXPECT_EQ(readings[i].result.failure().code, cases[i].code);
     }
 }
 

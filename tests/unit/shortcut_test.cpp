@@ -5,12 +5,14 @@
 #include <shobjidl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/owners.h"
 #include "game_folder.h"
+#include "tests/support/text.h"
 
 namespace velmora {
 namespace {
@@ -18,6 +20,8 @@ namespace {
 using velmora::testing::FileExists;
 using velmora::testing::GameFolder;
 using velmora::testing::ReadBytes;
+using velmora::testing::WriteText;
+using velmora::support::Utf8;
 
 TEST(ShortcutFileName, LnkIsAddedWhenTheLastPartHasNoDot) {
     const struct {
@@ -70,6 +74,23 @@ LoadedLink Load(const std::wstring& file) {
     return loaded;
 }
 
+// Two spellings of one file or folder (a long and an 8.3 name): the same once made long.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    const auto longForm = [](const std::wstring& path) {
+        wchar_t buffer[MAX_PATH * 2] = {};
+        const DWORD length = ::GetLongPathNameW(path.c_str(), buffer, MAX_PATH * 2);
+        std::wstring text = length ? std::wstring(buffer, length) : path;
+        while (text.size() > 3 && text.back() == L'\\') text.pop_back();
+        return text;
+    };
+    const std::wstring x = longForm(a), y = longForm(b);
+    return ::CompareStringOrdinal(x.c_str(), -1, y.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool Ascii(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
 TEST_F(CreateShortcutTest, SavesVelmoraLnkThatPointsToTheLauncher) {
     GameFolder user(L"", L"a.b");  // a dot in a folder on the desktop's path
     const std::wstring desktop = user / L"Desktop\\";
@@ -117,13 +138,31 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
     lost.target = hangul / L"mirelo_chs.exe";
     const Status saved = CreateShortcut(desktop / L"Velmora", lost);
     if (saved.ok()) {
-        EXPECT_EQ(Load(desktop / L"Velmora.lnk").target, lost.target) << "a saved link must be right";
+        EXPECT_TRUE(SameFile(Load(desktop / L"Velmora.lnk").target, lost.target)) << "a saved link must be right";
         EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u);
-        GTEST_SKIP() << "this shell keeps Hangul in a link's target";
+        GTEST_SKIP() << "this shell keeps Hangul in a link's target, or the folder's short name does";
     }
     EXPECT_EQ(saved.failure().path, desktop / L"Velmora.lnk");
     EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()), before);
     EXPECT_EQ(Load(desktop / L"Velmora.lnk").target, old.target);
+}
+
+// A folder whose name the shell cannot keep in a link (Chinese under a Western code page, Hangul
+// under every one the tests use) gets a link by the 8.3 names, which lead to the same files.
+TEST_F(CreateShortcutTest, TargetWhoseNameCannotBeKeptIsLinkedByItsShortName) {
+    GameFolder desktop;
+    GameFolder hangul(L"", L"게임 Velmora");
+    WriteText(hangul / L"mirelo_chs.exe", "MZ");
+    ShortcutSettings settings;
+    settings.target = hangul / L"mirelo_chs.exe";
+    settings.workingDirectory = hangul.Path() + L"\\";
+    if (Ascii(settings.target)) GTEST_SKIP();
+    const Status saved = CreateShortcut(desktop / L"Velmora", settings);
+    ASSERT_TRUE(saved.ok()) << "error " << saved.failure().code;
+    const LoadedLink loaded = Load(desktop / L"Velmora.lnk");
+    EXPECT_TRUE(SameFile(loaded.target, settings.target)) << Utf8(loaded.target);
+    EXPECT_TRUE(SameFile(loaded.workingDirectory, *settings.workingDirectory)) << Utf8(loaded.workingDirectory);
+    EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u) << "a file beside the link";
 }
 
 TEST_F(CreateShortcutTest, UnsavableLinkNamesItsFile) {

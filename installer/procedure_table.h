@@ -1,0 +1,40 @@
+// A procedure as data: the install's and the uninstall's steps as tables that one loop runs
+// (ProcedureSteps), from which the plan, the progress and the tests read the same steps.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "installer/archive_listing.h"
+#include "installer/preflight.h"
+#include "payload/catalogue.h"
+
+namespace velmora {
+
+struct ProcedureStep {
+    enum class Kind {
+        Delete,  // removes `file` whatever its attributes; a file that is not there counts as done
+        Write,   // writes `payload` as `file`
+        Unpack,  // unpacks the archive copy `file` into g00
+        Pause,   // waits `milliseconds`, the window answering
+        Check,   // reads every file written so far back and compares size and CRC-32
+    };
+    Kind kind;
+    std::wstring file;  // in the game folder: a relative-name constant ("\reg.ini") or a bare name
+    PayloadId payload = PayloadId::PictureArchive;
+    int milliseconds = 0;
+};
+using ProcedureTable = std::vector<ProcedureStep>;
+
+// The status line a step begins with ("正在写入 Scene.pck…"); "" for a pause, which reports
+// nothing and is no step of the bar. `pictures`: the archive's file count.
+std::wstring StepStatus(const ProcedureStep& step, int pictures);
+
+// What the table will change in the folder: the plan the check before changing tests. Each file
+// is written beside its target first, so the largest one needs room twice. A file the table
+// writes before it deletes it (the uninstall's archive copy) is checked as one it replaces.
+// `shortcuts` are saved once the procedure is done.
+ChangePlan PlanOf(const ProcedureTable& table, const std::wstring& runDirectory,
+                  const std::vector<ArchiveMember>& pictures, std::vector<std::wstring> shortcuts = {});
+
+}  // namespace velmora
