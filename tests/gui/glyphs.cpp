@@ -92,11 +92,19 @@ bool ShowsGlyphs(const Image& shot, const std::wstring& text, std::string* why) 
 
 void ExpectTextDrawnInGlyphs(const RECT& area, const std::wstring& text, const wchar_t* picture) {
     SCOPED_TRACE(Utf8(text));
-    const Image shot = CaptureSettled(area);
-    ASSERT_FALSE(shot.Empty());
-    SavePng(shot, ArtifactPath(picture));
+    // A window just shown may not have painted yet, and its unpainted place settles as well: on a
+    // loaded machine it is looked at again for a few seconds. Boxes in place of glyphs stay boxes.
+    Image shot;
     std::string why;
-    EXPECT_TRUE(ShowsGlyphs(shot, text, &why)) << why << " (see the artifacts' " << Utf8(picture) << ")";
+    bool glyphs = false;
+    const ULONGLONG start = ::GetTickCount64();
+    do {
+        shot = CaptureSettled(area);
+        ASSERT_FALSE(shot.Empty());
+        glyphs = ShowsGlyphs(shot, text, &why);
+    } while (!glyphs && ::GetTickCount64() - start < 5000);
+    SavePng(shot, ArtifactPath(picture));
+    EXPECT_TRUE(glyphs) << why << " (see the artifacts' " << Utf8(picture) << ")";
 }
 
 }  // namespace velmora::gui

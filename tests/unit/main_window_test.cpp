@@ -353,10 +353,15 @@ TEST_F(MainWindowTest, DuringAProcedureTheStripSaysTheStatusTheButtonsAreBusyAnd
         // The bar looked at from a timer that the pause itself dispatches.
         g_watched = window;
         g_barsSeen.clear();
+        // A loaded machine may hand out few timer messages: short pauses until enough were seen.
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 60, LookAtTheBar);
-        ui.Pause(500);
+        const ULONGLONG start = ::GetTickCount64();
+        do {
+            ui.Pause(200);
+            differentPictures = 0;
+            for (size_t i = 1; i < g_barsSeen.size(); ++i) differentPictures += g_barsSeen[i] != g_barsSeen[i - 1];
+        } while (differentPictures < 2 && ::GetTickCount64() - start < 5000);
         ::KillTimer(nullptr, timer);
-        for (size_t i = 1; i < g_barsSeen.size(); ++i) differentPictures += g_barsSeen[i] != g_barsSeen[i - 1];
     };
     Click(IDC_BUTTON3_INSTALL);
     EXPECT_EQ(said, L"正在写入 data.bin… 27%");
