@@ -71,7 +71,8 @@ void SkinAndRepaint(HWND button) {
 
 }  // namespace
 
-ControlSkin::ControlSkin(SkinScheme scheme) : colours_(SchemeColours(scheme)), highContrast_(HighContrastIsOn()) {
+ControlSkin::ControlSkin(SkinScheme scheme)
+    : colours_(SchemeColours(scheme)), highContrast_(HighContrastIsOn()) {
     // The skin before lets go of the thread first, as if it had been destroyed.
     if (g_inForce) g_inForce->TakeOff();
     hook_.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));

@@ -12,9 +12,9 @@ class WindowActions;
 class UserInterface;
 
 struct MainButton {
-    int id;                   // the control id (control_ids.h)
+    int id;  // the control id (control_ids.h)
     const wchar_t* caption;
-    int left, top;            // in the client area at 96 DPI; every button is kMainButtonSize
+    int left, top;  // in the client area at 96 DPI; every button is kMainButtonSize
     // What a click does. A procedure keeps the buttons busy (disabled) until it returns.
     void (*click)(WindowActions& actions, UserInterface& ui);
     bool procedure;

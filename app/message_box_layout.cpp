@@ -26,7 +26,8 @@ RECT RectInParent(HWND child) {
 
 RECT WorkAreaOf(HWND window) {
     MONITORINFO monitor = {sizeof monitor};
-    if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return monitor.rcWork;
+    if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return monitor.rcWork;
     RECT work = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     return work;

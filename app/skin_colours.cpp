@@ -84,7 +84,7 @@ bool HighContrastIsOn() {
 
 ProgressStripColours ChooseProgressStripColours(const SkinColours& scheme, bool highContrast) {
     if (!highContrast)
-        return {scheme.faceTop,     scheme.faceBottom, scheme.text,      scheme.outline,
+        return {scheme.faceTop,     scheme.faceBottom, scheme.text,       scheme.outline,
                 RGB(255, 255, 255), scheme.hotBottom,  scheme.pressedTop, scheme.outline};
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE), text = ::GetSysColor(COLOR_BTNTEXT);
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);

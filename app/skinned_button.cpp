@@ -12,7 +12,6 @@ namespace velmora {
 
 namespace {
 
-
 // The skin's subclass of every push button, and a window property that says the mouse is over
 // the button (old-style buttons keep no hot state of their own).
 LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
@@ -43,7 +42,9 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
             if (paint.Get()) PaintSkinnedButton(button, paint.Get(), DrawingOf(*skin));
             return 0;
         }
-        case WM_PRINTCLIENT: PaintSkinnedButton(button, reinterpret_cast<HDC>(wParam), DrawingOf(*skin)); return 0;
+        case WM_PRINTCLIENT:
+            PaintSkinnedButton(button, reinterpret_cast<HDC>(wParam), DrawingOf(*skin));
+            return 0;
         case WM_MOUSEMOVE:
             if (!::GetPropW(button, kHotProperty)) {
                 ::SetPropW(button, kHotProperty, reinterpret_cast<HANDLE>(1));

@@ -58,13 +58,15 @@ TEST_F(PauseTest, TheStripMovesAndSaysTheStatusWhileTheInstallWaits) {
     ASSERT_EQ(WindowText(strip).rfind(L"正在写入 data.bin", 0), 0u) << "the pause ended while it was watched";
     int changes = 0;
     for (int i = 1; i < 3; ++i) changes += !(pictures[i] == pictures[i - 1]);
-    for (int i = 0; i < 3; ++i) SavePng(pictures[i], ArtifactPath(L"pause-bar-" + std::to_wstring(i) + L".png"));
+    for (int i = 0; i < 3; ++i)
+        SavePng(pictures[i], ArtifactPath(L"pause-bar-" + std::to_wstring(i) + L".png"));
     EXPECT_GE(changes, 2) << "the bar stood still during the pause";
 
     HWND done = WaitForBoxCaptioned(*run_, "成功啦", 30000);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     PostButtonClick(::GetDlgItem(done, IDOK));
-    ASSERT_TRUE(run_->WaitUntil([&] { return ::IsWindowEnabled(Button(IDC_BUTTON3_INSTALL)) != FALSE; }, 20000))
+    ASSERT_TRUE(
+        run_->WaitUntil([&] { return ::IsWindowEnabled(Button(IDC_BUTTON3_INSTALL)) != FALSE; }, 20000))
         << "the buttons stayed busy after the install";
 }
 

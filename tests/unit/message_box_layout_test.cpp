@@ -22,13 +22,15 @@ bool Inside(const RECT& inner, const RECT& outer) {
 }
 
 std::string Text(const RECT& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + ")";
 }
 
 TEST(FitBoxToWorkArea, TheTextWrapsWithinTheWorkAreaAndTheBoxStaysOnIt) {
     // A text that needs `area / width` lines of 20 pixels at a width.
-    const auto linesOf = [](int area) { return [area](int width) { return 20 * ((area + width - 1) / width); }; };
+    const auto linesOf = [](int area) {
+        return [area](int width) { return 20 * ((area + width - 1) / width); };
+    };
     struct Case {
         const char* name;
         RECT box;
@@ -41,25 +43,78 @@ TEST(FitBoxToWorkArea, TheTextWrapsWithinTheWorkAreaAndTheBoxStaysOnIt) {
         SIZE expectedText;
     };
     const Case cases[] = {
-        {"a short text that fits is left as the system made it", {400, 300, 624, 440}, {150, 20}, 120, 120, 20,
-         {0, 0, 1024, 768}, {400, 300, 624, 440}, {150, 20}},
+        {"a short text that fits is left as the system made it",
+         {400, 300, 624, 440},
+         {150, 20},
+         120,
+         120,
+         20,
+         {0, 0, 1024, 768},
+         {400, 300, 624, 440},
+         {150, 20}},
         {"the long path refusal in an English prefix: 1413 wide at -194 becomes five eighths of the screen",
-         {-194, 250, 1219, 418}, {1339, 80}, 1339, 4 * 1339, 32, {0, 0, 1024, 768}, {155, 200, 869, 468},
+         {-194, 250, 1219, 418},
+         {1339, 80},
+         1339,
+         4 * 1339,
+         32,
+         {0, 0, 1024, 768},
+         {155, 200, 869, 468},
          {640, 180}},
-        {"a readable font wider than the system's: the box grows about its centre", {400, 300, 600, 420},
-         {120, 40}, 180, 360, 32, {0, 0, 1024, 768}, {370, 300, 630, 420}, {180, 40}},
+        {"a readable font wider than the system's: the box grows about its centre",
+         {400, 300, 600, 420},
+         {120, 40},
+         180,
+         360,
+         32,
+         {0, 0, 1024, 768},
+         {370, 300, 630, 420},
+         {180, 40}},
         {"Wine's own layout left the text far too tall: it shrinks, and the box with it",
-         {300, 100, 700, 700}, {300, 540}, 300, 3 * 300, 32, {0, 0, 1024, 768}, {300, 340, 700, 460},
+         {300, 100, 700, 700},
+         {300, 540},
+         300,
+         3 * 300,
+         32,
+         {0, 0, 1024, 768},
+         {300, 340, 700, 460},
          {300, 60}},
-        {"a one-line text beside the icon keeps the icon's height", {400, 300, 624, 440}, {150, 40}, 120, 120,
-         32, {0, 0, 1024, 768}, {400, 304, 624, 436}, {150, 32}},
-        {"near the right and bottom edges the box is moved back onto the work area", {900, 700, 1100, 800},
-         {120, 40}, 120, 240, 32, {0, 0, 1024, 740}, {824, 640, 1024, 740}, {120, 40}},
+        {"a one-line text beside the icon keeps the icon's height",
+         {400, 300, 624, 440},
+         {150, 40},
+         120,
+         120,
+         32,
+         {0, 0, 1024, 768},
+         {400, 304, 624, 436},
+         {150, 32}},
+        {"near the right and bottom edges the box is moved back onto the work area",
+         {900, 700, 1100, 800},
+         {120, 40},
+         120,
+         240,
+         32,
+         {0, 0, 1024, 740},
+         {824, 640, 1024, 740},
+         {120, 40}},
         {"a work area that is not at the origin (a second monitor, a taskbar on the left)",
-         {1100, 100, 2500, 260}, {1300, 60}, 1300, 3 * 1300, 32, {1064, 0, 2048, 768}, {1333, 60, 2048, 300},
+         {1100, 100, 2500, 260},
+         {1300, 60},
+         1300,
+         3 * 1300,
+         32,
+         {1064, 0, 2048, 768},
+         {1333, 60, 2048, 300},
          {615, 140}},
         {"a narrow screen: what is beside the text limits it before five eighths do",
-         {0, 0, 1700, 200}, {1400, 60}, 1400, 3 * 1400, 32, {0, 0, 600, 2000}, {0, 0, 600, 420}, {300, 280}},
+         {0, 0, 1700, 200},
+         {1400, 60},
+         1400,
+         3 * 1400,
+         32,
+         {0, 0, 600, 2000},
+         {0, 0, 600, 420},
+         {300, 280}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,13 +157,15 @@ BOOL CALLBACK LookAtBox(HWND window, LPARAM) {
     if (text) {
         ::GetWindowRect(text, &g_seen.text);
         std::wstring caption(static_cast<size_t>(::GetWindowTextLengthW(text)) + 1, L'\0');
-        caption.resize(static_cast<size_t>(::GetWindowTextW(text, caption.data(), static_cast<int>(caption.size()))));
+        caption.resize(
+            static_cast<size_t>(::GetWindowTextW(text, caption.data(), static_cast<int>(caption.size()))));
         HFONT font = reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0));
         UniqueWindowDc dc(text);
         ScopedSelectObject select(dc.Get(), font);
         g_seen.missingChinese = MissingChinese(dc.Get(), font, caption);
         RECT need = {0, 0, g_seen.text.right - g_seen.text.left, 0};
-        ::DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &need, kBoxTextFormat | DT_CALCRECT);
+        ::DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &need,
+                    kBoxTextFormat | DT_CALCRECT);
         g_seen.neededHeight = need.bottom;
         LOGFONTW described{};
         ::GetObjectW(font, sizeof described, &described);
@@ -142,11 +199,14 @@ TEST_P(ProgramBoxTest, IsOnTheWorkAreaWithItsTextWrappedAndItsChineseInGlyphs) {
     ASSERT_NE(::SetTimer(nullptr, 0, 20, LookForBox), 0u);
     ::MessageBoxW(nullptr, GetParam().text.c_str(), L"安装失败", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
     ASSERT_TRUE(g_seen.found);
-    EXPECT_TRUE(Inside(g_seen.box, g_seen.work)) << "box " << Text(g_seen.box) << ", work area " << Text(g_seen.work);
-    EXPECT_TRUE(Inside(g_seen.text, g_seen.box)) << "text " << Text(g_seen.text) << ", box " << Text(g_seen.box);
-    EXPECT_LE(g_seen.neededHeight, g_seen.text.bottom - g_seen.text.top) << "the text's last lines are cut off";
-    EXPECT_EQ(g_seen.missingChinese, 0) << "the box's font " << support::Utf8(g_seen.face)
-                                        << " lacks Chinese characters of its text";
+    EXPECT_TRUE(Inside(g_seen.box, g_seen.work))
+        << "box " << Text(g_seen.box) << ", work area " << Text(g_seen.work);
+    EXPECT_TRUE(Inside(g_seen.text, g_seen.box))
+        << "text " << Text(g_seen.text) << ", box " << Text(g_seen.box);
+    EXPECT_LE(g_seen.neededHeight, g_seen.text.bottom - g_seen.text.top)
+        << "the text's last lines are cut off";
+    EXPECT_EQ(g_seen.missingChinese, 0)
+        << "the box's font " << support::Utf8(g_seen.face) << " lacks Chinese characters of its text";
 }
 
 std::wstring LongPathRefusal() {
@@ -157,17 +217,17 @@ std::wstring LongPathRefusal() {
 }
 
 std::wstring EmojiFolderRefusal() {
-    return text::PreflightMessage({Obstacle::ReadOnly, L"C:\\Games\\Velmora 😀\\Scene.pck", ERROR_ACCESS_DENIED});
+    return text::PreflightMessage(
+        {Obstacle::ReadOnly, L"C:\\Games\\Velmora 😀\\Scene.pck", ERROR_ACCESS_DENIED});
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, ProgramBoxTest,
-                         ::testing::Values(BoxCase{"LongPath", LongPathRefusal()},
-                                           BoxCase{"EmojiFolder", EmojiFolderRefusal()},
-                                           BoxCase{"HangulAndARareCharacter",
-                                                   text::PreflightMessage({Obstacle::ReadOnly,
-                                                                           L"D:\\게임\\𠀀Velmora\\Gameexe.dat",
-                                                                           ERROR_ACCESS_DENIED})}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ProgramBoxTest,
+    ::testing::Values(BoxCase{"LongPath", LongPathRefusal()}, BoxCase{"EmojiFolder", EmojiFolderRefusal()},
+                      BoxCase{"HangulAndARareCharacter",
+                              text::PreflightMessage({Obstacle::ReadOnly, L"D:\\게임\\𠀀Velmora\\Gameexe.dat",
+                                                      ERROR_ACCESS_DENIED})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora
