@@ -45,8 +45,8 @@ std::wstring CommandLineUsageText(const CommandLine& line);
 // ignored and "-" stands for "/". A line without any of the four switches is the window's run;
 // one with any of them and anything unknown is bad. /quiet and /desktop need /install or
 // /uninstall; /desktop takes the next argument as its folder, unless it is one of the switches,
-// and the folder must be a full path (from a drive or a server), else the line is bad. /quiet is noted even when the rest is bad, so that a
-// bad line with /quiet shows no box either.
+// and the folder must be a full path (from a drive or a server), else the line is bad. /quiet
+// is noted even when the rest is bad, so that a bad line with /quiet shows no box either.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
 
 // The arguments of this process, without the program name.

@@ -221,8 +221,8 @@ bool MainWindow::CreateButtons() {
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(ButtonFont()), FALSE);
     }
     const RECT strip = ProgressStripRect();
-    strip_ = ::CreateWindowExW(0, L"STATIC", L"", kStripStyle, strip.left, strip.top, strip.right - strip.left,
-                               strip.bottom - strip.top, window_,
+    strip_ = ::CreateWindowExW(0, L"STATIC", L"", kStripStyle, strip.left, strip.top,
+                               strip.right - strip.left, strip.bottom - strip.top, window_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRESS_STRIP)), instance_,
                                nullptr);
     return strip_ != nullptr;
@@ -399,7 +399,8 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
-    const ProgressStripColours colours = ChooseProgressStripColours(SchemeColours(SkinScheme::Blue), SkinHighContrast());
+    const ProgressStripColours colours =
+        ChooseProgressStripColours(SchemeColours(SkinScheme::Blue), SkinHighContrast());
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
@@ -435,9 +436,10 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
         const int span = inside.right - inside.left;
         const int band = std::max(1, span / 6);
         const DWORD phase = (::GetTickCount() - waitStart_) % kWaitSweepMs;
-        const int left = inside.left - band + static_cast<int>((span + band) * static_cast<long long>(phase) / kWaitSweepMs);
-        RECT moving = {std::max<LONG>(left, inside.left), inside.top, std::min<LONG>(left + band, inside.right),
-                       inside.bottom};
+        const int left = inside.left - band +
+                         static_cast<int>((span + band) * static_cast<long long>(phase) / kWaitSweepMs);
+        RECT moving = {std::max<LONG>(left, inside.left), inside.top,
+                       std::min<LONG>(left + band, inside.right), inside.bottom};
         FillSolid(dc, moving, colours.moving);
     }
 

@@ -104,7 +104,7 @@ class MainWindow {
     GuiFont systemFont_;
     ReadableFonts fonts_;
     std::wstring captions_;  // every button's caption, one after the other
-    SIZE intendedSize_{};  // the outer size the program gives the window
+    SIZE intendedSize_{};    // the outer size the program gives the window
     BackgroundPicture picture_;
     // The picture shrunk to its place once; later paints copy from it. (Under Wine a half-tone
     // stretch costs more than the decode, and a partial repaint would be resampled differently

@@ -46,7 +46,8 @@ void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::f
         }
         // Sleep until a message arrives, the next tick is due or the pause is over, instead of spinning.
         DWORD left = wait - static_cast<DWORD>(now - start) + 1;
-        if (ticking) left = std::min(left, tickEvery - std::min(tickEvery, static_cast<DWORD>(now - lastTick)));
+        if (ticking)
+            left = std::min(left, tickEvery - std::min(tickEvery, static_cast<DWORD>(now - lastTick)));
         ::MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     if (quit) ::PostQuitMessage(static_cast<int>(quitCode));

@@ -11,8 +11,9 @@ namespace {
 // Tried first, in this order: Windows' own Chinese interface and text fonts, then what a Linux
 // system or a Steam Deck usually has. Any other family comes after them.
 constexpr const wchar_t* kPreferredFamilies[] = {
-    L"Microsoft YaHei UI", L"Microsoft YaHei",   L"SimSun",          L"WenQuanYi Micro Hei",
-    L"WenQuanYi Zen Hei",  L"Noto Sans CJK SC",  L"Source Han Sans SC", L"Droid Sans Fallback",
+    L"Microsoft YaHei UI",  L"Microsoft YaHei",     L"SimSun",
+    L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei",   L"Noto Sans CJK SC",
+    L"Source Han Sans SC",  L"Droid Sans Fallback",
 };
 
 bool IsChinese(wchar_t c) {
@@ -87,7 +88,8 @@ std::optional<std::wstring> ChooseReadableFamily(const std::vector<std::wstring>
     for (const wchar_t* preferred : kPreferredFamilies)
         if (std::find(listed.begin(), listed.end(), preferred) != listed.end()) order.emplace_back(preferred);
     for (const std::wstring& family : listed)
-        if (!family.empty() && family[0] != L'@' && std::find(order.begin(), order.end(), family) == order.end())
+        if (!family.empty() && family[0] != L'@' &&
+            std::find(order.begin(), order.end(), family) == order.end())
             order.push_back(family);
     std::optional<std::wstring> best;
     int fewest = missingInBase;

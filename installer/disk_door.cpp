@@ -65,7 +65,8 @@ Status SetAttributes(const std::wstring& path, DWORD attributes, const HeldFileW
             // kept at all by a file system without extended attributes).
             const DWORD now = ::GetFileAttributesW(path.c_str());
             if (now == INVALID_FILE_ATTRIBUTES) return Status::LastError(path);
-            if ((now ^ attributes) & FILE_ATTRIBUTE_READONLY) return Status::Failed(path, ERROR_ACCESS_DENIED);
+            if ((now ^ attributes) & FILE_ATTRIBUTE_READONLY)
+                return Status::Failed(path, ERROR_ACCESS_DENIED);
             return Status::Ok();
         },
         wait, false);

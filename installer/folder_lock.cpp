@@ -37,7 +37,8 @@ uint64_t LittleEndian64(const BYTE* bytes) {
 std::wstring FinalPath(HANDLE handle, const std::wstring& given) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
         if (length == 0) return given;
         if (length < path.size()) {
             path.resize(length);
@@ -50,8 +51,7 @@ std::wstring FinalPath(HANDLE handle, const std::wstring& given) {
 // FNV-1a over the path with its letters folded to upper case (a mutex name holds no "\").
 uint64_t PathHash(const std::wstring& path) {
     std::wstring folded = path;
-    if (!folded.empty())
-        ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    if (!folded.empty()) ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
     uint64_t hash = 0xcbf29ce484222325ull;
     for (wchar_t c : folded) {
         hash ^= static_cast<uint16_t>(c);
@@ -81,14 +81,16 @@ FolderIdentityResult IdentifyFolder(const std::wstring& folder) {
                 {}};
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle.Get(), &info)) return {std::nullopt, {folder, ::GetLastError()}};
-    return {FolderIdentity{info.dwVolumeSerialNumber, 0,
-                           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, finalPath},
-            {}};
+    return {
+        FolderIdentity{info.dwVolumeSerialNumber, 0,
+                       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, finalPath},
+        {}};
 }
 
 std::wstring FolderLockName(const FolderIdentity& id) {
     std::wstring name = kNamespace + Hex(id.volumeSerial, 16) + L"-" + Hex(id.idHigh, 16) + Hex(id.idLow, 16);
-    if (id.volumeSerial == 0 || (id.idHigh == 0 && id.idLow == 0)) name += L"-" + Hex(PathHash(id.finalPath), 16);
+    if (id.volumeSerial == 0 || (id.idHigh == 0 && id.idLow == 0))
+        name += L"-" + Hex(PathHash(id.finalPath), 16);
     return name;
 }
 

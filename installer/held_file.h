@@ -22,9 +22,9 @@ inline constexpr int kHeldFileWaitLimit = 5000;
 
 // Whether a failure may be another program holding the file for a moment: a sharing or lock
 // violation; a delete answered while another program has the file open with delete sharing,
-// which leaves its name until that program lets go (ERROR_DELETE_PENDING); or access denied, where the file was found writable before the change (Windows
-// refuses a rename or a delete of a file open without FILE_SHARE_DELETE that way, and a file
-// another program is deleting, as well).
+// which leaves its name until that program lets go (ERROR_DELETE_PENDING); or access denied, where the file
+// was found writable before the change (Windows refuses a rename or a delete of a file open without
+// FILE_SHARE_DELETE that way, and a file another program is deleting, as well).
 bool MayBeHeld(DWORD code, bool deniedMeansHeld);
 
 // The wait before the next try, after `waited` milliseconds of waits for the same file: 25 ms,

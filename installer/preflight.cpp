@@ -131,7 +131,8 @@ PreflightResult CheckShortcutFolders(const ChangePlan& plan) {
         const std::wstring folder = DirectoryOfPath(path);
         const DWORD a = ::GetFileAttributesW(folder.c_str());
         if (!Exists(a)) return {Obstacle::ShortcutFolderMissing, folder, ::GetLastError()};
-        if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return {Obstacle::ShortcutFolderMissing, folder, ERROR_DIRECTORY};
+        if (!(a & FILE_ATTRIBUTE_DIRECTORY))
+            return {Obstacle::ShortcutFolderMissing, folder, ERROR_DIRECTORY};
     }
     return {};
 }

@@ -32,15 +32,15 @@ enum class Obstacle {
     FolderDenied,  // the user may not create files in the folder (a game under Program Files)
     FolderFailed,  // the folder does not accept a new file for another reason
     DiskFull,
-    ReadOnly,             // the file has the read-only attribute
-    AccessDenied,         // the file's permissions refuse writing (it may belong to another user)
-    NotAFile,             // a folder stands where a file must be written
-    NotAFolder,           // a file stands where a folder must be (or be created)
-    InUse,                // another program holds the file open
-    PathTooLong,          // a path the run uses passes kLongestUsablePath characters
-    ShortcutPathTooLong,  // so does the shortcut on the desktop, or its temporary file
+    ReadOnly,               // the file has the read-only attribute
+    AccessDenied,           // the file's permissions refuse writing (it may belong to another user)
+    NotAFile,               // a folder stands where a file must be written
+    NotAFolder,             // a file stands where a folder must be (or be created)
+    InUse,                  // another program holds the file open
+    PathTooLong,            // a path the run uses passes kLongestUsablePath characters
+    ShortcutPathTooLong,    // so does the shortcut on the desktop, or its temporary file
     ShortcutFolderMissing,  // the folder the shortcut is to be saved in is not there
-    LockFailed,           // the folder could not be taken from other copies of the program (not: one holds it)
+    LockFailed,  // the folder could not be taken from other copies of the program (not: one holds it)
 };
 
 struct PreflightResult {

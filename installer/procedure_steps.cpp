@@ -47,8 +47,8 @@ ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure proce
     : runDirectory_(runDirectory),
       procedure_(procedure),
       table_(std::move(table)),
-      pictures_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)
-                    .value_or(std::vector<ArchiveMember>())),
+      listing_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)),
+      pictures_(listing_.value_or(std::vector<ArchiveMember>())),
       plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {
     for (const ProcedureStep& step : table_)
         if (step.kind != ProcedureStep::Kind::Pause) ++stepCount_;
@@ -70,12 +70,11 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
     ui_ = &ui;
     // Checked before anything changes: an entry the unpack cannot put into g00 exactly would
     // otherwise stop the run after the game's files were replaced.
-    const auto listed = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
-    std::optional<WinFailure> unpackable =
-        listed ? FirstUnpackableMember(*listed) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
+    const std::optional<WinFailure> unpackable =
+        listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
     if (unpackable) {
-        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code), FailedCaption(procedure_),
-                         MB_ICONERROR);
+        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
+                         FailedCaption(procedure_), MB_ICONERROR);
         return Outcome::Damaged;
     }
     if (!CheckBeforeChanging(desktop)) {
@@ -83,7 +82,8 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
         return Outcome::Refused;
     }
     for (const ProcedureStep& step : table_) {
-        if (step.kind != ProcedureStep::Kind::Pause) BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
+        if (step.kind != ProcedureStep::Kind::Pause)
+            BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
         switch (step.kind) {
             case ProcedureStep::Kind::Delete: Delete(step.file); break;
             case ProcedureStep::Kind::Write: Write(step.payload, step.file); break;
@@ -249,10 +249,13 @@ void ProcedureSteps::ReportFailure() {
     const Status removed = RemoveFile(archive, Waiting(), &existed);
     EndWait();
     const std::wstring bare(BareName(archive));
-    if (!removed) journal_.LeftBehind(bare);
-    else if (existed) journal_.Deleted(bare);
+    if (!removed)
+        journal_.LeftBehind(bare);
+    else if (existed)
+        journal_.Deleted(bare);
     ui_->HideProgress();
-    text::StopReport stop{procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
+    text::StopReport stop{
+        procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
     EndChanges();
     ui_->ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,13 +101,14 @@ class ProcedureSteps {
     UserInterface* ui_ = nullptr;  // the one Run was given
     Procedure procedure_;
     ProcedureTable table_;
-    std::vector<ArchiveMember> pictures_;  // the embedded archive's members, listed once
+    std::optional<std::vector<ArchiveMember>> listing_;  // the embedded archive's members, listed once
+    std::vector<ArchiveMember> pictures_;                // the same, none when it cannot be listed
     ChangePlan plan_;
     int stepCount_ = 1;  // the check before changing, and the table's steps that report
     int stepsDone_ = 0;
-    std::wstring status_;       // the last status line shown
-    int percent_ = 0;           // and the share done shown with it
-    std::wstring waitingFor_;   // the held file the status line names instead of status_, or ""
+    std::wstring status_;      // the last status line shown
+    int percent_ = 0;          // and the share done shown with it
+    std::wstring waitingFor_;  // the held file the status line names instead of status_, or ""
     WinFailure failure_;
     // What the steps have changed so far, and the step at work, for the message of a stop.
     text::StopReport::Step step_ = text::StopReport::Step::Write;

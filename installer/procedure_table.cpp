@@ -40,7 +40,9 @@ ChangePlan PlanOf(const ProcedureTable& table, const std::wstring& runDirectory,
                 if (std::find(plan.replaced.begin(), plan.replaced.end(), path) == plan.replaced.end())
                     plan.deleted.push_back(path);
                 break;
-            case ProcedureStep::Kind::Write: write(path, PayloadCatalogue::Get(step.payload).bytes.size()); break;
+            case ProcedureStep::Kind::Write:
+                write(path, PayloadCatalogue::Get(step.payload).bytes.size());
+                break;
             case ProcedureStep::Kind::Unpack: {
                 const std::wstring folder = JoinPath(runDirectory, relative_name::kPictures);
                 plan.folders.push_back(folder);

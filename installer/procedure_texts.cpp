@@ -46,7 +46,8 @@ constexpr RefusalText kRefusals[] = {
     {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。", nullptr},
     {Obstacle::ShortcutFolderMissing, L"找不到放置快捷方式的文件夹：",
      L"请用 /desktop 指定一个已有的文件夹（完整路径，例如 C:\\Users\\你的用户名\\Desktop）后再试。", nullptr},
-    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。", nullptr},
+    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。",
+     nullptr},
 };
 
 // The names joined by "、".
@@ -86,8 +87,8 @@ std::wstring ChangesLine(const ChangeJournal& changes) {
         text += L"。";
     }
     if (!changes.leftBehind().empty())
-        text += (text.empty() ? L"" : L"\r\n") + (L"未能删除本程序写入的临时文件：" + NameList(changes.leftBehind())) +
-                L"。";
+        text += (text.empty() ? L"" : L"\r\n") +
+                (L"未能删除本程序写入的临时文件：" + NameList(changes.leftBehind())) + L"。";
     return text;
 }
 
@@ -104,7 +105,8 @@ std::wstring FaultLines(const StopReport& stop) {
             // A delete the system answered while the name stayed.
             if (f.code == ERROR_DELETE_PENDING)
                 return doing + named +
-                       L"\r\nWindows 报告已删除，但该文件仍在（它可能仍被其他程序使用，或该文件夹不允许删除文件）。";
+                       L"\r\nWindows "
+                       L"报告已删除，但该文件仍在（它可能仍被其他程序使用，或该文件夹不允许删除文件）。";
             const bool held = f.heldMs > 0 || !stop.holder.empty();
             return doing + named + (held ? HeldTooLongNote(stop.holder, f.heldMs) : std::wstring());
         }
@@ -113,14 +115,15 @@ std::wstring FaultLines(const StopReport& stop) {
                    L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。";
         case Fault::Vanished:
         case Fault::Changed:
-            return std::wstring(L"写入完成后检查时发现文件") + (stop.fault == Fault::Vanished ? L"已不见了" : L"已被改动") +
-                   L"：" + named +
+            return std::wstring(L"写入完成后检查时发现文件") +
+                   (stop.fault == Fault::Vanished ? L"已不见了" : L"已被改动") + L"：" + named +
                    L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
                    L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
         case Fault::Held:
             return L"写入完成后检查时无法读取文件：" + named + HeldTooLongNote(stop.holder, f.heldMs);
         case Fault::Unreadable:
-            return L"写入完成后检查时无法读取文件：" + named + L"\r\n请检查该文件的权限（或安全软件的设置）。";
+            return L"写入完成后检查时无法读取文件：" + named +
+                   L"\r\n请检查该文件的权限（或安全软件的设置）。";
     }
     return named;
 }

@@ -25,18 +25,18 @@ struct ShortcutSettings {
 
 // Saves a shell link (IShellLinkW + IPersistFile) under ShortcutFileName(linkPath) with show
 // command SW_SHOW; description, arguments and working directory are set only when given. COM
-// must be initialised on the thread. Every saved link is loaded back before it counts: where no
-// link is there yet it is saved straight under its name (so Wine's menu builder sees the real
-// file and makes its launcher) and removed again when it is not right; a link already there is
-// replaced by one saved under a temporary name (NewTemporaryName) beside it and moved over it
-// only once it is right, so it stays as it was otherwise. Where the target's characters do not
-// survive in a link (the shell keeps the ANSI code page), the link is saved once more with the
-// 8.3 forms of the target and the working directory, when the file system has them in ASCII.
-// The failure is ERROR_NO_UNICODE_TRANSLATION (characters lost) or ERROR_BAD_PATHNAME (no target)
-// for a link that cannot be right, and names the link's file, with the Win32 code inside the
-// HRESULT (or the HRESULT itself when it is not a Win32 one). The move into place and the removal
-// wait for a link that another program holds for a moment (a desktop synced to the cloud holds a
-// changed link just so), through `wait`.
+// must be initialised on the thread. Every link is checked by loading it back before it counts.
+// Where no link is there yet it is saved straight under its name (so Wine's menu builder sees the
+// real file and makes its launcher) and removed again when it is not right. A link already there
+// is replaced by one the shell wrote into memory, checked there and written beside the old one
+// and moved over it (WriteFileBytes), so it stays as it was unless the new one is right. Where
+// the target's characters do not survive in a link (the shell keeps the ANSI code page), the link
+// is saved once more with the 8.3 forms of the target and the working directory, when the file
+// system has them in ASCII. The failure is ERROR_NO_UNICODE_TRANSLATION (characters lost) or
+// ERROR_BAD_PATHNAME (no target) for a link that cannot be right, and names the link's file,
+// with the Win32 code inside the HRESULT (or the HRESULT itself when it is not a Win32 one). The
+// writes and removals wait for a link that another program holds for a moment (a desktop synced
+// to the cloud holds a changed link just so), through `wait`.
 Status CreateShortcut(const std::wstring& linkPath, const ShortcutSettings& settings,
                       const HeldFileWait& wait = {});
 

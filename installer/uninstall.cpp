@@ -53,7 +53,8 @@ ProcedureTable UninstallTable(const std::wstring& launcher, const std::wstring& 
 }
 
 ChangePlan UninstallPlan(const std::wstring& runDirectory) {
-    return ProcedureSteps(runDirectory, Procedure::Uninstall, TableFor(FindInstalledNames(runDirectory))).plan();
+    return ProcedureSteps(runDirectory, Procedure::Uninstall, TableFor(FindInstalledNames(runDirectory)))
+        .plan();
 }
 
 Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui) {

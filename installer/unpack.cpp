@@ -135,7 +135,8 @@ class EntryJob final : public FlushJob {
             old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
             (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
         if (protectedFile)
-            if (Status cleared = SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait); !cleared) return cleared;
+            if (Status cleared = SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait); !cleared)
+                return cleared;
         if (Status moved = temp_.CommitFlushed(wait); !moved) {
             if (protectedFile) (void)SetAttributes(target_, old);
             return moved;

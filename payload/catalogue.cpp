@@ -36,7 +36,8 @@ uint32_t PayloadCatalogue::ExpectedCrc32(PayloadId id) { return kPayloadCrc32[st
 const wchar_t* PayloadCatalogue::InputName(PayloadId id) {
     switch (id) {
 #define VELMORA_PAYLOAD_INPUT(id, resource, name) \
-    case PayloadId::id: return name;
+    case PayloadId::id:                           \
+        return name;
 #include "payload/inputs.inc"
 #undef VELMORA_PAYLOAD_INPUT
     }

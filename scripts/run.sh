@@ -36,6 +36,6 @@ if [ -n "${VELMORA_OWN_DISPLAY:-}" ]; then
 else
   echo "No reachable display${asked:+ at $asked}: starting $game/VelmoraPatch.exe on the private Xvfb display $DISPLAY."
   # Not xwd -root: where a box lies over the window it reads the window beneath, black there.
-  echo "To see it, take a screenshot from another shell:  import -silent -display $DISPLAY -window root screen.png"
+  echo "To see it, take a screenshot from another shell:  import -display $DISPLAY -silent -window root screen.png"
 fi
 velmora_wine wine "$game/VelmoraPatch.exe"

@@ -3,19 +3,38 @@
 # architecture for 32-bit Wine, Debian's sources of zlib and libjpeg-turbo, and static
 # cross-builds of both into build/deps. Every step is skipped when its result is there,
 # so a second run takes a second or two.
+#
+#   scripts/setup.sh             what the build, the tests and the run command need
+#   scripts/setup.sh --release   what the release command needs: the build and the signing tools,
+#                                no Wine, Xvfb, i386 architecture, locales or test user
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/build/deps"
 prefix="$deps/i686"
 log() { printf '[setup] %s\n' "$*" >&2; }
+for_tests=yes
+case ${1:-} in
+  --release) for_tests=no ;;
+  "") ;;
+  *) echo "usage: scripts/setup.sh [--release]" >&2; exit 2 ;;
+esac
 
-# debootstrap makes the Debian 13 root that holds the tests' second Wine (scripts/wine10-env.sh).
+# The build (the release's too): the cross toolchain, CMake, GoogleTest's sources (the build
+# configures the test programs as well), Python for the payload tools, and the signing tools.
 packages=(mingw-w64 gcc-mingw-w64-i686 g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake ninja-build
-          nasm dpkg-dev googletest wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps
-          fonts-wqy-microhei locales python3 libjpeg-turbo-progs util-linux openssl osslsigncode imagemagick
-          debootstrap)
-locales=(zh_CN ja_JP en_US)
+          nasm dpkg-dev googletest python3 openssl osslsigncode)
+locales=()
+if [ $for_tests = yes ]; then
+  # The tests and the run command: Wine and its display, fonts and locales, the X and picture
+  # tools, setpriv and script (util-linux), debootstrap for the Debian 13 root that holds the
+  # tests' second Wine (scripts/wine10-env.sh), and the archivers whose picture archives the
+  # release is tried with (tests/build/release_archives.py); clang-format (Debian 12's, 14) is the
+  # one the sources' format check and scripts/format.sh use.
+  packages+=(wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps fonts-wqy-microhei locales
+             libjpeg-turbo-progs util-linux imagemagick debootstrap zip 7zip libarchive-tools clang-format)
+  locales=(zh_CN ja_JP en_US)
+fi
 
 # --- What is missing is found out first; only then, and only for that, are root's rights used:
 # directly as root, through sudo otherwise. Without sudo the setup stops with the list.
@@ -27,9 +46,9 @@ missing_packages() {
 }
 missing_locales() {
   local l
-  for l in "${locales[@]}"; do locale -a 2>/dev/null | grep -qix "$l.utf8" || echo "$l"; done
+  for l in ${locales[@]+"${locales[@]}"}; do locale -a 2>/dev/null | grep -qix "$l.utf8" || echo "$l"; done
 }
-need_i386() { ! dpkg --print-foreign-architectures | grep -qx i386; }
+need_i386() { [ $for_tests = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; }
 # Sources are needed only while the dependencies are not built; apt-cache knows them once a
 # deb-src entry is configured and its lists are fetched.
 deps_built() { [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libminizip.a" ] && [ -f "$prefix/lib/libjpeg.a" ]; }
@@ -53,7 +72,8 @@ deb_src_command() {
 }
 has_deb_src() { grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; }
 
-# What is missing as one line for root to run, with only the steps that are needed:
+# What is missing as one line for root to run, with only the steps that are needed, as one
+# sh -c '...' so that sudo in front of it covers every step:
 #   root_line I386 SOURCES PACKAGE... (I386 and SOURCES are yes or no; the locales are in langs)
 root_line() {
   local i386=$1 sources=$2 steps=() l
@@ -62,10 +82,10 @@ root_line() {
   [ "$sources" = yes ] && ! has_deb_src && steps+=("$(deb_src_command)")
   if [ "$i386" = yes ] || [ "$sources" = yes ] || [ $# -gt 0 ]; then steps+=("apt-get update"); fi
   [ $# -gt 0 ] && steps+=("apt-get install -y --no-install-recommends $*")
-  for l in "${langs[@]}"; do steps+=("localedef -i $l -f UTF-8 $l.UTF-8"); done
-  printf '%s' "${steps[0]}"
-  for l in "${steps[@]:1}"; do printf ' && %s' "$l"; done
-  printf '\n'
+  for l in ${langs[@]+"${langs[@]}"}; do steps+=("localedef -i $l -f UTF-8 $l.UTF-8"); done
+  local chain="${steps[0]}"
+  for l in "${steps[@]:1}"; do chain+=" && $l"; done
+  printf "sh -c '%s'\n" "${chain//\'/\'\\\'\'}"
 }
 
 install_packages() {
@@ -111,7 +131,7 @@ install_packages() {
   [ ${#missing[@]} -gt 0 ] &&
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   local l
-  for l in "${langs[@]}"; do as_root localedef -i "$l" -f UTF-8 "$l.UTF-8" || true; done
+  for l in ${langs[@]+"${langs[@]}"}; do as_root localedef -i "$l" -f UTF-8 "$l.UTF-8" || true; done
 }
 
 # --- Debian source packages, unpacked with Debian's patches applied.
@@ -194,7 +214,7 @@ build_jpeg() {
 # --- the unprivileged user that runs Wine in the tests (root ignores read-only files under Wine).
 # A normal user's Wine already runs unprivileged: the user is made only for root.
 add_test_user() {
-  [ "$(id -u)" = 0 ] || return 0
+  [ "$(id -u)" = 0 ] && [ $for_tests = yes ] || return 0
   id velmora-test >/dev/null 2>&1 || useradd --create-home --shell /usr/sbin/nologin velmora-test
 }
 

@@ -9,6 +9,9 @@
 #   velmora_wine_reachable FOLDER...     stops with the folder and the fix when the Wine user
 #                                        cannot reach one of them
 #   velmora_wine_desktop_gone            waits until the prefix's desktop process has ended
+#   velmora_desktops_start BUILD_DIR N   after velmora_wine_start: N desktops for the GUI tests,
+#                                        each a copy of the prefix with its own display
+#   velmora_desktops_stop BUILD_DIR N    ends them
 # NAME (default wine) is the folder under BUILD_DIR that holds the prefix: each name has its own
 # prefix, wineserver and display. With VELMORA_OWN_DISPLAY set to a display, the programs show
 # there as ordinary windows (no Xvfb, no virtual desktop).
@@ -20,11 +23,16 @@
 velmora_wine_user() { if [ "$(id -u)" = 0 ]; then echo velmora-test; else id -un; fi; }
 
 velmora_wine() {
+  # Wine's menu builder makes Linux launchers of the shortcuts a program saves: off, but for the
+  # check that a player's Wine gets one (VELMORA_WINE_MENU_BUILDER=1).
+  local overrides="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+  [ "${VELMORA_WINE_MENU_BUILDER:-}" = 1 ] && overrides="mscoree,mshtml=;winedbg.exe=d"
   local env=(env HOME="$VELMORA_WINE_HOME" WINEPREFIX="$WINEPREFIX" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}"
-             WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
+             WINEDLLOVERRIDES="$overrides" DISPLAY="$DISPLAY" TZ="${TZ:-Asia/Shanghai}"
              LANG="${LANG:-C.UTF-8}" USER="$(velmora_wine_user)" PATH=/usr/bin:/bin:/usr/lib/wine)
   [ -n "${VELMORA_XAUTHORITY:-}" ] && env+=(XAUTHORITY="$VELMORA_XAUTHORITY")
   [ -n "${VELMORA_SCREEN_FILE:-}" ] && env+=(VELMORA_SCREEN_FILE="$VELMORA_SCREEN_FILE")
+  [ -n "${VELMORA_ARTIFACTS_DIR:-}" ] && env+=(VELMORA_ARTIFACTS_DIR="$VELMORA_ARTIFACTS_DIR")
   # A test's expectations about its environment travel with it.
   [ -n "${VELMORA_EXPECTED_ACP:-}" ] && env+=(VELMORA_EXPECTED_ACP="$VELMORA_EXPECTED_ACP")
   # With VELMORA_WINE=10 the command is the Wine 10 root's, run from the same folder
@@ -49,8 +57,15 @@ velmora_wine_vars() {
   export VELMORA_WINE_ROOT="$build/${2:-wine}$wine10"
   export WINEPREFIX="$VELMORA_WINE_ROOT/prefix"
   export VELMORA_WINE_HOME="$VELMORA_WINE_ROOT/home"
+  # The GUI tests' pictures: build/artifacts, under Wine 10 build/artifacts10.
+  export VELMORA_ARTIFACTS_DIR="$build/artifacts$wine10"
   export VELMORA_DISPLAY_NUMBER=$(( 100 + $(printf '%s' "$VELMORA_WINE_ROOT" | cksum | cut -d' ' -f1) % 800 ))
   export DISPLAY="${VELMORA_OWN_DISPLAY:-:$VELMORA_DISPLAY_NUMBER}"
+  # A desktop of the GUI tests took a free display when it started and wrote it down.
+  if [ -z "${VELMORA_OWN_DISPLAY:-}" ] && [ -f "$VELMORA_WINE_ROOT/display" ]; then
+    VELMORA_DISPLAY_NUMBER=$(cat "$VELMORA_WINE_ROOT/display")
+    DISPLAY=:$VELMORA_DISPLAY_NUMBER
+  fi
 }
 
 # As root, Wine runs as velmora-test, which must be able to enter every folder above the build
@@ -179,8 +194,10 @@ velmora_keep_desktop() {
   echo "[wine] the desktop did not start for $WINEPREFIX" >&2
 }
 
-# The private display: an Xvfb of the prefix's own number.
+# The private display: an Xvfb of the prefix's own number, or with VELMORA_FREE_DISPLAY=1 one
+# that Xvfb finds free itself (-displayfd), written to the prefix folder's file "display".
 velmora_start_xvfb() {
+  [ "${VELMORA_FREE_DISPLAY:-}" = 1 ] && { velmora_start_free_xvfb; return; }
   # A display left by an Xvfb that was killed outright has a socket but no server: clear it.
   local n=$VELMORA_DISPLAY_NUMBER xpid
   xpid=$({ tr -dc '0-9' <"/tmp/.X$n-lock"; } 2>/dev/null || true)
@@ -199,6 +216,29 @@ velmora_start_xvfb() {
   fi
 }
 
+# The desktops of the GUI tests number many more displays than a display number from the
+# folder's name could keep apart, on a machine with several clones: Xvfb takes the first free
+# number below those (it counts up from 0) and says which once it accepts connections.
+velmora_start_free_xvfb() {
+  local root=$VELMORA_WINE_ROOT number=""
+  rm -f "$root/display" "$root/display.new"
+  mkdir -p "$root/screen"
+  export VELMORA_SCREEN_FILE="$root/screen/Xvfb_screen0"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac -fbdir "$root/screen" 3>"$root/display.new" \
+    </dev/null >/dev/null 2>&1 &
+  export VELMORA_XVFB_PID=$!
+  for _ in $(seq 100); do
+    number=$(tr -dc '0-9' <"$root/display.new")
+    [ -n "$number" ] && break
+    kill -0 "$VELMORA_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$number" ] || { echo "[wine] Xvfb found no free display for $root" >&2; return 1; }
+  echo "$number" >"$root/display"
+  rm -f "$root/display.new"
+  export VELMORA_DISPLAY_NUMBER=$number DISPLAY=:$number
+}
+
 # The person's own display: as root, Wine's user gets a copy of the display's cookie.
 velmora_share_display() {
   [ "$(id -u)" = 0 ] || return 0
@@ -215,9 +255,9 @@ velmora_wine_start() {
   local build=$VELMORA_BUILD_DIR
   local user; user=$(velmora_wine_user)
   velmora_wine_reachable "$build" || return 1
-  mkdir -p "$VELMORA_WINE_ROOT/home/Desktop" "$build/artifacts"
+  mkdir -p "$VELMORA_WINE_ROOT/home/Desktop" "$VELMORA_ARTIFACTS_DIR"
   [ "$(id -u)" = 0 ] && chown "$user:" "$VELMORA_WINE_ROOT" "$VELMORA_WINE_ROOT/home" "$VELMORA_WINE_ROOT/home/Desktop" \
-    "$build/artifacts"
+    "$VELMORA_ARTIFACTS_DIR"
 
   if [ -n "${VELMORA_OWN_DISPLAY:-}" ]; then
     velmora_share_display "$user"
@@ -282,6 +322,66 @@ velmora_wine_stop() {
     [ -n "${VELMORA_WINE_ROOT:-}" ] && mountpoint -q "$VELMORA_WINE_ROOT/drive-$d" && umount "$VELMORA_WINE_ROOT/drive-$d"
   done
   [ -n "${VELMORA_XVFB_PID:-}" ] && kill "$VELMORA_XVFB_PID" 2>/dev/null
+  return 0
+}
+
+# The desktops of the GUI tests: while a GUI test runs it has a desktop to itself, a copy of the
+# pass's prefix with its own display, wineserver, drives and (under Wine 10) desktop keeper, so
+# the GUI tests run side by side and nothing one does (focus, mouse, the screen's pixels, the DPI
+# and the session it restarts) reaches another. CTest hands them out as resources
+# (--resource-spec-file, scripts/test-pass.sh); tests/wine-run.sh runs a test in the one it got.
+velmora_desktop_name() { echo "wine-desktop-$1"; }
+
+# A desktop's prefix is copied from the pass's own, made once, at every pass: each pass starts
+# from the same prefix. Wine's DLLs in system32 and winsxs (over 550 MB under Wine 8) are never
+# written, so the copy links them; the rest (registry, profile, about 25 MB) is copied. The
+# prefix's "wineserver" file names the server's folder under /tmp: the copy makes its own.
+velmora_copy_prefix() { # FROM TO
+  local from=$1 to=$2 linked=(drive_c/windows/system32 drive_c/windows/winsxs) l
+  rm -rf "$to"
+  mkdir -p "$to"
+  tar -C "$from" "${linked[@]/#/--exclude=./}" --exclude=./wineserver -cf - . | tar -C "$to" -xpf - || return 1
+  for l in "${linked[@]}"; do
+    [ ! -d "$from/$l" ] || cp -al "$from/$l" "$to/$l" || return 1
+  done
+}
+
+velmora_desktop_start() { # BUILD_DIR ID: in a subshell of its own, which keeps the variables
+  local build=$1 id=$2 source=$VELMORA_WINE_ROOT
+  velmora_wine_vars "$build" "$(velmora_desktop_name "$id")"
+  local root=$VELMORA_WINE_ROOT
+  rm -f "$root/display" "$root/xvfb.pid"
+  mkdir -p "$root"
+  velmora_copy_prefix "$source/prefix" "$root/prefix" || { echo "[wine] could not copy the prefix to $root" >&2; return 1; }
+  cp -p "$source/settings.reg" "$root/settings.reg"
+  VELMORA_FREE_DISPLAY=1 velmora_wine_start "$build" "$(velmora_desktop_name "$id")" || return 1
+  echo "$VELMORA_XVFB_PID" >"$root/xvfb.pid"
+  velmora_keep_desktop
+}
+
+velmora_desktops_start() { # BUILD_DIR COUNT
+  local id pids=() failed=0 pid
+  for id in $(seq "$2"); do
+    ( velmora_desktop_start "$1" "$id" ) &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  return $failed
+}
+
+velmora_desktops_stop() { # BUILD_DIR COUNT
+  local id pids=() pid
+  for id in $(seq "$2"); do
+    (
+      velmora_wine_vars "$1" "$(velmora_desktop_name "$id")"
+      VELMORA_XVFB_PID=$(cat "$VELMORA_WINE_ROOT/xvfb.pid" 2>/dev/null)
+      velmora_wine_stop
+      rm -f "$VELMORA_WINE_ROOT/display" "$VELMORA_WINE_ROOT/xvfb.pid"
+    ) &
+    pids+=($!)
+  done
+  # Only these: the pass's own Xvfb and desktop keeper are background jobs of the same shell.
+  for pid in "${pids[@]}"; do wait "$pid"; done
   return 0
 }
 

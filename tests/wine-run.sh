@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # CTest's emulator: wine-run.sh BUILD_DIR PROGRAM [ARGS...] runs a Windows program in the build
-# folder's Wine prefix and display (started by scripts/test.sh).
+# folder's Wine prefix and display (started by scripts/test.sh). A GUI test runs on the desktop
+# CTest gave it (RESOURCE_GROUPS desktops:1, scripts/test-pass.sh): a copy of that prefix with a
+# display of its own.
 #
 # The program writes into a file, which is printed when it has ended: a process Wine starts on
 # the way (its desktop, services) inherits the program's output, and with CTest's pipe it would
@@ -11,7 +13,17 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../scripts/wine-env.sh"
-velmora_wine_vars "$1"
+# CTest names the desktop it gave as "id:N,slots:1".
+desktop=${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}
+if [ -n "$desktop" ]; then
+  desktop=${desktop#id:}
+  velmora_wine_vars "$1" "$(velmora_desktop_name "${desktop%%,*}")"
+  export VELMORA_SCREEN_FILE="$VELMORA_WINE_ROOT/screen/Xvfb_screen0"
+  [ -f "$VELMORA_WINE_ROOT/display" ] ||
+    { echo "wine-run: the desktop $VELMORA_WINE_ROOT is not started (scripts/test.sh starts it)"; exit 1; }
+else
+  velmora_wine_vars "$1"
+fi
 shift
 
 output=$(mktemp "${TMPDIR:-/tmp}/velmora-run.XXXXXX")
@@ -38,8 +50,8 @@ fresh_desktop() { [ -z "${VELMORA_FRESH_DESKTOP:-}" ] || velmora_wine_desktop_go
 
 # A test that names a DPI (VELMORA_SESSION_DPI) runs in a Wine session started at that DPI, and
 # the prefix's own DPI comes back in a new session after it: Wine 10 reads the DPI only when its
-# session starts (Wine 8 at every process start). Such tests run alone (RUN_SERIAL), so ending
-# the session ends nothing else.
+# session starts (Wine 8 at every process start). Such tests run on a desktop of their own, so
+# ending the session ends nothing else.
 desktop_key='HKCU\Control Panel\Desktop'
 session_dpi() { # the DPI, or "" for the value the prefix had
   if [ -n "$1" ]; then

@@ -13,8 +13,9 @@ set; a wrong one prints the problems to standard error and exits with status 1."
 import os
 import struct
 import sys
-import zipfile
 import zlib
+
+from picture_archive import archive_problems, describe_pictures, is_safe_entry_name  # noqa: F401
 
 RELEASE = {  # name: release size, release CRC-32
     "translated/g00.zip": (2621248, 0x64A324CE),
@@ -28,49 +29,6 @@ RELEASE = {  # name: release size, release CRC-32
 }
 # The translated file and the game's own file it replaces: the two must differ.
 PAIRS = [("TranslatedScene", "StockScene"), ("TranslatedConfig", "StockConfig")]
-PICTURE_EXTENSION = ".g00"
-
-
-# --- The installer's rules for a ZIP entry name (installer/zip_entry.cpp), on the name after
-# every "/" became "\". tests/build/entry_name_rules.py holds both to one table of names.
-DEVICES = {"CON", "PRN", "AUX", "NUL"}
-REFUSED_CHARACTERS = set(':<>"|?*')
-
-
-def is_device_name(part):
-    stem = part.split(".", 1)[0].rstrip(" ").upper()
-    if stem in DEVICES:
-        return True
-    return len(stem) == 4 and stem[:3] in ("COM", "LPT") and "1" <= stem[3] <= "9"
-
-
-def is_safe_part(part):
-    # A trailing dot or space also covers "." and "..": Windows strips both from a name.
-    return part != "" and part[-1] not in ". " and not is_device_name(part)
-
-
-def is_safe_entry_name(name):
-    """A name that stays inside the target folder; one trailing "\\" marks a folder entry."""
-    if name.endswith("\\"):
-        name = name[:-1]
-    if name == "" or name.startswith("\\"):
-        return False
-    if any(ord(c) < 0x20 or c in REFUSED_CHARACTERS for c in name):
-        return False
-    return all(is_safe_part(part) for part in name.split("\\"))
-
-
-def is_folder_entry(name, external_attributes):
-    """The DOS directory attribute, the Unix S_IFDIR bit in the upper 16 bits, or a trailing "\\"."""
-    return bool(external_attributes & (0x10 | 0x40000000)) or name.endswith("\\")
-
-
-def decode_entry_name(stored, utf8_flag):
-    """UTF-8 when flag bit 11 is set, code page 437 otherwise; "" when not valid UTF-8."""
-    try:
-        return stored.decode("utf-8" if utf8_flag else "cp437")
-    except UnicodeDecodeError:
-        return ""
 
 
 # --- The checks. Each returns a list of problems, each naming the file it is about.
@@ -90,12 +48,13 @@ def where_each_goes(folder, entries, missing):
         others = found.get(os.path.basename(name).lower(), [])
         seen = f"found {' and '.join(others)}" if others else "not found anywhere in the folder"
         lines.append(f"    {folder}/{name}  ({seen})")
-    count = "is" if len(missing) == 1 else "are"
+    # "1 of the 8 inputs is not where it belongs", "2 of the 8 inputs are not where they belong"
+    count = "is not where it belongs" if len(missing) == 1 else "are not where they belong"
     stock = sorted({os.path.dirname(entries[s]) for _, s in PAIRS if s in entries})
     translated = sorted({os.path.dirname(n) for n in entries.values()} - set(stock))
     hint = (f"    ({' and '.join(f'{t}/' for t in translated)} holds the translation's files, "
             f"{' and '.join(f'{s}/' for s in stock)} the game's own copies of the files it replaces)")
-    return [f"{len(missing)} of the {len(entries)} inputs {count} not where they belong; each goes here:\n" +
+    return [f"{len(missing)} of the {len(entries)} inputs {count}; {'it goes' if len(missing) == 1 else 'each goes'} here:\n" +
             "\n".join(lines + [hint])]
 
 
@@ -120,36 +79,6 @@ def check_pairs(folder, entries, data):
             problems.append(f"{folder}/{entries[stock]} is the same file as {folder}/{entries[translated]}: "
                             f"{os.path.dirname(entries[stock])}/ holds the game's own copy, "
                             f"{os.path.dirname(entries[translated])}/ the translated one")
-    return problems
-
-
-def archive_problems(archive):
-    """What is wrong with the picture archive, as texts without its name."""
-    try:
-        with zipfile.ZipFile(archive) as z:
-            members = z.infolist()
-            bad = z.testzip()
-            if bad is not None:
-                return [f"entry {bad} is damaged (its CRC-32 does not match)"]
-    except (zipfile.BadZipFile, zlib.error, OSError, EOFError, UnicodeDecodeError, NotImplementedError) as e:
-        return [f"is not a readable ZIP archive ({e})"]
-    problems, pictures = [], 0
-    for member in members:
-        stored = member.orig_filename.encode("utf-8" if member.flag_bits & 0x800 else "cp437")
-        name = decode_entry_name(stored, bool(member.flag_bits & 0x800)).replace("/", "\\")
-        shown = name.replace("\\", "/") or repr(stored)
-        if not is_safe_entry_name(name):
-            problems.append(f"entry \"{shown}\" is not a safe name inside g00 (the installer refuses it)")
-        elif is_folder_entry(name, member.external_attr):
-            continue
-        elif not name.lower().endswith(PICTURE_EXTENSION):
-            problems.append(f"entry \"{shown}\" is not a picture ({PICTURE_EXTENSION} file) for g00")
-        else:
-            pictures += 1
-    if not members:
-        problems.append("holds no entries: it must hold the pictures for g00")
-    elif not pictures and not problems:
-        problems.append("holds no pictures for g00")
     return problems
 
 
@@ -227,10 +156,16 @@ def main():
         total += len(data[ident])
         release = release and len(data[ident]) == size and actual == crc
         print(f"  {name:38} {len(data[ident]):>9} bytes  crc32 {actual:08x}")
+        if ident == "PictureArchive":
+            for line in describe_pictures(f"{folder}/{name}"):
+                print(f"      {line}")
     print(f"  payload total {total} bytes; " +
           ("this is the release set" if release else "note: not the release set (sizes or CRC-32 differ)"))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except Exception as e:  # a fault of this check itself: still one line, and the build stops
+        sys.exit(f"check_payload.py could not check the payload folder: {type(e).__name__}: {e}")

@@ -2,8 +2,10 @@
 """The release command: from a payload folder it writes the program, its digest and a report;
 unsigned, the program is the build's own program byte for byte; signed with a throwaway
 certificate it verifies, the report names the signer as written, and the password shows nowhere;
-a wrong set, a wrong password, a missing certificate or an unreachable time-stamp server stops it
-before the build with a message naming the fault, and the output folder stays as it was."""
+a certificate file without a password signs without one; a wrong set, a wrong or missing password,
+a missing certificate, one not for code signing or without its private key, and a time-stamp
+server that cannot be reached or answers no time stamp stop it before the build with a message
+naming the fault, and the output folder stays as it was."""
 import argparse
 import hashlib
 import http.server
@@ -18,35 +20,43 @@ import zipfile
 import zlib
 
 PASSWORD = "Pw-7f3c-not-printed"
-OUTPUTS = ["VelmoraPatch.exe", "VelmoraPatch.exe.sha256", "report.txt"]
+GUIDE = "使用说明.txt"
+OUTPUTS = ["VelmoraPatch.exe", "VelmoraPatch.exe.sha256", "report.txt", GUIDE]
 SIGNER = "Velmora 汉化组 release test"
 
 
 def run_release(args, out, *extra, env=None):
     command = ["bash", os.path.join(args.source, "scripts", "release.sh"), *extra, "--out", out,
                "--build", os.path.join(args.work, "build")]
+    # A session of its own: no terminal to ask a password on, as in CI. A None in env removes
+    # the variable.
+    merged = {**os.environ, **(env or {})}
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                          env={**os.environ, **(env or {})}, stdin=subprocess.DEVNULL)
+                          env={k: v for k, v in merged.items() if v is not None}, stdin=subprocess.DEVNULL,
+                          start_new_session=True)
     if PASSWORD in done.stdout:
         sys.exit(f"the release command printed the certificate's password:\n{done.stdout}")
     return done.returncode, done.stdout
 
 
-def throwaway_certificate(folder):
-    """A self-signed code-signing certificate in a PKCS#12 file protected by PASSWORD."""
-    key, pem, pfx = (os.path.join(folder, n) for n in ("key.pem", "cert.pem", "cert.pfx"))
+def throwaway_certificate(folder, name="cert", password=PASSWORD, extensions=(), key=True):
+    """A self-signed certificate (code signing by default: no extended key usage is any purpose)
+    in a PKCS#12 file protected by the password ("" for none), with its key or without."""
+    key_pem, pem, pfx = (os.path.join(folder, f"{name}.{n}") for n in ("key.pem", "pem", "pfx"))
+    extra = [a for e in extensions for a in ("-addext", e)]
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                    "-utf8", "-subj", f"/CN={SIGNER}", "-keyout", key, "-out", pem], check=True,
+                    "-utf8", "-subj", f"/CN={SIGNER}", *extra, "-keyout", key_pem, "-out", pem], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", pem, "-out", pfx,
-                    "-passout", "env:VELMORA_TEST_PFX_PASSWORD"], check=True,
-                   env={**os.environ, "VELMORA_TEST_PFX_PASSWORD": PASSWORD})
+    subprocess.run(["openssl", "pkcs12", "-export", *(["-inkey", key_pem] if key else ["-nokeys"]), "-in", pem,
+                    "-out", pfx, "-passout", "env:VELMORA_TEST_PFX_PASSWORD"], check=True,
+                   env={**os.environ, "VELMORA_TEST_PFX_PASSWORD": password})
     return pem, pfx
 
 
 def check_outputs(args, out, output):
-    """The three outputs are there and agree: the digest file is of the program, the report
-    names every input with its size and CRC-32 and gives the program's size and digest."""
+    """The four outputs are there and agree: the digest file is of the program, the report
+    names every input with its size and CRC-32 and gives the program's size and digest, and the
+    players' guide is its source in the repository as Notepad reads it (a byte-order mark, CRLF)."""
     missing = [n for n in OUTPUTS if not os.path.isfile(os.path.join(out, n))]
     if missing:
         sys.exit(f"missing in {out}: {missing}\n{output}")
@@ -56,9 +66,15 @@ def check_outputs(args, out, output):
     with open(os.path.join(out, "VelmoraPatch.exe.sha256")) as f:
         if f.read() != f"{digest}  VelmoraPatch.exe\n":
             sys.exit("the digest file is not the program's SHA-256 in sha256sum's form")
-    with open(os.path.join(out, "report.txt")) as f:
+    with open(os.path.join(out, "report.txt"), encoding="utf-8") as f:
         report = f.read()
-    expected = [f"program: {len(program)} bytes", f"sha256: {digest}", "not the release set"]
+    with open(os.path.join(args.source, "docs", "guide.zh.txt"), "rb") as f:
+        guide = b"\xef\xbb\xbf" + f.read().replace(b"\n", b"\r\n")
+    with open(os.path.join(out, GUIDE), "rb") as f:
+        if f.read() != guide:
+            sys.exit(f"the release's {GUIDE} is not docs/guide.zh.txt with a byte-order mark and CRLF")
+    expected = [f"program: {len(program)} bytes", f"sha256: {digest}", "not the release set",
+                f"players' guide: {GUIDE}, {len(guide)} bytes"]
     for name in ("translated/g00.zip", "translated/Scene.pck", "stock/Scene.pck", "stock/Gameexe.dat"):
         with open(os.path.join(args.payload, name), "rb") as f:
             data = f.read()
@@ -69,14 +85,19 @@ def check_outputs(args, out, output):
     return program
 
 
-class FailingServer:
-    """A local HTTP server that answers every request with 500, in a thread of this process."""
+class AnsweringServer:
+    """A local HTTP server that gives every request the same answer, in a thread of this process."""
 
-    def __init__(self):
+    def __init__(self, status, body=b"", kind=None):
         class Refuse(http.server.BaseHTTPRequestHandler):
             def do_POST(self):
-                self.send_response(500)
+                self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                self.send_response(status)
+                if kind:
+                    self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
+                self.wfile.write(body)
 
             def log_message(self, *args):
                 pass
@@ -89,6 +110,42 @@ class FailingServer:
     def stop(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class TimeStampServer(AnsweringServer):
+    """A local RFC 3161 time-stamping server: openssl's own time-stamp authority, with a
+    throwaway certificate for time stamping, answers each request."""
+
+    def __init__(self, folder):
+        config, key, cert = (os.path.join(folder, n) for n in ("tsa.cnf", "tsa.key.pem", "tsa.pem"))
+        with open(config, "w") as f:
+            f.write(f"[tsa]\ndefault_tsa = tsa1\n[tsa1]\nserial = {folder}/tsa.serial\nsigner_digest = sha256\n"
+                    "default_policy = 1.2.3.4\ndigests = sha256, sha1\ness_cert_id_alg = sha256\n")
+        with open(os.path.join(folder, "tsa.serial"), "w") as f:
+            f.write("01\n")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                        "/CN=Velmora test time stamps", "-addext", "extendedKeyUsage=critical,timeStamping",
+                        "-keyout", key, "-out", cert], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        class Stamp(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                query = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                reply = subprocess.run(["openssl", "ts", "-reply", "-config", config, "-queryfile", "/dev/stdin",
+                                        "-inkey", key, "-signer", cert, "-out", "/dev/stdout"],
+                                       input=query, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+                self.send_response(200)
+                self.send_header("Content-Type", "application/timestamp-reply")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Stamp)
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
 
 
 def folder_state(folder):
@@ -156,6 +213,10 @@ WRONG_SETS = [  # title, change to a copy of the good set, texts the stop must s
       "P/stock/Gameexe.dat  (found P/Gameexe.dat)"]),
     ("stock folder inside translated", nest_stock,
      ["2 of the 8 inputs are not where they belong", "P/stock/Scene.pck  (found P/translated/stock/Scene.pck)"]),
+    ("launcher in the stock folder",
+     lambda p: os.replace(f"{p}/translated/mirelo_chs.exe", f"{p}/stock/mirelo_chs.exe"),
+     ["1 of the 8 inputs is not where it belongs; it goes here:",
+      "P/translated/mirelo_chs.exe  (found P/stock/mirelo_chs.exe)"]),
     ("launcher that is a DLL",
      lambda p: write(f"{p}/translated/mirelo_chs.exe", read(f"{p}/translated/SiglusUniversalPatch.dll")),
      ["P/translated/mirelo_chs.exe is a DLL, not a program"]),
@@ -211,9 +272,39 @@ def main():
             sys.exit(f"the report does not name the signer {SIGNER!r} as written:\n{output}")
     print(f"signed: {len(signed)} bytes, verifies, the report names the signer as written")
 
+    # A certificate file without a password: no password asked (there is no terminal), signed.
+    open_pem, open_pfx = throwaway_certificate(args.work, "open", password="")
+    out = os.path.join(args.work, "signed-open")
+    status, output = run_release(args, out, args.payload, "--sign", open_pfx, env={"VELMORA_SIGN_PASSWORD": None})
+    if status != 0:
+        sys.exit(f"the release with a password-less certificate failed with status {status}:\n{output}")
+    verify = subprocess.run(["osslsigncode", "verify", "-in", os.path.join(out, "VelmoraPatch.exe"), "-CAfile",
+                             open_pem], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if verify.returncode != 0:
+        sys.exit(f"the program signed with a password-less certificate does not verify:\n{verify.stdout}")
+    print("signed with a password-less certificate: no password asked, verifies")
+
+    # Time-stamped by a server that grants the request made before the build, and the signing's.
+    stamps = TimeStampServer(args.work)
+    out = os.path.join(args.work, "time-stamped")
+    status, output = run_release(args, out, args.payload, "--sign", pfx, "--timestamp", stamps.address,
+                                 env={"VELMORA_SIGN_PASSWORD": PASSWORD})
+    stamps.stop()
+    if status != 0:
+        sys.exit(f"the time-stamped release failed with status {status}:\n{output}")
+    with open(os.path.join(out, "report.txt"), encoding="utf-8") as f:
+        if f"time-stamped by {stamps.address}" not in f.read():
+            sys.exit(f"the report does not name the time-stamp server:\n{output}")
+    if b"Velmora test time stamps" not in read(os.path.join(out, "VelmoraPatch.exe")):
+        sys.exit("the time-stamped program carries no time stamp of the server")
+    print("time-stamped by a local time-stamp authority: the report names it")
+
     # Stops before the build: each names its fault, and the output folder of an earlier release
     # keeps its files as they were.
-    failing = FailingServer()
+    failing = AnsweringServer(500)
+    junk = AnsweringServer(200, b"<html>no stamps here</html>", "text/html")
+    _, web_pfx = throwaway_certificate(args.work, "web", extensions=["extendedKeyUsage=serverAuth"])
+    _, keyless_pfx = throwaway_certificate(args.work, "keyless", key=False)
     stops = []
     for title, change, messages in WRONG_SETS:
         folder = wrong_set(args, title, change)
@@ -228,16 +319,26 @@ def main():
         ("unreachable time-stamp server", [args.payload, "--sign", pfx, "--timestamp", unused_address()],
          {"VELMORA_SIGN_PASSWORD": PASSWORD}, ["cannot be reached", "leave out --timestamp, or try again later"],
          True),
-        # A server that takes the connection but answers the signing with an error: after the
-        # build, and still nothing half-signed in the output folder.
+        # Servers that take the connection but answer a time-stamp request with no time stamp: a
+        # request is made before the build, and the line says what came back.
         ("time-stamp server that fails", [args.payload, "--sign", pfx, "--timestamp", failing.address],
          {"VELMORA_SIGN_PASSWORD": PASSWORD},
-         ["gave no time stamp (code=500", "leave out --timestamp, or try again later"], False),
+         ["gave no time stamp (it answered HTTP 500", "leave out --timestamp, or try again later"], True),
+        ("time-stamp server that answers junk", [args.payload, "--sign", pfx, "--timestamp", junk.address],
+         {"VELMORA_SIGN_PASSWORD": PASSWORD},
+         ['gave no time stamp (it answered HTTP 200, 27 bytes of text/html: "<html>no stamps here</html>")'], True),
+        ("no password and no terminal", [args.payload, "--sign", pfx], {"VELMORA_SIGN_PASSWORD": None},
+         [f"release: no password for {pfx}: set VELMORA_SIGN_PASSWORD or run from a terminal"], True),
+        ("certificate not for code signing", [args.payload, "--sign", web_pfx], {"VELMORA_SIGN_PASSWORD": PASSWORD},
+         ["is not for code signing (its extended key usage is TLS Web Server Authentication): "
+          "use a code-signing certificate"], True),
+        ("certificate without its private key", [args.payload, "--sign", keyless_pfx],
+         {"VELMORA_SIGN_PASSWORD": PASSWORD}, ["holds no private key beside its certificate"], True),
     ]
     earlier = os.path.join(args.work, "earlier-release")
     os.makedirs(earlier)
     for name in OUTPUTS:
-        with open(os.path.join(earlier, name), "w") as f:
+        with open(os.path.join(earlier, name), "w", encoding="utf-8") as f:
             f.write(f"the {name} of an earlier release\n")
     before = folder_state(earlier)
     failed = []
@@ -260,6 +361,7 @@ def main():
             print(f"{title}: stopped {'before' if before_build else 'after'} the build, output folder as it was:")
             print("  " + lines[0])
     failing.stop()
+    junk.stop()
     if failed:
         sys.exit("\n".join(failed))
     shutil.rmtree(args.work, ignore_errors=True)

@@ -9,7 +9,9 @@
 
 namespace velmora::gui {
 
-BrowserRecorder::BrowserRecorder() : log_(ArtifactPath(L"forum-url.log")) {
+// The log is in drive C: of the test's own prefix (record-url.sh), not among the artifacts, which
+// the tests running side by side on other desktops share.
+BrowserRecorder::BrowserRecorder() : log_(L"C:\\forum-url.log") {
     ::DeleteFileW(log_.c_str());
     if (::GetFileAttributesW(log_.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     // winebrowser reads a comma-separated list of Unix programs and starts the first that runs

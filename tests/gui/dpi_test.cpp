@@ -99,7 +99,8 @@ class ScaledWindowTest : public MainWindowTest {
     void SetUp() override {
         // The driver sees the installer's window in the screen's own pixels: a driver unaware of
         // the DPI gets coordinates scaled to 96 DPI under Wine 10, as under Windows.
-        if (const auto aware = User32Function<BOOL WINAPI(DPI_AWARENESS_CONTEXT)>("SetProcessDpiAwarenessContext"))
+        if (const auto aware =
+                User32Function<BOOL WINAPI(DPI_AWARENESS_CONTEXT)>("SetProcessDpiAwarenessContext"))
             aware(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
         dpi_ = std::make_unique<DpiSetting>(Dpi());
         ASSERT_TRUE(dpi_->Ready()) << "could not write HKCU\\Control Panel\\Desktop\\LogPixels";
@@ -179,16 +180,10 @@ class ScaledPictureTest : public ScaledWindowTest {
    protected:
     UINT Dpi() const override { return 144; }
 
-    bool WaitsToBePainted() const {
-        if (::GetUpdateRect(window_, nullptr, FALSE)) return true;
-        for (int id : {IDC_BUTTON3_INSTALL, IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM})
-            if (::GetUpdateRect(Button(id), nullptr, FALSE)) return true;
-        return false;
-    }
-    void WaitUntilPainted() const {
+    void PaintAgain() const {
         ::RedrawWindow(window_, nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        for (int waited = 0; WaitsToBePainted() && waited < 5000; waited += 20) ::Sleep(20);
+        WaitUntilPainted(window_);
     }
 
     // What of the window is on the screen once its left edge has been moved to about `left`.
@@ -204,7 +199,7 @@ class ScaledPictureTest : public ScaledWindowTest {
         // a loaded machine that can take longer than the settling's pause, and two black pictures
         // in a row look settled. So the whole window is painted now, and taken once no part of it
         // waits to be painted.
-        WaitUntilPainted();
+        PaintAgain();
         const RECT now = ScreenRect(window_);
         const RECT shown = {std::max(now.left, 0L), now.top,
                             std::min(now.right, static_cast<LONG>(::GetSystemMetrics(SM_CXSCREEN))),
@@ -253,8 +248,9 @@ TEST_F(ScaledPictureTest, PictureButtonsAndCaptionsAreDrawnAtTheScale) {
     // the picture taken of the part on it shows the client area black while the title bar is
     // drawn, and waiting for the picture to settle does not change that.
     if (WineMajorVersion() >= 10)
-        GTEST_SKIP() << "under Wine " << WineMajorVersion()
-                     << " a window moved partly off the screen is taken black, so it cannot be taken in two parts";
+        GTEST_SKIP()
+            << "under Wine " << WineMajorVersion()
+            << " a window moved partly off the screen is taken black, so it cannot be taken in two parts";
     ParkMousePointer();
     RECT client = ClientScreenRect(window_);
     const RECT outer = ScreenRect(window_);

@@ -33,8 +33,8 @@ using UniqueWindow = UniqueHandleOf<HandleTraits<HWND, ::DestroyWindow>>;
 // before; with it every start finds the desktop as the first one did. Wine 8 is the same with
 // or without it.
 void KeepADriverWindow() {
-    static const UniqueWindow window(
-        ::CreateWindowExW(0, L"STATIC", L"velmora test driver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+    static const UniqueWindow window(::CreateWindowExW(0, L"STATIC", L"velmora test driver", WS_POPUP, 0, 0,
+                                                       1, 1, nullptr, nullptr, nullptr, nullptr));
 }
 
 // WM_GETTEXT across processes with a time limit, so a hung installer cannot hang the driver.
@@ -86,10 +86,38 @@ std::wstring WindowsPathOfUnix(std::string_view unixPath) {
     return path;
 }
 
+namespace {
+
+BOOL CALLBACK NoteWaitingChild(HWND child, LPARAM waits) {
+    if (::GetUpdateRect(child, nullptr, FALSE)) *reinterpret_cast<bool*>(waits) = true;
+    return TRUE;
+}
+
+bool WaitsToBePainted(HWND top) {
+    bool waits = ::GetUpdateRect(top, nullptr, FALSE) != FALSE;
+    if (!waits) ::EnumChildWindows(top, NoteWaitingChild, reinterpret_cast<LPARAM>(&waits));
+    return waits;
+}
+
+}  // namespace
+
+void WaitUntilPainted(HWND top) {
+    const ULONGLONG start = ::GetTickCount64();
+    while (WaitsToBePainted(top) && ::GetTickCount64() - start < kTimeoutMs) ::Sleep(20);
+}
+
 std::wstring InstallerProgram() { return WindowsPathOfUnix(VELMORA_INSTALLER_UNIX_PATH); }
 
+// Each Wine's pass has a folder of its own (VELMORA_ARTIFACTS_DIR, scripts/wine-env.sh): the
+// passes run at the same time, and their tests take pictures of the same names.
+std::string ArtifactsUnixDir() {
+    wchar_t dir[1024] = L"";
+    const DWORD length = ::GetEnvironmentVariableW(L"VELMORA_ARTIFACTS_DIR", dir, 1024);
+    return length > 0 && length < 1024 ? Utf8(dir) : std::string(VELMORA_ARTIFACTS_UNIX_DIR);
+}
+
 std::wstring ArtifactPath(std::wstring_view name) {
-    return WindowsPathOfUnix(VELMORA_ARTIFACTS_UNIX_DIR) + L"\\" + std::wstring(name);
+    return WindowsPathOfUnix(ArtifactsUnixDir()) + L"\\" + std::wstring(name);
 }
 
 std::wstring WindowText(HWND window) {

@@ -21,8 +21,10 @@ using support::Utf8;
 using support::WideFromUtf8;
 // "/a/b" as Wine's drive Z: sees it: "Z:\a\b".
 std::wstring WindowsPathOfUnix(std::string_view unixPath);
-// The installer that the build made, and a file in the build's artifacts folder.
+// The installer that the build made, the build's artifacts folder of this Wine (as a Unix path)
+// and a file in it.
 std::wstring InstallerProgram();
+std::string ArtifactsUnixDir();
 std::wstring ArtifactPath(std::wstring_view name);
 
 std::wstring WindowText(HWND window);
@@ -33,6 +35,10 @@ RECT ScreenRect(HWND window);
 RECT ClientScreenRect(HWND window);
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParentClient(HWND child);
+// Waits (up to the driver's timeout) until neither `top` nor any of its children waits for its
+// WM_PAINT. A window shown but not yet painted, which a loaded machine leaves so for a while,
+// looks settled to CaptureSettled: two pictures of its blank face in a row are the same.
+void WaitUntilPainted(HWND top);
 
 // Input as a user gives it. The keys go to the foreground window, so these first bring `top` to the front.
 bool PressKey(HWND top, WORD key, bool withShift = false);

@@ -45,7 +45,8 @@ std::vector<Ink> Lines(const Ink& ink) {
     const int height = static_cast<int>(ink[0].size());
     int start = -1;
     for (int y = 0; y <= height; ++y) {
-        const bool inked = y < height && std::any_of(ink.begin(), ink.end(), [&](const auto& c) { return c[y]; });
+        const bool inked =
+            y < height && std::any_of(ink.begin(), ink.end(), [&](const auto& c) { return c[y]; });
         if (inked && start < 0) start = y;
         if (!inked && start >= 0) {
             Ink line;

@@ -23,6 +23,7 @@ RECT ButtonFace(HWND button) { return Inflated(ScreenRect(button), -4); }
 
 // A box's text with a margin of the box's face around it, and each of its visible buttons.
 void ExpectBoxDrawnInGlyphs(HWND box, const std::wstring& name) {
+    WaitUntilPainted(box);
     HWND text = ::GetDlgItem(box, 0xFFFF);
     ASSERT_NE(text, nullptr);
     ExpectTextDrawnInGlyphs(Inflated(ScreenRect(text), 2), WindowText(text),
@@ -48,6 +49,7 @@ TEST(ReadableTextTest, NoticeButtonsAndSuccessBoxAreDrawnInGlyphsNotBoxes) {
 
     HWND window = run.WaitForMainWindow();
     ASSERT_NE(window, nullptr) << "no main window; seen:" << run.EventsText();
+    WaitUntilPainted(window);
     for (int id : {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL}) {
         HWND button = ::GetDlgItem(window, id);
         ASSERT_NE(button, nullptr);

@@ -61,11 +61,18 @@ Image Crop(const Image& image, const RECT& area) {
 }
 
 Image CaptureXScreen(const RECT& area, std::string& failure) {
-    // A new name for every picture, so a late file of an earlier one is never read.
+    // A new name for every picture, so a late file of an earlier one is never read. The GUI tests
+    // on other desktops write into the same artifacts folder, and their process ids (each desktop
+    // has its own wineserver) repeat: the performance counter's value at the start keeps them apart.
     static int taken = 0;
-    const std::string name =
-        "x-screen-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++taken) + ".ppm";
-    const std::string unixOut = std::string(VELMORA_ARTIFACTS_UNIX_DIR) + "/" + name;
+    static const LONGLONG started = [] {
+        LARGE_INTEGER now{};
+        ::QueryPerformanceCounter(&now);
+        return now.QuadPart;
+    }();
+    const std::string name = "x-screen-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(started) + "-" + std::to_string(++taken) + ".ppm";
+    const std::string unixOut = ArtifactsUnixDir() + "/" + name;
     const std::wstring out = ArtifactPath(WideFromUtf8(name));
     const std::wstring failed = out + L".failed";
 

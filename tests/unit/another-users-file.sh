@@ -13,6 +13,10 @@ if [ "$(id -u)" != 0 ]; then
   exit 77
 fi
 folder="$build/another-user"
+# The test program looks for the folder at this one path: the passes under both Wines, which run
+# at the same time, take turns.
+exec 9>"$folder.lock"
+flock 9
 rm -rf "$folder"
 mkdir -p "$folder/game"
 printf "the game's own scene archive" >"$folder/game/Scene.pck"
@@ -26,8 +30,9 @@ printf "the game's own picture" >"$folder/pictures/g00/_CONFIG_reset.g00"
 chown -R velmora-test: "$folder/pictures"
 chown root:root "$folder/pictures/g00/_CONFIG_reset.g00"
 chmod 0444 "$folder/pictures/g00/_CONFIG_reset.g00"
+# The lock stays with this script: a process Wine starts on the way would hold it on.
 "$here/../wine-run.sh" "$build" "$program" --gtest_also_run_disabled_tests \
-  --gtest_filter='AnotherUsersFile.DISABLED_*'
+  --gtest_filter='AnotherUsersFile.DISABLED_*' 9>&-
 status=$?
 rm -rf "$folder"
 exit $status

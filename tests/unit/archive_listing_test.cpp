@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "payload/catalogue.h"
+#include "zip_fixture.h"
 
 namespace velmora {
 namespace {
@@ -19,6 +20,58 @@ TEST(ListArchive, ListsTheEmbeddedPicturesInStoredOrder) {
     uint64_t total = 0;
     for (const auto& m : *members) total += m.uncompressedSize;
     EXPECT_EQ(total, 6806488u);
+}
+
+// An archive whose end record leaves the directory's place to a zip64 end record, as zip -fz
+// writes it: the same members.
+std::string WithZip64End(const std::string& zip) {
+    const size_t end = zip.size() - 22;
+    const auto read = [&](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | static_cast<uint8_t>(zip[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    const auto put = [](std::string& out, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i, v >>= 8) out += static_cast<char>(v & 0xFF);
+    };
+    const uint64_t count = read(end + 10, 2), size = read(end + 12, 4), offset = read(end + 16, 4);
+    std::string out = zip.substr(0, end);
+    const uint64_t record = out.size();
+    put(out, 0x06064B50, 4);
+    put(out, 44, 8);
+    put(out, 45, 2);
+    put(out, 45, 2);
+    put(out, 0, 4);
+    put(out, 0, 4);
+    put(out, count, 8);
+    put(out, count, 8);
+    put(out, size, 8);
+    put(out, offset, 8);
+    put(out, 0x07064B50, 4);
+    put(out, 0, 4);
+    put(out, record, 8);
+    put(out, 1, 4);
+    put(out, 0x06054B50, 4);
+    put(out, 0xFFFF, 2);
+    put(out, 0xFFFF, 2);
+    put(out, 0xFFFF, 2);
+    put(out, 0xFFFF, 2);
+    put(out, 0xFFFFFFFF, 4);
+    put(out, 0xFFFFFFFF, 4);
+    put(out, 0, 2);
+    return out;
+}
+
+TEST(ListArchive, ReadsTheZip64EndRecordOfZipFz) {
+    const std::string zip = WithZip64End(
+        testing::BuildZip({{.name = "a.g00", .data = "first"}, {.name = "b.g00", .data = "second picture"}}));
+    const auto members = ListArchive(std::as_bytes(std::span(zip)));
+    ASSERT_TRUE(members.has_value());
+    ASSERT_EQ(members->size(), 2u);
+    EXPECT_EQ((*members)[1].name, L"b.g00");
+    EXPECT_EQ((*members)[1].uncompressedSize, 14u);
+    EXPECT_FALSE(FirstUnpackableMember(*members).has_value());
 }
 
 TEST(ListArchive, RefusesWhatIsNotAWholeArchive) {
@@ -58,9 +111,12 @@ TEST(FirstUnpackableMember, NamesTheFirstMemberTheUnpackCannotPutInPlaceExactly)
         {"Lzma", {Member(L"a.g00", 14)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
         {"Encrypted", {Member(L"a.g00", 8, 10, true)}, WinFailure{L"a.g00", ERROR_INVALID_DATA}},
         {"OutsideTheFolder", {Member(L"..\\a.g00")}, WinFailure{L"..\\a.g00", ERROR_INVALID_NAME}},
-        {"TwinsByLetterCase", {Member(L"A.g00"), Member(L"b.g00"), Member(L"a.G00")},
+        {"TwinsByLetterCase",
+         {Member(L"A.g00"), Member(L"b.g00"), Member(L"a.G00")},
          WinFailure{L"a.G00", ERROR_ALREADY_EXISTS}},
-        {"TheSameNameTwice", {Member(L"a.g00"), Member(L"a.g00")}, WinFailure{L"a.g00", ERROR_ALREADY_EXISTS}},
+        {"TheSameNameTwice",
+         {Member(L"a.g00"), Member(L"a.g00")},
+         WinFailure{L"a.g00", ERROR_ALREADY_EXISTS}},
         {"TooLarge", {Member(L"a.g00", 8, kLargestMember + 1)}, WinFailure{L"a.g00", ERROR_FILE_TOO_LARGE}},
     };
     for (const MembersCase& c : cases) {

@@ -69,7 +69,11 @@ const ParseCase kParseCases[] = {
     {{L"/repair", L"/quiet"}, Mode::Bad, true, L""},
     {{L"/install", L"/desktop", L"C:\\a", L"/desktop", L"C:\\b"}, Mode::Bad, false, L""},
     // A Steam Deck player's Unix path is a folder too, not a switch; and /quiet after it stays noted.
-    {{L"/install", L"/desktop", L"/home/deck/Desktop", L"/quiet"}, Mode::Bad, true, L"", L"/home/deck/Desktop"},
+    {{L"/install", L"/desktop", L"/home/deck/Desktop", L"/quiet"},
+     Mode::Bad,
+     true,
+     L"",
+     L"/home/deck/Desktop"},
     {{L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
     {{L"/install", L"/instal"}, Mode::Bad, false, L""},
 };
@@ -77,12 +81,14 @@ const ParseCase kParseCases[] = {
 // The usage names the folder that is not a full path and says what is needed; otherwise it is
 // the usage as it stands.
 TEST(CommandLineTest, TheUsageSaysAFullPathIsNeededForARelativeDesktopFolder) {
-    const std::wstring relative = CommandLineUsageText(ParseCommandLine({L"/install", L"/desktop", L"Desktop"}));
+    const std::wstring relative =
+        CommandLineUsageText(ParseCommandLine({L"/install", L"/desktop", L"Desktop"}));
     EXPECT_EQ(relative.find(L"/desktop 后面须是桌面文件夹的完整路径"), 0u);
     EXPECT_NE(relative.find(L"“Desktop”不是完整路径"), std::wstring::npos);
     EXPECT_NE(relative.find(L"用法：\r\nVelmoraPatch.exe"), std::wstring::npos);
     EXPECT_EQ(relative.find(L"无法识别"), std::wstring::npos);
-    EXPECT_EQ(CommandLineUsageText(ParseCommandLine({L"/install", L"/silent"})), text::kCommandLineUsage.text);
+    EXPECT_EQ(CommandLineUsageText(ParseCommandLine({L"/install", L"/silent"})),
+              text::kCommandLineUsage.text);
 }
 
 TEST(CommandLineTest, EachArgumentLineAsksForItsRun) {

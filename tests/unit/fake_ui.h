@@ -44,9 +44,7 @@ class FakeUi : public UserInterface {
         if (onProgress) onProgress(std::wstring(status));
     }
     void HideProgress() override { Record(L"hide progress"); }
-    void BlockShutdown(std::wstring_view reason) override {
-        Record(L"block:" + std::wstring(reason));
-    }
+    void BlockShutdown(std::wstring_view reason) override { Record(L"block:" + std::wstring(reason)); }
     void AllowShutdown() override { Record(L"allow"); }
     void ShowWindow() override { Record(L"show"); }
     void RequestClose() override { Record(L"close"); }

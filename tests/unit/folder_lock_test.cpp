@@ -180,11 +180,14 @@ TEST(FolderLock, MutexThatThisCopyMayNotOpenIsAnotherCopy) {
 
 TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {
     const FolderIdentity ids[] = {
-        {0x1234abcd, 0, 0x51c621}, {0x1234abcd, 0, 0x51c622},
-        {0x1234abce, 0, 0x51c621}, {0xffffffffffffffffull, 0xffffffffffffffffull, 0xffffffffffffffffull},
+        {0x1234abcd, 0, 0x51c621},
+        {0x1234abcd, 0, 0x51c622},
+        {0x1234abce, 0, 0x51c621},
+        {0xffffffffffffffffull, 0xffffffffffffffffull, 0xffffffffffffffffull},
         {0x1234abcd, 1, 0x51c621},
         // Two fresh disks whose serial Wine cannot read: the same first file number on both.
-        {0, 0, 12, L"D:\\Velmora"}, {0, 0, 12, L"E:\\Velmora"},
+        {0, 0, 12, L"D:\\Velmora"},
+        {0, 0, 12, L"E:\\Velmora"},
     };
     for (const FolderIdentity& a : ids) {
         const std::wstring name = FolderLockName(a);
@@ -204,8 +207,10 @@ TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {
 TEST(FolderLockName, TheFinalPathCountsOnlyWhereTheIdentityIsNotUnique) {
     EXPECT_EQ(FolderLockName({0x1234abcd, 0, 0x51c621, L"C:\\Games\\Velmora"}),
               FolderLockName({0x1234abcd, 0, 0x51c621, L"\\\\?\\M:\\"}));
-    EXPECT_EQ(FolderLockName({0, 0, 12, L"D:\\Games\\Velmora"}), FolderLockName({0, 0, 12, L"d:\\games\\VELMORA"}));
-    EXPECT_NE(FolderLockName({0x1234abcd, 0, 0, L"D:\\Velmora"}), FolderLockName({0x1234abcd, 0, 0, L"E:\\Velmora"}));
+    EXPECT_EQ(FolderLockName({0, 0, 12, L"D:\\Games\\Velmora"}),
+              FolderLockName({0, 0, 12, L"d:\\games\\VELMORA"}));
+    EXPECT_NE(FolderLockName({0x1234abcd, 0, 0, L"D:\\Velmora"}),
+              FolderLockName({0x1234abcd, 0, 0, L"E:\\Velmora"}));
 }
 
 }  // namespace

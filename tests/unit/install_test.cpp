@@ -693,8 +693,10 @@ TEST_F(InstallTest, ShortcutThatWouldLoseCharactersOfItsTargetLeadsThereAllTheSa
     const auto link = ReadShortcut(Link());
     if (link && ui.messages.size() == 1) {
         wchar_t longTarget[MAX_PATH * 2] = {};
-        ASSERT_GT(::GetLongPathNameW(link->target.c_str(), longTarget, MAX_PATH * 2), 0u) << Utf8(link->target);
-        EXPECT_EQ(::CompareStringOrdinal(longTarget, -1, (hangul / L"mirelo_chs.exe").c_str(), -1, TRUE), CSTR_EQUAL)
+        ASSERT_GT(::GetLongPathNameW(link->target.c_str(), longTarget, MAX_PATH * 2), 0u)
+            << Utf8(link->target);
+        EXPECT_EQ(::CompareStringOrdinal(longTarget, -1, (hangul / L"mirelo_chs.exe").c_str(), -1, TRUE),
+                  CSTR_EQUAL)
             << "a saved link must lead to the launcher: " << Utf8(link->target);
         return;
     }

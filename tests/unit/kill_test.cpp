@@ -7,15 +7,15 @@
 #include <functional>
 
 #include "base/owners.h"
+#include "base/path.h"
 #include "fake_ui.h"
 #include "game_folder.h"
-#include "base/path.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "installer/procedure_table.h"
-#include "payload/catalogue.h"
 #include "installer/temp_file.h"
 #include "installer/uninstall.h"
+#include "payload/catalogue.h"
 
 namespace velmora::testing {
 namespace {
@@ -185,7 +185,8 @@ TEST_P(KillTest, EveryFileOldOrNewAndTheNextRunFinishes) {
 // The procedure killed where each of its steps starts, as the steps' own table lists them, and at
 // the points between: the check before changing, half-way through the pictures, the success box.
 std::vector<KillCase> KillCases() {
-    const int pictures = static_cast<int>(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)->size());
+    const int pictures =
+        static_cast<int>(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)->size());
     std::vector<KillCase> cases;
     const auto add = [&](Procedure procedure, const ProcedureTable& table) {
         const std::string which = procedure == Procedure::Install ? "Install" : "Uninstall";

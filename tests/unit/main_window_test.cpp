@@ -326,7 +326,8 @@ std::wstring TextOf(HWND window) {
 void CALLBACK LookAtTheBar(HWND, UINT, UINT_PTR, DWORD) {
     const ClientPicture now(g_watched);
     std::vector<COLORREF> bar;
-    for (int i = 0; i < 8; ++i) bar.push_back(now.At(now.client().right * i / 8 + 2, now.client().bottom - 2));
+    for (int i = 0; i < 8; ++i)
+        bar.push_back(now.At(now.client().right * i / 8 + 2, now.client().bottom - 2));
     g_barsSeen.push_back(std::move(bar));
 }
 
@@ -359,7 +360,8 @@ TEST_F(MainWindowTest, DuringAProcedureTheStripSaysTheStatusTheButtonsAreBusyAnd
         do {
             ui.Pause(200);
             differentPictures = 0;
-            for (size_t i = 1; i < g_barsSeen.size(); ++i) differentPictures += g_barsSeen[i] != g_barsSeen[i - 1];
+            for (size_t i = 1; i < g_barsSeen.size(); ++i)
+                differentPictures += g_barsSeen[i] != g_barsSeen[i - 1];
         } while (differentPictures < 2 && ::GetTickCount64() - start < 5000);
         ::KillTimer(nullptr, timer);
     };

@@ -39,7 +39,8 @@ void ExpectEachStepBeginsAtItsShare(const FakeUi& ui, const ProcedureTable& tabl
             lines.push_back(ui.statuses[i]);
         }
     }
-    const int pictures = static_cast<int>(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)->size());
+    const int pictures =
+        static_cast<int>(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)->size());
     std::vector<std::wstring> expected = {L"正在检查游戏目录…"};
     for (const ProcedureStep& step : table)
         if (step.kind != ProcedureStep::Kind::Pause) expected.push_back(StepStatus(step, pictures));

@@ -17,11 +17,11 @@
 namespace velmora {
 namespace {
 
+using velmora::support::Utf8;
 using velmora::testing::FileExists;
 using velmora::testing::GameFolder;
 using velmora::testing::ReadBytes;
 using velmora::testing::WriteText;
-using velmora::support::Utf8;
 
 TEST(ShortcutFileName, LnkIsAddedWhenTheLastPartHasNoDot) {
     const struct {
@@ -87,10 +87,6 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(x.c_str(), -1, y.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-bool Ascii(const std::wstring& text) {
-    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
-}
-
 TEST_F(CreateShortcutTest, SavesVelmoraLnkThatPointsToTheLauncher) {
     GameFolder user(L"", L"a.b");  // a dot in a folder on the desktop's path
     const std::wstring desktop = user / L"Desktop\\";
@@ -138,7 +134,8 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
     lost.target = hangul / L"mirelo_chs.exe";
     const Status saved = CreateShortcut(desktop / L"Velmora", lost);
     if (saved.ok()) {
-        EXPECT_TRUE(SameFile(Load(desktop / L"Velmora.lnk").target, lost.target)) << "a saved link must be right";
+        EXPECT_TRUE(SameFile(Load(desktop / L"Velmora.lnk").target, lost.target))
+            << "a saved link must be right";
         EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u);
         GTEST_SKIP() << "this shell keeps Hangul in a link's target, or the folder's short name does";
     }
@@ -150,19 +147,22 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
 // A folder whose name the shell cannot keep in a link (Chinese under a Western code page, Hangul
 // under every one the tests use) gets a link by the 8.3 names, which lead to the same files.
 TEST_F(CreateShortcutTest, TargetWhoseNameCannotBeKeptIsLinkedByItsShortName) {
-    GameFolder desktop;
-    GameFolder hangul(L"", L"게임 Velmora");
-    WriteText(hangul / L"mirelo_chs.exe", "MZ");
-    ShortcutSettings settings;
-    settings.target = hangul / L"mirelo_chs.exe";
-    settings.workingDirectory = hangul.Path() + L"\\";
-    if (Ascii(settings.target)) GTEST_SKIP();
-    const Status saved = CreateShortcut(desktop / L"Velmora", settings);
-    ASSERT_TRUE(saved.ok()) << "error " << saved.failure().code;
-    const LoadedLink loaded = Load(desktop / L"Velmora.lnk");
-    EXPECT_TRUE(SameFile(loaded.target, settings.target)) << Utf8(loaded.target);
-    EXPECT_TRUE(SameFile(loaded.workingDirectory, *settings.workingDirectory)) << Utf8(loaded.workingDirectory);
-    EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u) << "a file beside the link";
+    for (const wchar_t* name : {L"게임 Velmora", L"游戏 Velmora"}) {
+        SCOPED_TRACE(Utf8(name));
+        GameFolder desktop;
+        GameFolder game(L"", name);
+        WriteText(game / L"mirelo_chs.exe", "MZ");
+        ShortcutSettings settings;
+        settings.target = game / L"mirelo_chs.exe";
+        settings.workingDirectory = game.Path() + L"\\";
+        const Status saved = CreateShortcut(desktop / L"Velmora", settings);
+        ASSERT_TRUE(saved.ok()) << "error " << saved.failure().code;
+        const LoadedLink loaded = Load(desktop / L"Velmora.lnk");
+        EXPECT_TRUE(SameFile(loaded.target, settings.target)) << Utf8(loaded.target);
+        EXPECT_TRUE(SameFile(loaded.workingDirectory, *settings.workingDirectory))
+            << Utf8(loaded.workingDirectory);
+        EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u) << "a file beside the link";
+    }
 }
 
 TEST_F(CreateShortcutTest, UnsavableLinkNamesItsFile) {

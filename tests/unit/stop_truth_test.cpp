@@ -124,8 +124,9 @@ std::map<std::wstring, uint64_t> FileNumbers(const std::wstring& folder, const s
             numbers.merge(FileNumbers(folder + L"\\" + name, prefix + name + L"\\"));
             continue;
         }
-        UniqueFile file(::CreateFileW((folder + L"\\" + name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        UniqueFile file(::CreateFileW((folder + L"\\" + name).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         if (file && ::GetFileInformationByHandle(file.Get(), &info))
             numbers[prefix + name] = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
@@ -153,14 +154,16 @@ Difference Differ(const FolderState& was, const FolderState& is) {
     };
     Difference d;
     for (const auto& [name, state] : before)
-        if (!after.contains(name) && !(state.attributes & FILE_ATTRIBUTE_DIRECTORY)) d.deleted.insert(told(name));
+        if (!after.contains(name) && !(state.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            d.deleted.insert(told(name));
     for (const auto& [name, state] : after) {
         if (state.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const auto old = before.find(name);
         const auto number = is.numbers.find(name), oldNumber = was.numbers.find(name);
         const bool anotherFile = number != is.numbers.end() && oldNumber != was.numbers.end() &&
                                  number->second != oldNumber->second;
-        if (old == before.end() || old->second.bytes != state.bytes || anotherFile) d.written.insert(told(name));
+        if (old == before.end() || old->second.bytes != state.bytes || anotherFile)
+            d.written.insert(told(name));
     }
     return d;
 }
@@ -192,8 +195,8 @@ class StopTruth : public ProcedureTest, public ::testing::WithParamInterface<Cas
             if (state.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             const auto old = before.find(name);
             if (old != before.end() && old->second.bytes == state.bytes) continue;
-            const bool isNew = (written.contains(name) && std::ranges::find(written[name], state.bytes) !=
-                                                               written[name].end()) ||
+            const bool isNew = (written.contains(name) &&
+                                std::ranges::find(written[name], state.bytes) != written[name].end()) ||
                                (pictures.contains(name) && Crc32(state.bytes) == pictures[name]);
             EXPECT_TRUE(isNew) << "neither old nor new: " << ::testing::PrintToString(name);
         }
@@ -217,7 +220,8 @@ TEST_P(StopTruth, TheMessageIsTheDisksDifferenceAndTheSameButtonFinishes) {
         WriteText(game / L"data.bin", "a leftover of a killed run");
     }
     for (const wchar_t* file : {L"mirelo_chs.exe", L"SiglusEnginePatch.ini"})
-        if (step.procedure == Procedure::Install && std::wstring(step.file) == file) WriteText(game / file, "old");
+        if (step.procedure == Procedure::Install && std::wstring(step.file) == file)
+            WriteText(game / file, "old");
     const FolderState before = StateOf(game.Path());
 
     std::optional<BriefHold> hold;
@@ -235,7 +239,8 @@ TEST_P(StopTruth, TheMessageIsTheDisksDifferenceAndTheSameButtonFinishes) {
     const FolderState after = StateOf(game.Path());
     ExpectEveryFileOldOrNew(before.files);
     EXPECT_TRUE(FileExists(game / L"g00\\own.g00"));
-    for (const auto& [name, state] : after.files) EXPECT_THAT(name, Not(HasSubstr(L"~velmora-"))) << "temporary file left";
+    for (const auto& [name, state] : after.files)
+        EXPECT_THAT(name, Not(HasSubstr(L"~velmora-"))) << "temporary file left";
     if (outcome == Outcome::Stopped) {
         ASSERT_FALSE(ui.messages.empty());
         const std::wstring& text = ui.messages.back().text;
@@ -250,13 +255,16 @@ TEST_P(StopTruth, TheMessageIsTheDisksDifferenceAndTheSameButtonFinishes) {
         // The run wrote it; another program took it away afterwards, and the message says so.
         if (std::string_view(obstacle.name) == "DeletedPartWay") written.erase(step.file);
         for (const auto& left : ListedAfter(text, L"未能删除本程序写入的临时文件：")) {
-            EXPECT_TRUE(after.files.contains(left)) << "named as left behind but gone: " << ::testing::PrintToString(left);
+            EXPECT_TRUE(after.files.contains(left))
+                << "named as left behind but gone: " << ::testing::PrintToString(left);
             if (d.written.contains(left)) written.insert(left);
         }
         EXPECT_EQ(ListedAfter(text, L"删除了 "), d.deleted) << "the deletes told are not the disk's";
         EXPECT_EQ(written, d.written) << "the writes told are not the disk's";
-        if (d.deleted.empty() && d.written.empty()) EXPECT_THAT(text, HasSubstr(L"游戏目录中的文件都没有改动"));
-        EXPECT_THAT(text, HasSubstr(step.procedure == Procedure::Install ? L"再次点击“安装汉化”" : L"再次点击“卸载汉化”"));
+        if (d.deleted.empty() && d.written.empty())
+            EXPECT_THAT(text, HasSubstr(L"游戏目录中的文件都没有改动"));
+        EXPECT_THAT(text, HasSubstr(step.procedure == Procedure::Install ? L"再次点击“安装汉化”"
+                                                                         : L"再次点击“卸载汉化”"));
         EXPECT_THAT(text, Not(HasSubstr(L"可恢复")));
         // The advice followed: the same button finishes the job.
         FakeUi again;
@@ -269,17 +277,18 @@ TEST_P(StopTruth, TheMessageIsTheDisksDifferenceAndTheSameButtonFinishes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachStep, StopTruth, ::testing::ValuesIn(AllCases()),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        const StepAt& step = std::get<0>(info.param);
-        const Obstacle& obstacle = std::get<1>(info.param);
-        std::string name = step.procedure == Procedure::Install ? "Install" : "Uninstall";
-        for (const wchar_t* c = step.status; *c; ++c)
-            if ((*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z') || (*c >= L'0' && *c <= L'9'))
-                name += static_cast<char>(*c);
-        return name + "_" + obstacle.name;
-    });
+INSTANTIATE_TEST_SUITE_P(EachStep, StopTruth, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             const StepAt& step = std::get<0>(info.param);
+                             const Obstacle& obstacle = std::get<1>(info.param);
+                             std::string name =
+                                 step.procedure == Procedure::Install ? "Install" : "Uninstall";
+                             for (const wchar_t* c = step.status; *c; ++c)
+                                 if ((*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z') ||
+                                     (*c >= L'0' && *c <= L'9'))
+                                     name += static_cast<char>(*c);
+                             return name + "_" + obstacle.name;
+                         });
 
 // While a box that ends a run waits for OK, the folder is free for another copy and a log-off
 // is not held off.
@@ -302,7 +311,8 @@ TEST_F(ProcedureTest, TheFolderAndTheLogOffAreFreeWhileAResultBoxWaits) {
     // A stop (the scene archive held past the wait), a success, a refusal.
     std::optional<BriefHold> hold;
     ui.onProgress = [&](const std::wstring& status) {
-        if (status == L"正在写入 Scene.pck…" && !hold) hold.emplace(game / L"Scene.pck", 4 * kHeldFileWaitLimit);
+        if (status == L"正在写入 Scene.pck…" && !hold)
+            hold.emplace(game / L"Scene.pck", 4 * kHeldFileWaitLimit);
     };
     EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Stopped);
     hold.reset();
@@ -313,8 +323,10 @@ TEST_F(ProcedureTest, TheFolderAndTheLogOffAreFreeWhileAResultBoxWaits) {
     ::SetFileAttributesW((game / L"Scene.pck").c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_EQ(seen.size(), 3u);
     for (const Seen& s : seen) {
-        EXPECT_EQ(s.lock, FolderLock::State::Held) << "the folder is still taken under " << ::testing::PrintToString(s.caption);
-        EXPECT_FALSE(s.shutdownBlocked) << "a log-off is held off under " << ::testing::PrintToString(s.caption);
+        EXPECT_EQ(s.lock, FolderLock::State::Held)
+            << "the folder is still taken under " << ::testing::PrintToString(s.caption);
+        EXPECT_FALSE(s.shutdownBlocked)
+            << "a log-off is held off under " << ::testing::PrintToString(s.caption);
     }
 }
 
@@ -341,15 +353,16 @@ TEST_F(ProcedureTest, ALockedRangeAtTheCheckIsWaitedForNotBlamedOnAnAntivirus) {
     ui.onProgress = [&](const std::wstring& status) {
         if (status != L"正在检查写入的文件…" || locked) return;
         locked.Reset(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr));
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(::LockFile(locked.Get(), 0, 0, 4096, 0));
         UniqueFile reader(::CreateFileW((game / L"Scene.pck").c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        0, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
         char byte = 0;
         DWORD read = 0;
-        enforced = !::ReadFile(reader.Get(), &byte, 1, &read, nullptr) && ::GetLastError() == ERROR_LOCK_VIOLATION;
+        enforced =
+            !::ReadFile(reader.Get(), &byte, 1, &read, nullptr) && ::GetLastError() == ERROR_LOCK_VIOLATION;
     };
     int waits = 0;
     ui.onHeldWait = [&](int) {

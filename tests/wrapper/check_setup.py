@@ -2,7 +2,8 @@
 """Setup asks for root's rights only for what is missing: with everything present it calls no
 privileged command; with a package missing it installs just that one (through sudo when not
 root), and a normal user without sudo, or whose sudo wants a password, gets the list and one
-line for root to run, with only the missing steps in it."""
+line for root to run, with only the missing steps in it, that works with sudo in front of it.
+For the release (--release) it asks for nothing that only the tests use."""
 import os
 import shutil
 import subprocess
@@ -24,7 +25,7 @@ def shim(folder, name, body):
 REFUSING_SUDO = 'echo "sudo: a terminal is required to read the password" >&2\nexit 1\n'
 
 
-def run_setup(setup, shims, log, with_sudo, sudo_body="", user=None):
+def run_setup(setup, shims, log, with_sudo, sudo_body="", user=None, arguments=()):
     os.makedirs(shims, exist_ok=True)
     for name in PRIVILEGED:
         if name != "sudo" or with_sudo:
@@ -33,7 +34,7 @@ def run_setup(setup, shims, log, with_sudo, sudo_body="", user=None):
     shim(shims, "dpkg", f'case "$*" in *--add-architecture*) echo "dpkg $*" >>"{log}";; *) exec /usr/bin/dpkg "$@";; esac\n')
     open(log, "w").close()
     path = shims + ":" + os.environ["PATH"]
-    command = ["bash", setup]
+    command = ["bash", setup, *arguments]
     if user:  # root tries the case of a normal user as the test user
         os.chmod(log, 0o666)
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups", "env", f"HOME=/tmp"] + command
@@ -65,6 +66,16 @@ def main():
         with open(os.path.join(top, "scripts", "setup.sh"), "w") as f:
             f.write(text.replace("packages=(", f"packages=({MISSING} ", 1))
         setup = os.path.join(top, "scripts", "setup.sh")
+        # A copy that lacks only a package of the tests: the release's setup asks for nothing.
+        os.makedirs(os.path.join(top, "tests-only", "scripts"))
+        os.symlink(os.path.join(source, "build"), os.path.join(top, "tests-only", "build"))
+        tests_only = os.path.join(top, "tests-only", "scripts", "setup.sh")
+        with open(tests_only, "w") as f:
+            f.write(text.replace("packages+=(", f"packages+=({MISSING} ", 1))
+        status, output, calls = run_setup(tests_only, os.path.join(work, "r"), os.path.join(work, "r.log"),
+                                          with_sudo=True, arguments=["--release"])
+        if status != 0 or calls:
+            failures.append(f"--release, a test package missing: status {status}, called {calls}\n{output}")
         # As root apt-get itself runs (through env); otherwise sudo is asked to run it.
         prefix = "" if root else "sudo env DEBIAN_FRONTEND=noninteractive "
         expected = ([] if root else ["sudo -n true"]) + [
@@ -95,6 +106,22 @@ def main():
                 absent.append("no --add-architecture (the machine has i386)")
             if status == 0 or calls != expected_calls or absent:
                 failures.append(f"{title}: status {status}, called {calls}, lacks {absent}\n{output}")
+            # The line, with sudo in front, runs every step as root: one sh -c '...'.
+            line = output.rstrip("\n").split("\n")[-1]
+            root_run = os.path.join(work, f"root{k}")
+            os.makedirs(root_run)
+            steps_log = os.path.join(root_run, "log")
+            shim(root_run, "sudo", "VELMORA_AS_ROOT=yes exec \"$@\"\n")
+            for name in ("apt-get", "dpkg", "localedef"):
+                shim(root_run, name, f'echo "{name} $* (as root: ${{VELMORA_AS_ROOT:-no}})" >>"{steps_log}"\n')
+            subprocess.run(["sh", "-c", "sudo " + line], env={**os.environ, "PATH": root_run + ":" + os.environ["PATH"]},
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            steps = open(steps_log).read().splitlines() if os.path.exists(steps_log) else []
+            wanted_steps = ["apt-get update (as root: yes)",
+                            f"apt-get install -y --no-install-recommends {MISSING} (as root: yes)"]
+            if not line.startswith("sh -c '") or [s for s in steps if s.startswith("apt-get")] != wanted_steps or \
+                    any(not s.endswith("(as root: yes)") for s in steps):
+                failures.append(f"{title}: 'sudo' + the line {line!r} ran {steps}, expected {wanted_steps}")
         print(f"checked as {'root' if root else 'a normal user'}")
     finally:
         shutil.rmtree(work)

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"velmora desktop keeper", WS_POPUP, 0, 0, 1, 1,
-                                    nullptr, nullptr, nullptr, nullptr);
+    HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"velmora desktop keeper", WS_POPUP, 0, 0, 1,
+                                    1, nullptr, nullptr, nullptr, nullptr);
     if (!window) return 1;
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
