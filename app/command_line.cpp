@@ -7,6 +7,7 @@
 
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/texts.h"
 
 namespace velmora {
 
@@ -55,6 +56,11 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
                    IsFullyQualifiedFolder(arguments[i + 1])) {
             desktopGiven = true;
             line.desktop = WithTrailingBackslash(arguments[++i]);
+        } else if (name == L"desktop" && i + 1 < arguments.size() && !desktopGiven &&
+                   !arguments[i + 1].empty() && !IsOurSwitch(SwitchName(arguments[i + 1]))) {
+            // A folder, but not a full path: a player who typed "Desktop" is told what is needed.
+            bad = true;
+            line.desktopNotFullPath = arguments[++i];
         } else {
             // Unknown, a second /desktop, or /desktop without a full folder path after it (a
             // switch that follows stays a switch, so /quiet is still noted).
@@ -72,8 +78,20 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
         line.desktop.clear();
         return line;
     }
+    line.desktopNotFullPath.clear();
     line.mode = install ? CommandLine::Mode::Install : CommandLine::Mode::Uninstall;
     return line;
+}
+
+std::wstring CommandLineUsageText(const CommandLine& line) {
+    const std::wstring usage = text::kCommandLineUsage.text;
+    if (line.desktopNotFullPath.empty()) return usage;
+    // The usage's first sentence says only that the line was not understood: this one says why.
+    const size_t howTo = usage.find(L"用法：");
+    return L"/desktop 后面须是桌面文件夹的完整路径（从盘符或 \\\\服务器 开始，例如 "
+           L"C:\\users\\steamuser\\Desktop），“" +
+           line.desktopNotFullPath + L"”不是完整路径。\r\n" +
+           (howTo == std::wstring::npos ? usage : usage.substr(howTo));
 }
 
 std::vector<std::wstring> ProcessArguments() {

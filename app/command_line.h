@@ -32,14 +32,21 @@ struct CommandLine {
     bool quiet = false;  // no box at all; the texts go to the standard error handle
     std::wstring
         desktop;  // the desktop folder for the shortcut, with a trailing backslash; "" for the user's own
+    // A folder given after /desktop that is not a full path ("Desktop", "/home/deck/Desktop"): the
+    // line is bad, and the usage says that a full path is needed.
+    std::wstring desktopNotFullPath;
 };
+
+// The usage box's text for a bad line: the usage, led by why a /desktop folder was refused
+// when it was.
+std::wstring CommandLineUsageText(const CommandLine& line);
 
 // The arguments after the program name, as CommandLineToArgvW splits them. Letter case is
 // ignored and "-" stands for "/". A line without any of the four switches is the window's run;
 // one with any of them and anything unknown is bad. /quiet and /desktop need /install or
-// /uninstall; /desktop takes the next argument as its folder, which must be a full path (from a
-// drive or a server), else the line is bad. /quiet is noted even when the rest is bad, so that a
-// bad line with /quiet shows no box either.
+// /uninstall; /desktop takes the next argument as its folder, unless it is one of the switches,
+// and the folder must be a full path (from a drive or a server), else the line is bad. /quiet
+// is noted even when the rest is bad, so that a bad line with /quiet shows no box either.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
 
 // The arguments of this process, without the program name.

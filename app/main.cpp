@@ -85,7 +85,7 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
     velmora::UnattendedUserInterface ui(line.quiet);
     if (line.mode == CommandLine::Mode::Bad) {
         ui.ApplySkin();
-        ui.ShowMessage(velmora::text::kCommandLineUsage.text, velmora::text::kCommandLineUsage.caption,
+        ui.ShowMessage(velmora::CommandLineUsageText(line), velmora::text::kCommandLineUsage.caption,
                        MB_ICONERROR);
         return velmora::exit_code::kBadArguments;
     }

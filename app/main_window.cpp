@@ -6,6 +6,8 @@
 
 #include "app/control_ids.h"
 #include "app/control_skin.h"
+#include "app/main_buttons.h"
+#include "app/message_pump.h"
 #include "app/picture_placement.h"
 #include "app/readable_font.h"
 #include "app/subclass.h"
@@ -24,17 +26,11 @@ constexpr DWORD kButtonStyle =
 // Posted by the close request; handled by destroying the window.
 constexpr UINT kCloseRequestMessage = WM_APP + 1;
 
-struct ButtonEntry {
-    int id;
-    const wchar_t* caption;
-};
-// Made in this order because Tab follows the order of creation: 按钮1, 按钮2, 按钮3 and round.
-// Where each goes is ButtonRect's business.
-constexpr ButtonEntry kButtons[] = {
-    {IDC_BUTTON1_UNINSTALL, text::kUninstallButton},
-    {IDC_BUTTON2_FORUM, text::kForumButton},
-    {IDC_BUTTON3_INSTALL, text::kInstallButton},
-};
+// The strip's control: drawn by the window (WM_DRAWITEM); its text is what a screen reader reads.
+constexpr DWORD kStripStyle = WS_CHILD | SS_OWNERDRAW | SS_NOPREFIX;
+// How often the band of a pause moves on, and how long one sweep along the bar takes.
+constexpr int kWaitFrameMs = 50;
+constexpr DWORD kWaitSweepMs = 1500;
 
 // The dialog keys make a push button the default one when Tab brings the focus to it
 // (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), and Enter then presses the
@@ -50,14 +46,6 @@ LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LP
 }
 
 bool KeepOrdinaryPushButton(HWND button) { return kOrdinaryButton.Install(button); }
-
-// The texts the window's font is checked against. The progress statuses are Chinese as well, so
-// a font that draws the captions draws them too.
-std::wstring ButtonCaptions() {
-    std::wstring captions;
-    for (const ButtonEntry& entry : kButtons) captions += entry.caption;
-    return captions;
-}
 
 }  // namespace
 
@@ -181,6 +169,22 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PaintContent(reinterpret_cast<HDC>(wParam), client);
             return 0;
         }
+        case WM_SIZE: {
+            // Windows may size the window again after WM_CREATE (cut down to the screen, Create's
+            // own correction): the strip stays along the bottom edge.
+            if (strip_) {
+                const RECT strip = ProgressStripRect();
+                ::SetWindowPos(strip_, nullptr, strip.left, strip.top, strip.right - strip.left,
+                               strip.bottom - strip.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            return 0;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->hwndItem != strip_) return FALSE;
+            PaintProgressStrip(item->hDC, item->rcItem);
+            return TRUE;
+        }
         case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
         case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
         case WM_CLOSE:  // close box, Alt+F4 and the system menu's Close
@@ -203,34 +207,34 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-MainWindow::TextFonts MainWindow::TextFontsFor(UINT dpi) {
-    GuiFont system(dpi);
-    UniqueFont readable = ReadableFontFor(system.Get(), ButtonCaptions());
-    return {std::move(system), std::move(readable)};
-}
-
 bool MainWindow::CreateButtons() {
     dpi_ = WindowDpi(window_);
-    fonts_ = TextFontsFor(dpi_);
-    for (const ButtonEntry& entry : kButtons) {
+    systemFont_ = GuiFont(dpi_);
+    for (const MainButton& entry : MainButtons()) captions_ += entry.caption;
+    for (const MainButton& entry : MainButtons()) {
         const RECT place = ButtonRect(entry.id, dpi_);
         HWND button =
             ::CreateWindowExW(0, L"BUTTON", entry.caption, kButtonStyle, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, window_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance_, nullptr);
         if (!button || !KeepOrdinaryPushButton(button)) return false;
-        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(TextFont()), FALSE);
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(ButtonFont()), FALSE);
     }
-    return true;
+    const RECT strip = ProgressStripRect();
+    strip_ = ::CreateWindowExW(0, L"STATIC", L"", kStripStyle, strip.left, strip.top,
+                               strip.right - strip.left, strip.bottom - strip.top, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRESS_STRIP)), instance_,
+                               nullptr);
+    return strip_ != nullptr;
 }
 
 // Windows suggests the new window rectangle; the buttons and their font follow the new DPI and
 // the whole client area is painted again at the new size.
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
-    TextFonts fonts = TextFontsFor(dpi);
-    HFONT textFont = fonts.Text();
-    for (const ButtonEntry& entry : kButtons) {
+    GuiFont previous = std::exchange(systemFont_, GuiFont(dpi));
+    HFONT textFont = ButtonFont();
+    for (const MainButton& entry : MainButtons()) {
         HWND button = ::GetDlgItem(window_, entry.id);
         if (!button) continue;
         const RECT place = ButtonRect(entry.id, dpi);
@@ -238,8 +242,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
                        place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), TRUE);
     }
-    // Only now that no button uses the old fonts any more may they go.
-    fonts_ = std::move(fonts);
+    // Only now that no button uses the old system font any more may it go (with `previous`).
     intendedSize_ = {suggested.right - suggested.left, suggested.bottom - suggested.top};
     ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -254,19 +257,36 @@ void MainWindow::OnCommand(int id, int notification) {
         return;
     }
     if (notification != BN_CLICKED) return;
-    if (id != IDC_BUTTON1_UNINSTALL && id != IDC_BUTTON2_FORUM && id != IDC_BUTTON3_INSTALL) return;
+    const MainButton* button = FindMainButton(id);
+    if (!button) return;
     // A press while a procedure is under way (it arrives during the procedure's pauses) is
     // dropped: procedures do not nest.
     if (busy_) return;
     busy_ = true;
-    switch (id) {
-        case IDC_BUTTON3_INSTALL: actions_.InstallClicked(ui_); break;
-        case IDC_BUTTON1_UNINSTALL: actions_.UninstallClicked(ui_); break;
-        case IDC_BUTTON2_FORUM: actions_.ForumClicked(); break;
-    }
+    if (button->procedure) SetButtonsBusy(true);
+    button->click(actions_, ui_);
+    if (button->procedure) SetButtonsBusy(false);
     busy_ = false;
     HideProgress();
     if (closeWhenIdle_) Close();
+}
+
+void MainWindow::SetButtonsBusy(bool busy) {
+    if (!window_) return;
+    if (busy) {
+        // A disabled window loses the focus to nobody, and keys would then reach no window of
+        // ours: the window itself holds it meanwhile, where the dialog keys still find Esc.
+        HWND focus = ::GetFocus();
+        if (IsOurButton(focus)) rememberedFocus_ = focus;
+        if (::GetActiveWindow() == window_) ::SetFocus(window_);
+    }
+    buttonsBusy_ = busy;
+    for (const MainButton& entry : MainButtons())
+        if (HWND control = ::GetDlgItem(window_, entry.id)) ::EnableWindow(control, !busy);
+    if (!busy && ::GetActiveWindow() == window_ && (::GetFocus() == window_ || !::GetFocus())) {
+        HWND target = rememberedFocus_ ? rememberedFocus_ : ::GetDlgItem(window_, MainButtons()[0].id);
+        if (target) ::SetFocus(target);
+    }
 }
 
 // Every way of closing ends here. During a procedure the close is only noted and carried out
@@ -280,20 +300,26 @@ void MainWindow::Close() {
 }
 
 void MainWindow::OnActivate(bool active) {
+    // While the buttons are busy the focus waits on the window itself, and the button it came
+    // from stays remembered for when they are free again.
+    if (buttonsBusy_) {
+        if (active) ::SetFocus(window_);
+        return;
+    }
     if (!active) {
         // Still ours at this point: the focus moves away only after WM_ACTIVATE.
         HWND focus = ::GetFocus();
         rememberedFocus_ = IsOurButton(focus) ? focus : nullptr;
         return;
     }
-    HWND target = rememberedFocus_ ? rememberedFocus_ : ::GetDlgItem(window_, IDC_BUTTON1_UNINSTALL);
+    // The first in the Tab order, 按钮1, when none had it before.
+    HWND target = rememberedFocus_ ? rememberedFocus_ : ::GetDlgItem(window_, MainButtons()[0].id);
     if (target) ::SetFocus(target);
 }
 
 bool MainWindow::IsOurButton(HWND window) const {
     if (!window || !window_ || ::GetParent(window) != window_) return false;
-    const int id = ::GetDlgCtrlID(window);
-    return id == IDC_BUTTON1_UNINSTALL || id == IDC_BUTTON2_FORUM || id == IDC_BUTTON3_INSTALL;
+    return FindMainButton(::GetDlgCtrlID(window)) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,7 +416,7 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const RECT edge = {0, 0, width, lineWidth};
     FillSolid(dc, edge, colours.outline);
 
-    ScopedSelectObject selectFont(dc, TextFont());
+    ScopedSelectObject selectFont(dc, StripFont());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, colours.text);
     RECT text = {layout.textInset, lineWidth, width - layout.textInset, layout.statusLineHeight};
@@ -405,6 +431,17 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int done = (inside.right - inside.left) * progressPercent_ / 100;
     const RECT filled = {inside.left, inside.top, inside.left + done, inside.bottom};
     FillVerticalGradient(dc, filled, colours.filledTop, colours.filledBottom);
+    if (waiting_) {
+        // A band a sixth of the bar wide sweeps along it, in and out at the ends.
+        const int span = inside.right - inside.left;
+        const int band = std::max(1, span / 6);
+        const DWORD phase = (::GetTickCount() - waitStart_) % kWaitSweepMs;
+        const int left = inside.left - band +
+                         static_cast<int>((span + band) * static_cast<long long>(phase) / kWaitSweepMs);
+        RECT moving = {std::max<LONG>(left, inside.left), inside.top,
+                       std::min<LONG>(left + band, inside.right), inside.bottom};
+        FillSolid(dc, moving, colours.moving);
+    }
 
     ::BitBlt(target, strip.left, strip.top, width, height, dc, 0, 0, SRCCOPY);
 }
@@ -413,6 +450,12 @@ void MainWindow::ShowProgress(std::wstring_view status, int percent) {
     progressShown_ = true;
     progressStatus_.assign(status);
     progressPercent_ = std::clamp(percent, 0, 100);
+    if (strip_) {
+        // What a screen reader reads: the status line and the share done.
+        const std::wstring spoken = progressStatus_ + L" " + std::to_wstring(progressPercent_) + L"%";
+        ::SetWindowTextW(strip_, spoken.c_str());
+        ::ShowWindow(strip_, SW_SHOWNA);
+    }
     RepaintProgressStrip();
 }
 
@@ -421,7 +464,21 @@ void MainWindow::HideProgress() {
     progressShown_ = false;
     progressStatus_.clear();
     progressPercent_ = 0;
+    if (strip_) {
+        ::ShowWindow(strip_, SW_HIDE);
+        ::SetWindowTextW(strip_, L"");
+    }
     RepaintProgressStrip();
+}
+
+void MainWindow::Wait(int milliseconds) {
+    waiting_ = true;
+    waitStart_ = ::GetTickCount();
+    WaitProcessingMessages(milliseconds, kWaitFrameMs, [this] {
+        if (progressShown_) RepaintProgressStrip();
+    });
+    waiting_ = false;
+    if (progressShown_) RepaintProgressStrip();
 }
 
 void MainWindow::BlockShutdown(std::wstring_view reason) {
@@ -441,7 +498,9 @@ void MainWindow::RepaintProgressStrip() {
     if (!window_) return;
     const RECT strip = ProgressStripRect();
     ::InvalidateRect(window_, &strip, FALSE);
+    if (strip_ && ::IsWindowVisible(strip_)) ::InvalidateRect(strip_, nullptr, FALSE);
     ::UpdateWindow(window_);
+    if (strip_) ::UpdateWindow(strip_);
     MSG message;
     // Bounded, in case some window of the thread keeps its update region.
     for (int i = 0; i < 16 && ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {

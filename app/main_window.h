@@ -8,6 +8,7 @@
 
 #include "app/background_picture.h"
 #include "app/dpi.h"
+#include "app/readable_font.h"
 #include "app/window_user_interface.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
@@ -53,8 +54,14 @@ class MainWindow {
     // that message is handled, without any close query.
     void RequestClose();
     // The status strip along the bottom edge while a procedure runs, repainted at once.
+    // The strip is also a child control whose text is the status line and the share done, so a
+    // screen reader can read it.
     void ShowProgress(std::wstring_view status, int percent);
     void HideProgress();
+    // A pause of the procedure (or a wait for a file another program holds): the window answers
+    // its messages, and a band keeps moving along the strip's bar, so the player sees that
+    // the program waits and has not hung.
+    void Wait(int milliseconds);
     // While a procedure changes files: a log-off or shutdown is refused with this reason.
     void BlockShutdown(std::wstring_view reason);
     void AllowShutdown();
@@ -70,7 +77,12 @@ class MainWindow {
     void Close();
     void OnActivate(bool active);
     bool IsOurButton(HWND window) const;
-    HFONT TextFont() const { return fonts_.Text(); }
+    // The buttons disabled while a procedure runs, which a screen reader reports as unavailable;
+    // the focus waits on the window itself meanwhile, so Esc still reaches it.
+    void SetButtonsBusy(bool busy);
+    // The font for the buttons (judged by their captions) and for the strip (by its status line).
+    HFONT ButtonFont() { return fonts_.For(systemFont_.Get(), captions_); }
+    HFONT StripFont() { return fonts_.For(systemFont_.Get(), progressStatus_); }
 
     void PaintContent(HDC dc, const RECT& area);
     void PaintPicture(HDC dc, const RECT& area, const RECT& client);
@@ -86,18 +98,13 @@ class MainWindow {
     bool classRegistered_ = false;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
-    // The DPI the window is laid out for and the system's font for it; where that font cannot
-    // draw the captions, a font of the same height that can (empty otherwise). The buttons and
-    // the progress strip are drawn in TextFont().
-    struct TextFonts {
-        GuiFont system;
-        UniqueFont readable;
-        HFONT Text() const { return readable ? readable.Get() : system.Get(); }
-    };
-    static TextFonts TextFontsFor(UINT dpi);
+    // The DPI the window is laid out for and the system's font for it; the readable fonts made
+    // for it (and for the DPIs before, whose fonts controls may still hold) are kept in fonts_.
     UINT dpi_ = kDefaultDpi;
-    TextFonts fonts_;
-    SIZE intendedSize_{};  // the outer size the program gives the window
+    GuiFont systemFont_;
+    ReadableFonts fonts_;
+    std::wstring captions_;  // every button's caption, one after the other
+    SIZE intendedSize_{};    // the outer size the program gives the window
     BackgroundPicture picture_;
     // The picture shrunk to its place once; later paints copy from it. (Under Wine a half-tone
     // stretch costs more than the decode, and a partial repaint would be resampled differently
@@ -113,13 +120,17 @@ class MainWindow {
     bool busy_ = false;
     bool closeWhenIdle_ = false;
     bool closeRequested_ = false;
+    bool buttonsBusy_ = false;
 
     HWND rememberedFocus_ = nullptr;
+    HWND strip_ = nullptr;  // the progress strip's control, shown while a procedure runs
 
     bool progressShown_ = false;
     bool shutdownBlocked_ = false;
     std::wstring progressStatus_;
     int progressPercent_ = 0;
+    bool waiting_ = false;  // in a pause: the bar's band moves
+    DWORD waitStart_ = 0;
 };
 
 }  // namespace velmora

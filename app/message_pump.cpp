@@ -1,6 +1,8 @@
 // WaitProcessingMessages and the dispatch step it shares with the main loop.
 #include "app/message_pump.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 void DispatchThreadMessage(MSG& message) {
@@ -11,10 +13,15 @@ void DispatchThreadMessage(MSG& message) {
     ::DispatchMessageW(&message);
 }
 
-void WaitProcessingMessages(int milliseconds) {
+void WaitProcessingMessages(int milliseconds) { WaitProcessingMessages(milliseconds, 0, {}); }
+
+void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::function<void()>& tick) {
     if (milliseconds <= 0) return;
+    const bool ticking = tick && tickMilliseconds > 0;
+    const DWORD tickEvery = ticking ? static_cast<DWORD>(tickMilliseconds) : 0;
     const DWORD wait = static_cast<DWORD>(milliseconds);
     const DWORD start = ::GetTickCount();
+    DWORD lastTick = start;
     // A quit message that arrives meanwhile is held back and queued again at the end, for the
     // main loop. (Peeking around it does not work: Wine hands it out through any filter.)
     bool quit = false;
@@ -29,10 +36,18 @@ void WaitProcessingMessages(int milliseconds) {
             }
             DispatchThreadMessage(message);
         }
-        const DWORD now = ::GetTickCount();
+        DWORD now = ::GetTickCount();
         if (PauseIsOver(start, now, wait)) break;
-        // Sleep until a message arrives or the pause is over, instead of spinning.
-        const DWORD left = wait - static_cast<DWORD>(now - start) + 1;
+        if (ticking && static_cast<DWORD>(now - lastTick) >= tickEvery) {
+            lastTick = now;
+            tick();
+            now = ::GetTickCount();
+            if (PauseIsOver(start, now, wait)) break;
+        }
+        // Sleep until a message arrives, the next tick is due or the pause is over, instead of spinning.
+        DWORD left = wait - static_cast<DWORD>(now - start) + 1;
+        if (ticking)
+            left = std::min(left, tickEvery - std::min(tickEvery, static_cast<DWORD>(now - lastTick)));
         ::MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     if (quit) ::PostQuitMessage(static_cast<int>(quitCode));

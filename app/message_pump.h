@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace velmora {
 
 // True once more than `milliseconds` have passed since `start`, by tick counts that may wrap:
@@ -18,5 +20,8 @@ void DispatchThreadMessage(MSG& message);
 // Returns at once for 0 or less; otherwise dispatches the thread's messages until just over
 // `milliseconds` have passed. A quit message is left in the queue for the main loop.
 void WaitProcessingMessages(int milliseconds);
+// The same, calling `tick` every `tickMilliseconds` or a little later while it waits: the window's
+// sign that the program is waiting, not hung.
+void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::function<void()>& tick);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // A font that can draw the program's Chinese texts where the font the system gives cannot: an
 // English or other non-Chinese system, or a Wine prefix made outside a Chinese locale, gives a
-// font without CJK glyphs, which draws every character of ours as the same box.
+// font without CJK glyphs, which draws every character of ours as the same box. The main
+// window's buttons, its progress strip and the message boxes all take their fonts from here.
 #pragma once
 
 #include <windows.h>
@@ -15,21 +16,50 @@
 
 namespace velmora {
 
-// Whether `font` has a glyph of its own for every character of `text` (GetGlyphIndicesW with
-// GGI_MARK_NONEXISTING_GLYPHS); line breaks and other control characters are not drawn and do
-// not count. `dc` is any device context; the font is selected into it only for the question.
+// The Chinese of a text: its CJK ideographs, CJK punctuation and full-width forms. What a font is
+// judged by: a path in the text may hold an emoji, Hangul or a character no family has, and such
+// a character must not cost the Chinese around it its glyphs.
+std::wstring ChineseOf(std::wstring_view text);
+
+// How many characters of ChineseOf(text) `font` has no glyph of its own for (GetGlyphIndicesW
+// with GGI_MARK_NONEXISTING_GLYPHS); 0 when the font draws all of them, or when the question
+// cannot be asked. `dc` is any device context; the font is selected into it only for the question.
+int MissingChinese(HDC dc, HFONT font, std::wstring_view text);
+// MissingChinese(...) == 0.
 bool FontDrawsText(HDC dc, HFONT font, std::wstring_view text);
 
 // Which family to draw with, from the families the system lists for the Chinese character set,
-// in the order listed: the first of the program's preferred families (Windows' own Chinese
-// interface fonts, then those Linux systems usually have) that is listed and draws the text,
-// else the first listed that draws it. Vertical-writing families ("@…") are never taken.
-// Nothing when no family draws the text.
+// given how many characters of the text each would miss: the one that misses fewest, and among
+// equals the first of the program's preferred families (Windows' own Chinese interface fonts,
+// then those Linux systems usually have), then the first listed. Vertical-writing families
+// ("@…") are never taken. Nothing when every family misses as many as `missingInBase`, the
+// count of the font the system gave: that font is then as good as any.
 std::optional<std::wstring> ChooseReadableFamily(const std::vector<std::wstring>& listed,
-                                                 const std::function<bool(const std::wstring&)>& drawsText);
+                                                 const std::function<int(const std::wstring&)>& missing,
+                                                 int missingInBase);
 
-// A font like `base` (its height and weight) of a family that draws `text`, when `base` does
-// not draw all of it; an empty owner when `base` draws it, or when no family of the system does.
+// A font like `base` (its height and weight) of the family ChooseReadableFamily takes for
+// `text`; an empty owner when `base` draws the text's Chinese, or when no family draws more of it.
 UniqueFont ReadableFontFor(HFONT base, std::wstring_view text);
+
+// The fonts a window draws its texts in: for each text, `base` itself when it draws the text's
+// Chinese, else a readable font like it, made once per look of `base` and family and kept for as
+// long as this object lives, so that it outlasts every control that was given it.
+class ReadableFonts {
+   public:
+    ReadableFonts() = default;
+    ReadableFonts(const ReadableFonts&) = delete;
+    ReadableFonts& operator=(const ReadableFonts&) = delete;
+
+    // Never null when `base` is not.
+    HFONT For(HFONT base, std::wstring_view text);
+
+   private:
+    struct Kept {
+        LOGFONTW base;
+        UniqueFont font;
+    };
+    std::vector<Kept> kept_;
+};
 
 }  // namespace velmora

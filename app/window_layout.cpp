@@ -1,26 +1,12 @@
 // The 96-DPI numbers of the main window and their scaling.
 #include "app/window_layout.h"
 
-#include "app/control_ids.h"
 #include "app/dpi.h"
+#include "app/main_buttons.h"
 
 namespace velmora {
 
 namespace {
-
-struct ButtonAt96 {
-    int id;
-    int left;
-    int top;
-};
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 30;
-// One column near the right edge: install at the top, uninstall in the middle, the forum below.
-constexpr ButtonAt96 kButtonsAt96[] = {
-    {IDC_BUTTON3_INSTALL, 672, 247},
-    {IDC_BUTTON1_UNINSTALL, 672, 315},
-    {IDC_BUTTON2_FORUM, 672, 384},
-};
 
 // The lowest button ends at 414 in a client area 444 high, so the 24-pixel strip never runs under
 // one; scaled alike, it still does not.
@@ -36,13 +22,11 @@ SIZE WindowSizeForDpi(UINT dpi, SIZE frameAt96, SIZE frameAtDpi) {
 }
 
 RECT ButtonRect(int id, UINT dpi) {
-    for (const ButtonAt96& button : kButtonsAt96) {
-        if (button.id != id) continue;
-        const int left = Scale(button.left, dpi);
-        const int top = Scale(button.top, dpi);
-        return {left, top, left + Scale(kButtonWidth, dpi), top + Scale(kButtonHeight, dpi)};
-    }
-    return {};
+    const MainButton* button = FindMainButton(id);
+    if (!button) return {};
+    const int left = Scale(button->left, dpi);
+    const int top = Scale(button->top, dpi);
+    return {left, top, left + Scale(kMainButtonSize.cx, dpi), top + Scale(kMainButtonSize.cy, dpi)};
 }
 
 ProgressStripLayout ProgressStripLayoutForDpi(UINT dpi) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/message_pump.h"
 #include "installer/elevation.h"
 
 namespace velmora {
@@ -38,9 +37,9 @@ bool WindowUserInterface::AskYesNo(std::wstring_view text, std::wstring_view cap
     return ShowTaskModalBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void WindowUserInterface::Pause(int milliseconds) { WaitProcessingMessages(milliseconds); }
+void WindowUserInterface::Pause(int milliseconds) { window_.Wait(milliseconds); }
 
-void WindowUserInterface::WaitWhileHeld(int milliseconds) { WaitProcessingMessages(milliseconds); }
+void WindowUserInterface::WaitWhileHeld(int milliseconds) { window_.Wait(milliseconds); }
 
 void WindowUserInterface::ShowProgress(std::wstring_view status, int percent) {
     window_.ShowProgress(status, percent);

@@ -111,6 +111,9 @@ const RunCase kRunCases[] = {
     {"UnknownQuiet", L"/repair /quiet", Folder::Stock, 64, After::Unchanged, "用法"},
     // /quiet after /desktop is a switch, not the folder: the usage goes to standard error, no box.
     {"DesktopFollowedByASwitch", L"/install /desktop /quiet", Folder::Stock, 64, After::Unchanged, "用法"},
+    // A relative folder after /desktop: the usage says a full path is needed, and names it.
+    {"DesktopRelativeQuiet", L"/install /desktop Desktop /quiet", Folder::Stock, 64, After::Unchanged,
+     "/desktop 后面须是桌面文件夹的完整路径"},
     {"Install", L"/install", Folder::Stock, 0, After::Installed, "成功啦"},
     {"Uninstall", L"/uninstall", Folder::Installed, 0, After::Uninstalled, "成功"},
     {"UninstallNothingInstalled", L"/uninstall", Folder::Stock, 4, After::Unchanged, "错误"},

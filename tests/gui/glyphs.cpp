@@ -70,22 +70,42 @@ int CjkCharacters(const std::wstring& text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](wchar_t c) { return c >= 0x3000; }));
 }
 
-void ExpectTextDrawnInGlyphs(const RECT& area, const std::wstring& text, const wchar_t* picture) {
-    SCOPED_TRACE(Utf8(text));
-    const Image shot = CaptureSettled(area);
-    ASSERT_FALSE(shot.Empty());
-    SavePng(shot, ArtifactPath(picture));
+bool ShowsGlyphs(const Image& shot, const std::wstring& text, std::string* why) {
     std::vector<Ink> segments;
     for (const Ink& line : Lines(InkOf(shot)))
         for (Ink& segment : Segments(line)) segments.push_back(std::move(segment));
     const int cjk = CjkCharacters(text);
-    EXPECT_GE(segments.size(), std::size_t(cjk) / 2) << "hardly any ink where the text is";
+    if (segments.size() < std::size_t(cjk) / 2) {
+        if (why) *why = "hardly any ink where the text is: " + std::to_string(segments.size()) + " segments";
+        return false;
+    }
     std::map<Ink, int> same;
     int most = 0;
     for (const Ink& s : segments) most = std::max(most, ++same[s]);
-    EXPECT_LE(most, std::max(MostRepeatedCharacter(text), cjk / 3))
-        << "one picture drawn " << most << " times in a text of " << segments.size()
-        << " segments: the font lacks the text's characters (see the artifacts' " << Utf8(picture) << ")";
+    if (most > std::max(MostRepeatedCharacter(text), cjk / 3)) {
+        if (why)
+            *why = "one picture drawn " + std::to_string(most) + " times in a text of " +
+                   std::to_string(segments.size()) + " segments: the font lacks the text's characters";
+        return false;
+    }
+    return true;
+}
+
+void ExpectTextDrawnInGlyphs(const RECT& area, const std::wstring& text, const wchar_t* picture) {
+    SCOPED_TRACE(Utf8(text));
+    // A window just shown may not have painted yet, and its unpainted place settles as well: on a
+    // loaded machine it is looked at again for a few seconds. Boxes in place of glyphs stay boxes.
+    Image shot;
+    std::string why;
+    bool glyphs = false;
+    const ULONGLONG start = ::GetTickCount64();
+    do {
+        shot = CaptureSettled(area);
+        ASSERT_FALSE(shot.Empty());
+        glyphs = ShowsGlyphs(shot, text, &why);
+    } while (!glyphs && ::GetTickCount64() - start < 5000);
+    SavePng(shot, ArtifactPath(picture));
+    EXPECT_TRUE(glyphs) << why << " (see the artifacts' " << Utf8(picture) << ")";
 }
 
 }  // namespace velmora::gui

@@ -24,6 +24,10 @@ std::vector<Ink> Lines(const Ink& ink);
 int MostRepeatedCharacter(const std::wstring& text);
 int CjkCharacters(const std::wstring& text);
 
+// Whether a picture of `text` (on a plain or vertically shaded background, a margin above the
+// text) shows it in glyphs, as below; `why` says what was seen when not.
+bool ShowsGlyphs(const Image& shot, const std::wstring& text, std::string* why = nullptr);
+
 // Checks that `area` of the screen (a box's text, a button's face: on a plain or vertically
 // shaded background, a margin above the text) shows `text` in glyphs: ink for its characters,
 // and no one picture repeated more often than a character of the text or a third of its CJK

@@ -30,9 +30,9 @@ int PicturesIn(const std::wstring& folder) {
 // Share of light pixels in the upper half of the strip, where the progress shows its status line
 // on a light face. There the background picture is a night scene, dark along its bottom edge; the
 // lowest rows of the client area may be button face, below the picture, so they are left out.
-double LightShare(const Image& strip) {
-    const RECT upper = {0, 0, strip.Width(), strip.Height() / 2};
-    return ShareOfPixels(strip, upper, [](Rgb p) { return p.red + p.green + p.blue > 540; });
+double LightShare(const Image& upperHalf) {
+    const RECT all = {0, 0, upperHalf.Width(), upperHalf.Height()};
+    return ShareOfPixels(upperHalf, all, [](Rgb p) { return p.red + p.green + p.blue > 540; });
 }
 
 class ProceduresTest : public MainWindowTest {
@@ -54,10 +54,12 @@ class ProceduresTest : public MainWindowTest {
         for (const auto& seen : run_->BoxesSeen()) n += seen.caption == caption;
         return n;
     }
-    // The strip along the bottom of the client area, where the progress shows.
+    // The upper half of the strip along the bottom of the client area, where the progress shows
+    // its status line. (Its bar keeps moving during a pause, so a picture with it never settles.)
     Image BottomStrip() const {
         RECT client = ClientScreenRect(window_);
         client.top = client.bottom - 24;
+        client.bottom = client.top + 12;
         return CaptureSettled(client);
     }
 

@@ -9,6 +9,7 @@
 
 #include "base/owners.h"
 #include "installer/elevation.h"
+#include "installer/texts.h"
 
 namespace velmora {
 namespace {
@@ -20,6 +21,7 @@ struct ParseCase {
     Mode mode;
     bool quiet;
     std::wstring desktop;
+    std::wstring notFullPath = L"";  // the folder after /desktop the usage names as not a full path
 };
 
 const ParseCase kParseCases[] = {
@@ -48,10 +50,10 @@ const ParseCase kParseCases[] = {
     // usage goes to standard error), and a relative folder is refused.
     {{L"/install", L"/desktop", L"/quiet"}, Mode::Bad, true, L""},
     {{L"/install", L"/desktop", L"-quiet"}, Mode::Bad, true, L""},
-    {{L"/install", L"/desktop", L"Desktop"}, Mode::Bad, false, L""},
-    {{L"/install", L"/desktop", L"..\\Desktop"}, Mode::Bad, false, L""},
-    {{L"/install", L"/desktop", L"\\Users\\a\\Desktop"}, Mode::Bad, false, L""},
-    {{L"/install", L"/desktop", L"C:Desktop"}, Mode::Bad, false, L""},
+    {{L"/install", L"/desktop", L"Desktop"}, Mode::Bad, false, L"", L"Desktop"},
+    {{L"/install", L"/desktop", L"..\\Desktop"}, Mode::Bad, false, L"", L"..\\Desktop"},
+    {{L"/install", L"/desktop", L"\\Users\\a\\Desktop"}, Mode::Bad, false, L"", L"\\Users\\a\\Desktop"},
+    {{L"/install", L"/desktop", L"C:Desktop"}, Mode::Bad, false, L"", L"C:Desktop"},
     {{L"/install", L"/desktop", L"\\\\server\\share\\desk"},
      Mode::Install,
      false,
@@ -66,9 +68,28 @@ const ParseCase kParseCases[] = {
     {{L"C:\\Users\\a\\readme.txt", L"/install"}, Mode::Bad, false, L""},
     {{L"/repair", L"/quiet"}, Mode::Bad, true, L""},
     {{L"/install", L"/desktop", L"C:\\a", L"/desktop", L"C:\\b"}, Mode::Bad, false, L""},
+    // A Steam Deck player's Unix path is a folder too, not a switch; and /quiet after it stays noted.
+    {{L"/install", L"/desktop", L"/home/deck/Desktop", L"/quiet"},
+     Mode::Bad,
+     true,
+     L"",
+     L"/home/deck/Desktop"},
     {{L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
     {{L"/install", L"/instal"}, Mode::Bad, false, L""},
 };
+
+// The usage names the folder that is not a full path and says what is needed; otherwise it is
+// the usage as it stands.
+TEST(CommandLineTest, TheUsageSaysAFullPathIsNeededForARelativeDesktopFolder) {
+    const std::wstring relative =
+        CommandLineUsageText(ParseCommandLine({L"/install", L"/desktop", L"Desktop"}));
+    EXPECT_EQ(relative.find(L"/desktop 后面须是桌面文件夹的完整路径"), 0u);
+    EXPECT_NE(relative.find(L"“Desktop”不是完整路径"), std::wstring::npos);
+    EXPECT_NE(relative.find(L"用法：\r\nVelmoraPatch.exe"), std::wstring::npos);
+    EXPECT_EQ(relative.find(L"无法识别"), std::wstring::npos);
+    EXPECT_EQ(CommandLineUsageText(ParseCommandLine({L"/install", L"/silent"})),
+              text::kCommandLineUsage.text);
+}
 
 TEST(CommandLineTest, EachArgumentLineAsksForItsRun) {
     for (const ParseCase& c : kParseCases) {
@@ -77,6 +98,7 @@ TEST(CommandLineTest, EachArgumentLineAsksForItsRun) {
         EXPECT_EQ(line.mode, c.mode);
         EXPECT_EQ(line.quiet, c.quiet);
         EXPECT_EQ(line.desktop, c.desktop);
+        EXPECT_EQ(line.desktopNotFullPath, c.notFullPath);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "app/control_skin.h"
@@ -309,6 +310,70 @@ TEST_F(MainWindowTest, SettingAndThemeChangesReadTheHighContrastSettingAgain) {
         ::SendMessageW(window_->Handle(), message, message == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
         EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SchemeColours(SkinScheme::Blue).outline);
     }
+}
+
+// The bar along the bottom row of the strip, eight points of it, each time the timer fires.
+HWND g_watched = nullptr;
+std::vector<std::vector<COLORREF>> g_barsSeen;
+void CALLBACK LookAtTheBar(HWND, UINT, UINT_PTR, DWORD);
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    return text;
+}
+
+void CALLBACK LookAtTheBar(HWND, UINT, UINT_PTR, DWORD) {
+    const ClientPicture now(g_watched);
+    std::vector<COLORREF> bar;
+    for (int i = 0; i < 8; ++i)
+        bar.push_back(now.At(now.client().right * i / 8 + 2, now.client().bottom - 2));
+    g_barsSeen.push_back(std::move(bar));
+}
+
+// What a screen reader finds during a procedure: the strip's control with the status and the
+// share done, and every button unavailable; in a pause the bar's picture keeps changing. After
+// the procedure the buttons are available again and the strip's control is gone.
+TEST_F(MainWindowTest, DuringAProcedureTheStripSaysTheStatusTheButtonsAreBusyAndAPauseMoves) {
+    HWND window = Create();
+    HWND strip = ::GetDlgItem(window, IDC_PROGRESS_STRIP);
+    ASSERT_NE(strip, nullptr);
+    const auto visible = [&] { return (::GetWindowLongPtrW(strip, GWL_STYLE) & WS_VISIBLE) != 0; };
+    EXPECT_FALSE(visible());
+    bool shown = false;
+    std::wstring said;
+    bool anyEnabled = true;
+    int differentPictures = 0;
+    actions_.onInstall = [&](UserInterface& ui) {
+        ui.ShowProgress(L"正在写入 data.bin…", 27);
+        said = TextOf(strip);
+        anyEnabled = false;
+        for (int id : {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL})
+            anyEnabled = anyEnabled || ::IsWindowEnabled(Button(id));
+        shown = visible();
+        // The bar looked at from a timer that the pause itself dispatches.
+        g_watched = window;
+        g_barsSeen.clear();
+        // A loaded machine may hand out few timer messages: short pauses until enough were seen.
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 60, LookAtTheBar);
+        const ULONGLONG start = ::GetTickCount64();
+        do {
+            ui.Pause(200);
+            differentPictures = 0;
+            for (size_t i = 1; i < g_barsSeen.size(); ++i)
+                differentPictures += g_barsSeen[i] != g_barsSeen[i - 1];
+        } while (differentPictures < 2 && ::GetTickCount64() - start < 5000);
+        ::KillTimer(nullptr, timer);
+    };
+    Click(IDC_BUTTON3_INSTALL);
+    EXPECT_EQ(said, L"正在写入 data.bin… 27%");
+    EXPECT_FALSE(anyEnabled) << "a button does not say it is busy";
+    EXPECT_GE(differentPictures, 2) << "the bar stood still in the pause (" << g_barsSeen.size() << " looks)";
+    for (int id : {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL})
+        EXPECT_TRUE(::IsWindowEnabled(Button(id))) << id;
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(TextOf(strip), L"");
 }
 
 TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {

@@ -41,6 +41,22 @@ TEST(WaitProcessingMessages, DispatchesMessagesAndLeavesTheQuitMessageQueued) {
     EXPECT_EQ(left, (std::vector<std::pair<UINT, WPARAM>>{{WM_QUIT, 3}}));
 }
 
+// The strip's movement: ticks all through the pause, which still lasts as long and still leaves
+// a quit message for the main loop.
+TEST(WaitProcessingMessages, TicksWhileItWaitsAndStillWaitsTheWholeTime) {
+    ::PostQuitMessage(4);
+    std::vector<DWORD> ticks;
+    const DWORD start = ::GetTickCount();
+    WaitProcessingMessages(400, 50, [&] { ticks.push_back(::GetTickCount() - start); });
+    EXPECT_GE(::GetTickCount() - start, 400u);
+    EXPECT_GE(ticks.size(), 4u) << "the strip would stand still";
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_GE(ticks.back(), 200u) << "the ticks stopped half way through the pause";
+    MSG m;
+    ASSERT_TRUE(::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+}
+
 TEST(WaitProcessingMessages, ReturnsAtOnceForNoTime) {
     ::PostThreadMessageW(::GetCurrentThreadId(), WM_APP + 8, 0, 0);
     for (int ms : {0, -5}) WaitProcessingMessages(ms);
