@@ -25,17 +25,17 @@ velmora_desktops_start "$build" "$desktops" || { velmora_desktops_stop "$build" 
 trap 'velmora_desktops_stop "$build" "$desktops"; velmora_wine_stop' EXIT
 echo "[test] the tests under $wine: prefix $WINEPREFIX, display $DISPLAY;" \
      "$desktops desktops for the GUI tests ($((SECONDS - started)) s to start)"
-spec="$VELMORA_WINE_ROOT/desktops.json"
+desktop_list="$VELMORA_WINE_ROOT/desktops.json"
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktops": ['
   for id in $(seq "$desktops"); do printf '%s{"id": "%s", "slots": 1}' "$([ "$id" = 1 ] || echo ', ')" "$id"; done
   printf ']}]}\n'
-} >"$spec"
+} >"$desktop_list"
 cd "$build"
 # No blanket second run: tests/wine-run.sh runs a test again only when Wine crashed as its
 # program exited after passing, and says so.
 status=0
-ctest --output-on-failure -j "$jobs" --resource-spec-file "$spec" "$@" || status=$?
+ctest --output-on-failure -j "$jobs" --resource-spec-file "$desktop_list" "$@" || status=$?
 # Why each skipped test did not run (GoogleTest's GTEST_SKIP message, or a check's "skipped:").
 awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
      /: Skipped$/ { getline reason; print "skipped: " name ": " reason }
