@@ -11,6 +11,7 @@
 #include "tests/gui/game_folder.h"
 #include "tests/gui/glyphs.h"
 #include "tests/gui/x_screen.h"
+#include "tests/support/rects.h"
 
 namespace velmora::gui {
 namespace {
@@ -67,15 +68,8 @@ const RefusalCase kRefusals[] = {
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
-bool Inside(const RECT& inner, const RECT& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-std::string Text(const RECT& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
-           "," + std::to_string(r.bottom) + ")";
-}
+using support::Inside;
+using support::Text;
 
 class RefusalOnTheScreenTest : public ::testing::TestWithParam<RefusalCase> {
    protected:

@@ -1,7 +1,6 @@
 // Every kind of box as the X display shows it, and the keys the window takes once a box has gone.
 // Wine's GDI pictures come from Wine's own copies of the windows; the player sees the display.
 #include <gtest/gtest.h>
-#include <shlobj.h>
 
 #include <cstdlib>
 
@@ -19,13 +18,6 @@ namespace {
 
 bool Exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Where the install saves its shortcut; the tests remove it before and after.
-std::wstring DesktopShortcut() {
-    wchar_t desktop[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE);
-    return std::wstring(desktop) + L"\\Velmora.lnk";
 }
 
 // A key to whichever window has the keyboard now, as a player presses it; unlike PressKey, the
@@ -160,17 +152,7 @@ TEST_F(BoxesOnTheDisplayTest, TheNoticeAndTheBoxesOfTheProcedures) {
 
 // The install's last steps (the archive deleted, the shortcut saved) come after its box: an Esc
 // given while they run is carried out once they are done.
-class EscAfterTheBoxTest : public MainWindowTest {
-   protected:
-    void SetUp() override {
-        ::DeleteFileW(DesktopShortcut().c_str());
-        MainWindowTest::SetUp();
-    }
-    void TearDown() override {
-        MainWindowTest::TearDown();
-        ::DeleteFileW(DesktopShortcut().c_str());
-    }
-};
+using EscAfterTheBoxTest = InstallingWindowTest;
 
 TEST_F(EscAfterTheBoxTest, EscASecondAfterTheInstallBoxEndsTheProgram) {
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));

@@ -1,6 +1,8 @@
 // A test that starts with the installer's main window up: a game folder with Scene.pck, the notice closed.
 #include "tests/gui/main_window_fixture.h"
 
+#include <shlobj.h>
+
 #include "tests/gui/installer_texts.h"
 
 namespace velmora::gui {
@@ -31,6 +33,22 @@ void MainWindowTest::TearDown() {
 int MainWindowTest::FocusedId() const {
     HWND focus = run_->Focus();
     return focus && ::GetParent(focus) == window_ ? ::GetDlgCtrlID(focus) : 0;
+}
+
+std::wstring DesktopShortcut() {
+    wchar_t desktop[MAX_PATH] = {};
+    ::SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE);
+    return std::wstring(desktop) + L"\\Velmora.lnk";
+}
+
+void InstallingWindowTest::SetUp() {
+    ::DeleteFileW(DesktopShortcut().c_str());
+    MainWindowTest::SetUp();
+}
+
+void InstallingWindowTest::TearDown() {
+    MainWindowTest::TearDown();
+    ::DeleteFileW(DesktopShortcut().c_str());
 }
 
 }  // namespace velmora::gui

@@ -28,4 +28,15 @@ class MainWindowTest : public ::testing::Test {
     HWND window_ = nullptr;
 };
 
+// Where the install saves its shortcut, in the desktop folder of the tests' prefix.
+std::wstring DesktopShortcut();
+
+// The main window up, with no shortcut of an earlier test on the desktop before or after: for
+// the tests that install through the window.
+class InstallingWindowTest : public MainWindowTest {
+   protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 }  // namespace velmora::gui

@@ -2,7 +2,6 @@
 // the program waits, the strip's control says the status for a screen reader, and the buttons
 // report themselves unavailable.
 #include <gtest/gtest.h>
-#include <shlobj.h>
 
 #include <string>
 
@@ -14,24 +13,7 @@
 namespace velmora::gui {
 namespace {
 
-// Where the install saves its shortcut; removed before and after.
-std::wstring DesktopShortcut() {
-    wchar_t desktop[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE);
-    return std::wstring(desktop) + L"\\Velmora.lnk";
-}
-
-class PauseTest : public MainWindowTest {
-   protected:
-    void SetUp() override {
-        ::DeleteFileW(DesktopShortcut().c_str());
-        MainWindowTest::SetUp();
-    }
-    void TearDown() override {
-        MainWindowTest::TearDown();
-        ::DeleteFileW(DesktopShortcut().c_str());
-    }
-};
+using PauseTest = InstallingWindowTest;
 
 TEST_F(PauseTest, TheStripMovesAndSaysTheStatusWhileTheInstallWaits) {
     HWND strip = ::GetDlgItem(window_, IDC_PROGRESS_STRIP);

@@ -12,19 +12,13 @@
 #include "app/readable_font.h"
 #include "base/owners.h"
 #include "installer/procedure_texts.h"
+#include "tests/support/rects.h"
 
 namespace velmora {
 namespace {
 
-bool Inside(const RECT& inner, const RECT& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-std::string Text(const RECT& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
-           "," + std::to_string(r.bottom) + ")";
-}
+using support::Inside;
+using support::Text;
 
 TEST(FitBoxToWorkArea, TheTextWrapsWithinTheWorkAreaAndTheBoxStaysOnIt) {
     // A text that needs `area / width` lines of 20 pixels at a width.
