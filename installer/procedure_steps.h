@@ -38,7 +38,7 @@ class ProcedureSteps {
     // What the table's steps will change: the check before changing tests this plan.
     const ChangePlan& plan() const { return plan_; }
 
-    // The check before changing, then the list of changes. Refused: the check explained the
+    // The check before changing, then the table's steps. Refused: the check explained the
     // problem and nothing changed. Stopped: a step failed and the rest were not made; the message
     // said why. Done: every step went through, and the bar showed 100 % before it was hidden; the
     // procedure's own message is still to come. `desktop` is passed on to a restart with
