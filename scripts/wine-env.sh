@@ -329,7 +329,8 @@ velmora_wine_stop() {
 # pass's prefix with its own display, wineserver, drives and (under Wine 10) desktop keeper, so
 # the GUI tests run side by side and nothing one does (focus, mouse, the screen's pixels, the DPI
 # and the session it restarts) reaches another. CTest hands them out as resources
-# (--resource-spec-file, scripts/test-pass.sh); tests/wine-run.sh runs a test in the one it got.
+# (the list of desktops scripts/test-pass.sh hands to ctest); tests/wine-run.sh runs a test in the
+# one it got.
 velmora_desktop_name() { echo "wine-desktop-$1"; }
 
 # A desktop's prefix is copied from the pass's own, made once, at every pass: each pass starts
