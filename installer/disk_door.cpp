@@ -5,8 +5,6 @@ namespace velmora {
 
 namespace {
 
-bool NotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
 // One try of the delete: ERROR_SUCCESS once the name is gone.
 DWORD DeleteOnce(const std::wstring& path) {
     DiskCalls& calls = SystemDiskCalls();
@@ -31,13 +29,15 @@ DWORD DeleteOnce(const std::wstring& path) {
 
 }  // namespace
 
+bool IsNotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
 DiskCalls& SystemDiskCalls() {
     static DiskCalls calls;
     return calls;
 }
 
 bool NothingAt(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && NotFound(::GetLastError());
+    return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && IsNotFound(::GetLastError());
 }
 
 Status RemoveFile(const std::wstring& path, const HeldFileWait& wait, bool* existed) {
@@ -49,7 +49,7 @@ Status RemoveFile(const std::wstring& path, const HeldFileWait& wait, bool* exis
                 found = true;
                 return Status::Ok();
             }
-            if (NotFound(code)) return Status::Ok();
+            if (IsNotFound(code)) return Status::Ok();
             return Status::Failed(path, code);
         },
         wait, true);

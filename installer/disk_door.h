@@ -38,6 +38,9 @@ Status MoveFileOver(const std::wstring& from, const std::wstring& to, const Held
 // with the read-only attribute as asked.
 Status SetAttributes(const std::wstring& path, DWORD attributes, const HeldFileWait& wait = {});
 
+// A failure that says nothing is at the path (the file or a folder on its way is missing).
+bool IsNotFound(DWORD code);
+
 // Whether nothing stands at the path now: not a file, not a folder.
 bool NothingAt(const std::wstring& path);
 

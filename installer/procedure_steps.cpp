@@ -23,8 +23,6 @@ namespace {
 // A hold by another program that the failure itself shows (access denied may be one or not).
 bool HeldByAnother(DWORD code) { return MayBeHeld(code, false); }
 
-bool NotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
 // What a log-off or shutdown is told while the procedure runs, the caption of its failure
 // messages and the temporary copy of the picture archive it writes.
 const wchar_t* ShutdownReason(Procedure p) {
@@ -232,7 +230,7 @@ void ProcedureSteps::CheckWrittenFiles() {
         if (!r.result) {
             // The real reason is kept: "vanished" only for a file that is not there.
             const WinFailure& f = r.result.failure();
-            if (NotFound(f.code)) return Fail(f, Fault::Vanished);
+            if (IsNotFound(f.code)) return Fail(f, Fault::Vanished);
             holder_ = ProgramHoldingFile(w.path);
             if (HeldByAnother(f.code) || f.heldMs > 0 || !holder_.empty()) return Fail(f, Fault::Held);
             return Fail(f, Fault::Unreadable);

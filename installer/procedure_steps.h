@@ -48,9 +48,6 @@ class ProcedureSteps {
     // unpack cannot put into g00 exactly; the message said so and nothing changed.
     Outcome Run(UserInterface& ui, const std::wstring& desktop);
 
-    // What the run changed on the disk, as each change was confirmed.
-    const ChangeJournal& changes() const { return journal_; }
-
     // Every step's deletes, moves and opens, and the check before changing, wait for a file that
     // another program holds for a moment (RetryWhileHeld): meanwhile the status line names the
     // file and the window keeps answering. Only a hold past kHeldFileWaitLimit stops the step.
