@@ -35,11 +35,10 @@ Status FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
     ui.BlockShutdown(text::kInstallingShutdownReason);
     ScopeExit allow([&] { ui.AllowShutdown(); });
     // One that cannot go now is removed by the next run; the translation is in place either way.
-    if (folderHeld)
-        (void)RemoveFile(JoinPath(runDirectory, relative_name::kInstallArchive), WaitingQuietly(ui));
+    OpenFolder game;
+    if (folderHeld && OpenFolder::Open(runDirectory, game))
+        (void)RemoveFile(game, BareName(relative_name::kInstallArchive), WaitingQuietly(ui));
     if (desktop.empty()) return Status::Ok();
-    // A temporary file of a run killed while it saved the shortcut.
-    RemoveTemporaryLeftovers(desktop);
     return CreateShortcut(ShortcutFile(desktop),
                           {.target = JoinPath(runDirectory, relative_name::kLauncher),
                            .description = text::kShortcutDescription,

@@ -5,6 +5,9 @@
 
 #include "base/folders.h"
 #include "base/owners.h"
+#include "base/path.h"
+#include "installer/disk_door.h"
+#include "installer/open_folder.h"
 #include "installer/run_directory.h"
 #include "installer/temp_file.h"
 
@@ -30,8 +33,21 @@ std::wstring WalkUpToExistingFolder(std::wstring folder, std::wstring& fileInThe
 // A temporary file written in the folder (all such names have one length).
 std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, NewTemporaryName()); }
 
+// A folder the run enters below the game folder (g00) must be that folder's own, no link to
+// another one: judged through its parent, as the steps enter it.
+PreflightResult CheckNoLink(const std::wstring& folder) {
+    OpenFolder parent;
+    if (!OpenFolder::Open(DirectoryOfPath(folder), parent)) return {};
+    OpenFolder entered;
+    const Status own = parent.OpenChild(BareName(folder), false, entered);
+    if (!own && own.failure().code == kLinkCode) return {Obstacle::Link, folder, kLinkCode};
+    return {};
+}
+
 // A folder accepts a new file: create one that vanishes when closed.
-PreflightResult CheckFolder(const std::wstring& wanted) {
+PreflightResult CheckFolder(const std::wstring& wanted, bool entered) {
+    if (entered)
+        if (auto r = CheckNoLink(wanted); !r.ok()) return r;
     std::wstring fileInTheWay;
     std::wstring folder = WalkUpToExistingFolder(wanted, fileInTheWay);
     if (!fileInTheWay.empty()) return {Obstacle::NotAFolder, fileInTheWay, ERROR_ALREADY_EXISTS};
@@ -44,32 +60,63 @@ PreflightResult CheckFolder(const std::wstring& wanted) {
     return {code == ERROR_ACCESS_DENIED ? Obstacle::FolderDenied : Obstacle::FolderFailed, folder, code};
 }
 
+// What the steps do with a file of the plan.
+enum class FileUse {
+    Replaced,     // a new file is moved over the name: a link there is only a name replaced
+    Unprotected,  // the same, whatever its attributes: they are cleared first (the pictures)
+    Deleted,      // deleted whatever its attributes: it must be the folder's own entry
+};
+
 // A file that exists can be opened for writing by us alone right now: nobody else has it open.
-// A file that may be read-only is one the procedure clears and replaces or deletes anyway.
-PreflightResult CheckFile(const std::wstring& path, bool mayBeReadOnly, const HeldFileWait& wait) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (!Exists(attributes)) return {};
+// A file the steps delete must be the folder's own entry (a link that leads elsewhere is refused:
+// Wine would delete what it leads to); one they clear of read-only must have no other names.
+PreflightResult CheckFile(const std::wstring& path, FileUse use, const HeldFileWait& wait) {
+    OpenFolder folder;
+    if (Status opened = OpenFolder::Open(DirectoryOfPath(path), folder); !opened)
+        return IsNotFound(opened.failure().code)
+                   ? PreflightResult{}
+                   : PreflightResult{Obstacle::FolderFailed, opened.failure().path, opened.failure().code};
+    const std::wstring name(BareName(path));
+    UniqueFile look;
+    OpenedName opened;
+    if (Status own = folder.OpenName(name, 0, look, opened); !own) {
+        const DWORD code = own.failure().code;
+        if (IsNotFound(code)) return {};
+        if (code == kLinkCode)
+            return use == FileUse::Deleted ? PreflightResult{Obstacle::Link, path, code} : PreflightResult{};
+        return {Obstacle::InUse, path, code};
+    }
+    look.Reset();
+    const DWORD attributes = opened.attributes;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::NotAFile, path, ERROR_DIRECTORY};
-    if ((attributes & FILE_ATTRIBUTE_READONLY) && !mayBeReadOnly)
-        return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
+    // A link that is the folder's own entry (Windows) is replaced or removed as the link itself.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {};
+    const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly && use == FileUse::Replaced) return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
+    if (readOnly && opened.links > 1) return {Obstacle::HardLinked, path, kHardLinkedCode};
     // Opened with the rights the steps need, without sharing, so another program that has it
     // open shows too: a file to replace or delete is written and moved over or removed (DELETE).
     // A read-only one cannot be opened for changing (Wine refuses even its attributes then); it
     // is opened for reading, which tells as well whether another program has it open, and its
-    // attribute is set to what it is: the steps clear it, and its permissions may refuse that.
-    const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    // attribute is set to what it is through that handle: the steps clear it, and its permissions
+    // may refuse that.
     const DWORD access = readOnly ? GENERIC_READ : GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES;
-    const Status opened = RetryWhileHeld(
+    UniqueFile file;
+    const Status opened2 = RetryWhileHeld(
         [&] {
-            UniqueFile file(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-            return file ? Status::Ok() : Status::LastError(path);
+            file.Reset(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            if (!file) return Status::LastError(path);
+            return folder.CheckOwn(file.Get(), name);
         },
         wait, false);
-    if (opened && readOnly && !::SetFileAttributesW(path.c_str(), attributes))
-        return {Obstacle::AccessDenied, path, ::GetLastError()};
-    if (opened) return {};
-    const DWORD code = opened.failure().code;
+    if (opened2 && readOnly)
+        if (Status same = SetAttributesOf(file.Get(), path, attributes); !same)
+            return {Obstacle::AccessDenied, path, same.failure().code};
+    if (opened2) return {};
+    const DWORD code = opened2.failure().code;
+    if (code == kLinkCode)
+        return use == FileUse::Deleted ? PreflightResult{Obstacle::Link, path, code} : PreflightResult{};
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
         return {Obstacle::InUse, path, code, ProgramHoldingFile(path)};
     }
@@ -140,14 +187,16 @@ PreflightResult CheckShortcutFolders(const ChangePlan& plan) {
 PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait) {
     if (auto r = CheckLengths(plan); !r.ok()) return r;
     if (auto r = CheckShortcutFolders(plan); !r.ok()) return r;
-    for (const auto& folder : plan.folders)
-        if (auto r = CheckFolder(folder); !r.ok()) return r;
+    // The first folder is the game folder, taken as the user named it; the others are entered
+    // through it.
+    for (size_t i = 0; i < plan.folders.size(); ++i)
+        if (auto r = CheckFolder(plan.folders[i], i > 0); !r.ok()) return r;
     for (const auto& path : plan.deleted)
-        if (auto r = CheckFile(path, true, wait); !r.ok()) return r;
+        if (auto r = CheckFile(path, FileUse::Deleted, wait); !r.ok()) return r;
     for (const auto& path : plan.replaced)
-        if (auto r = CheckFile(path, false, wait); !r.ok()) return r;
+        if (auto r = CheckFile(path, FileUse::Replaced, wait); !r.ok()) return r;
     for (const auto& path : plan.pictures)
-        if (auto r = CheckFile(path, true, wait); !r.ok()) return r;
+        if (auto r = CheckFile(path, FileUse::Unprotected, wait); !r.ok()) return r;
     if (!plan.folders.empty())
         if (auto r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r.ok()) return r;
     return {};

@@ -41,6 +41,8 @@ enum class Obstacle {
     ShortcutPathTooLong,    // so does the shortcut on the desktop, or its temporary file
     ShortcutFolderMissing,  // the folder the shortcut is to be saved in is not there
     LockFailed,  // the folder could not be taken from other copies of the program (not: one holds it)
+    Link,        // a name the run would enter, delete or change the attributes of leads elsewhere
+    HardLinked,  // a read-only file the run would clear has other names: the change would reach them
 };
 
 struct PreflightResult {

@@ -55,6 +55,8 @@ ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure proce
 void ProcedureSteps::EndChanges() {
     if (shutdownBlocked_) ui_->AllowShutdown();
     shutdownBlocked_ = false;
+    pictureFolder_ = OpenFolder();
+    game_ = OpenFolder();
     folderLock_.Release();
 }
 
@@ -120,12 +122,18 @@ bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
     ui_->BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
     BeginStep(text::kCheckingFolderStatus);
-    PreflightResult problem = CheckChangePlan(plan_, Waiting());
+    PreflightResult problem;
+    if (Status opened = OpenFolder::Open(runDirectory_, game_); !opened)
+        problem = {Obstacle::FolderFailed, opened.failure().path, opened.failure().code};
+    else
+        problem = CheckChangePlan(plan_, Waiting());
     EndWait();
     if (problem.ok()) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
-        RemoveTemporaryLeftovers(runDirectory_);
-        RemoveTemporaryLeftovers(Path(relative_name::kPictures));
+        RemoveTemporaryLeftovers(game_);
+        OpenFolder pictures;
+        if (game_.OpenChild(BareName(relative_name::kPictures), false, pictures))
+            RemoveTemporaryLeftovers(pictures);
         return true;
     }
     ui_->HideProgress();
@@ -156,7 +164,7 @@ void ProcedureSteps::Delete(const std::wstring& name) {
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
     bool existed = false;
-    const Status removed = RemoveFile(path, Waiting(), &existed);
+    const Status removed = RemoveFile(game_, BareName(path), Waiting(), &existed);
     EndWait();
     if (!removed) return FailStep(removed.failure());
     if (existed) journal_.Deleted(std::wstring(BareName(path)));
@@ -168,19 +176,25 @@ void ProcedureSteps::Write(PayloadId id, const std::wstring& name) {
     const std::wstring bare(BareName(path));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     bool replaced = false;
-    const Status written = WriteFileBytes(path, {entry.bytes}, Waiting(), &replaced);
+    const Status written = WriteFileBytes(game_, bare, {entry.bytes}, Waiting(), &replaced);
     EndWait();
     if (!written) return FailStep(written.failure());
     journal_.Written(bare, replaced);
-    written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
+    // The archive copy is written for the player to see, and deleted again; nothing reads it back
+    // (the pictures come from the embedded bytes), so it is no file of the check either.
+    if (id != PayloadId::PictureArchive) written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
 }
 
 void ProcedureSteps::UnpackPictures(const std::wstring& archiveName) {
     step_ = text::StopReport::Step::Unpack;
+    // The pictures come from the embedded archive itself, the bytes the check before changing
+    // listed; the copy written as data.bin is never read back.
     const std::wstring archive = Path(archiveName);
+    if (Status entered = game_.OpenChild(BareName(relative_name::kPictures), true, pictureFolder_); !entered)
+        return FailStep(entered.failure());
     const int total = static_cast<int>(pictures_.size());
     const UnpackResult result = UnpackArchive(
-        archive, Path(relative_name::kPictures),
+        PayloadCatalogue::Get(PayloadId::PictureArchive).bytes, archive, pictureFolder_,
         [&](int percent) {
             ShowStepShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
         },
@@ -244,7 +258,7 @@ void ProcedureSteps::ReportFailure() {
     // that cannot be removed is told of as left behind.
     const std::wstring archive = Path(TemporaryArchive(procedure_));
     bool existed = false;
-    const Status removed = RemoveFile(archive, Waiting(), &existed);
+    const Status removed = RemoveFile(game_, BareName(archive), Waiting(), &existed);
     EndWait();
     const std::wstring bare(BareName(archive));
     if (!removed)

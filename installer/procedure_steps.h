@@ -14,6 +14,7 @@
 #include "installer/change_journal.h"
 #include "installer/folder_lock.h"
 #include "installer/held_file.h"
+#include "installer/open_folder.h"
 #include "installer/preflight.h"
 #include "installer/procedure_table.h"
 #include "installer/procedure_texts.h"
@@ -115,6 +116,10 @@ class ProcedureSteps {
     std::vector<Written> written_;
     bool shutdownBlocked_ = false;
     FolderLock folderLock_;
+    // The game folder, held from the check before changing to the end of the run: every change
+    // is made through it (and g00 through it), never by a name resolved again.
+    OpenFolder game_;
+    OpenFolder pictureFolder_;
 };
 
 }  // namespace velmora

@@ -48,6 +48,10 @@ constexpr RefusalText kRefusals[] = {
      L"请用 /desktop 指定一个已有的文件夹（完整路径，例如 C:\\Users\\你的用户名\\Desktop）后再试。", nullptr},
     {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。",
      nullptr},
+    {Obstacle::Link, L"该位置是一个指向别处的链接（符号链接或目录联接），本程序不会通过它写入或删除文件：",
+     L"请删除该链接，或换成真正的文件或文件夹后再试。", nullptr},
+    {Obstacle::HardLinked, L"该只读文件还有其他名称（硬链接），取消它的“只读”会改动每个名称下的同一个文件：",
+     L"请在该文件的“属性”中取消“只读”后再试。", nullptr},
 };
 
 // The names joined by "、".

@@ -143,13 +143,17 @@ Status LinkBytes(IShellLinkW& link, const std::wstring& fileName, std::string& b
 Status SaveChecked(const std::wstring& fileName, const ShortcutSettings& settings, const HeldFileWait& wait) {
     PreparedLink prepared;
     if (Status ready = Prepare(fileName, settings, prepared); !ready) return ready;
+    OpenFolder folder;
+    if (Status opened = OpenFolder::Open(DirectoryOfPath(fileName), folder); !opened)
+        return Status::Failed(fileName, opened.failure().code);
+    const std::wstring_view name = BareName(fileName);
     if (!NothingAt(fileName)) {
         std::string bytes;
         if (Status made = LinkBytes(*prepared.link.Get(), fileName, bytes); !made) return made;
         if (Status checked = CheckLinkBytes(bytes, fileName, settings); !checked) return checked;
-        return WriteFileBytes(fileName, {std::as_bytes(std::span(bytes))}, wait);
+        return WriteFileBytes(folder, name, {std::as_bytes(std::span(bytes))}, wait);
     }
-    ScopeExit discard([&] { (void)RemoveFile(fileName, wait); });
+    ScopeExit discard([&] { (void)RemoveFile(folder, name, wait); });
     const HRESULT hr = prepared.file->Save(fileName.c_str(), FALSE);
     if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
     if (Status checked = CheckSavedShortcut(fileName, settings); !checked) return checked;

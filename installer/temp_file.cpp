@@ -44,29 +44,34 @@ bool IsTemporaryName(std::wstring_view name) {
     return std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return ::iswxdigit(c) && c < 128; });
 }
 
-void RemoveTemporaryLeftovers(const std::wstring& folder) {
-    const std::wstring prefix = WithTrailingBackslash(folder);
+void RemoveTemporaryLeftovers(const OpenFolder& folder) {
     WIN32_FIND_DATAW found{};
-    UniqueFind search(::FindFirstFileW((prefix + std::wstring(kPrefix) + L"*").c_str(), &found));
+    UniqueFind search(::FindFirstFileW(folder.PathOf(std::wstring(kPrefix) + L"*").c_str(), &found));
     if (!search) return;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName))
             continue;
         // Best effort: a leftover that cannot go now goes in a later run.
-        (void)RemoveFile(prefix + found.cFileName, {});
+        (void)RemoveFile(folder, found.cFileName, {});
     } while (::FindNextFileW(search.Get(), &found));
 }
 
-Status TemporaryFile::Create(const std::wstring& targetPath, DWORD attributes) {
+Status TemporaryFile::Create(const OpenFolder& folder, std::wstring_view name, DWORD attributes) {
     Discard();
-    target_ = targetPath;
-    const std::wstring folder = FolderPrefix(targetPath);
+    folder_ = &folder;
+    target_ = folder.PathOf(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring candidate = folder + NewTemporaryName();
-        file_.Reset(
-            ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+        std::wstring candidate = NewTemporaryName();
+        file_.Reset(::CreateFileW(folder.PathOf(candidate).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                  CREATE_NEW, attributes, nullptr));
         if (file_) {
-            path_ = std::move(candidate);
+            name_ = std::move(candidate);
+            // Made by its name: it must be in the folder that is held, not wherever that name leads
+            // now (Wine lets a folder be swapped for a link while it is open).
+            if (Status own = folder.CheckOwn(file_.Get(), name_); !own) {
+                Discard();
+                return Status::Failed(target_, own.failure().code);
+            }
             return Status::Ok();
         }
         const DWORD code = ::GetLastError();
@@ -87,26 +92,34 @@ Status TemporaryFile::Write(std::span<const std::byte> bytes) {
     return Status::Ok();
 }
 
-Status TemporaryFile::Commit(const HeldFileWait& wait) {
+Status TemporaryFile::Commit(const HeldFileWait& wait, OldTarget old, DWORD attributesAfter) {
     if (!::FlushFileBuffers(file_.Get())) return Status::LastError(target_);
-    return CommitFlushed(wait);
+    return CommitFlushed(wait, old, attributesAfter);
 }
 
-Status TemporaryFile::CommitFlushed(const HeldFileWait& wait) {
+Status TemporaryFile::CommitFlushed(const HeldFileWait& wait, OldTarget old, DWORD attributesAfter) {
+    const std::wstring_view targetName = BareName(target_);
+    if (Status moved = MoveOpenFileOver(file_.Get(), *folder_, targetName, old, wait); !moved) return moved;
+    name_.clear();
+    if (attributesAfter)
+        if (Status set = SetAttributesOf(file_.Get(), target_, attributesAfter); !set) return set;
     // Closed by hand: a close that fails (a network drive losing the last bytes) must count.
     if (!::CloseHandle(file_.Release())) return Status::LastError(target_);
-    if (Status moved = MoveFileOver(path_, target_, wait); !moved) return moved;
-    path_.clear();
     return Status::Ok();
 }
 
 void TemporaryFile::Discard() {
+    if (file_ && !name_.empty()) {
+        // Whatever its attributes (it may carry an entry's read-only one): cleared through the
+        // handle, then deleted on close. One left is removed by a later run, as the program's own
+        // name pattern.
+        const std::wstring path = folder_->PathOf(name_);
+        (void)SetAttributesOf(file_.Get(), path, FILE_ATTRIBUTE_NORMAL);
+        FILE_DISPOSITION_INFO info{TRUE};
+        (void)::SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &info, sizeof info);
+    }
     file_.Reset();
-    if (path_.empty()) return;
-    // Whatever its attributes (it may carry an entry's read-only one); one left is removed by a
-    // later run, as the program's own name pattern.
-    (void)RemoveFile(path_, {});
-    path_.clear();
+    name_.clear();
 }
 
 }  // namespace velmora

@@ -10,14 +10,18 @@
 
 #include "base/owners.h"
 #include "base/win_error.h"
+#include "installer/disk_door.h"
 #include "installer/held_file.h"
+#include "installer/open_folder.h"
 
 namespace velmora {
 
 // Owns a temporary file in the target's folder, open for writing without sharing. Commit()
-// flushes it and moves it over the target; on every other way out (a failed step, an early
-// return, the owner going away) the temporary file is closed and deleted. Every failure names
-// the target, since the temporary name means nothing to the user once it is gone.
+// flushes it and moves it, still open, over the target, so no other file can take its place
+// between the flush and the move; on every other way out (a failed step, an early return, the
+// owner going away) the temporary file is deleted through its handle. Every failure names the
+// target, since the temporary name means nothing to the user once it is gone. The folder must
+// outlive the owner.
 class TemporaryFile {
    public:
     TemporaryFile() = default;
@@ -27,9 +31,9 @@ class TemporaryFile {
     TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile() { Discard(); }
 
-    // Creates a new, empty file with a unique name (NewTemporaryName) in the folder of
-    // targetPath, with the given attributes. The folder must exist: it is not created here.
-    Status Create(const std::wstring& targetPath, DWORD attributes);
+    // Creates a new, empty file with a unique name (NewTemporaryName) in the folder, for the
+    // target `name` there, with the given attributes.
+    Status Create(const OpenFolder& folder, std::wstring_view name, DWORD attributes);
 
     HANDLE Handle() const { return file_.Get(); }
 
@@ -37,21 +41,25 @@ class TemporaryFile {
     // fails, and so does one the system refuses (a full disk: ERROR_DISK_FULL).
     Status Write(std::span<const std::byte> bytes);
 
-    // Flushes and closes the file, then moves it over the target (replacing an existing file,
-    // written through to the disk). Afterwards the owner holds nothing. With `wait` a move that
-    // another program's hold refuses (of the new file, which a scanner opens the moment it is
-    // closed, or of the target) is tried again by RetryWhileHeld, access denied included: the
-    // caller gives a wait only for a target found writable.
-    Status Commit(const HeldFileWait& wait = {});
+    // Flushes the file, moves it over the target (MoveOpenFileOver, replacing an existing file)
+    // and closes it; afterwards the owner holds nothing. With `wait` a move that another
+    // program's hold refuses (of the new file, which a scanner opens the moment it is written,
+    // or of the target) is tried again by RetryWhileHeld, access denied included: the caller
+    // gives a wait only for a target found writable. `attributesAfter`, when not 0, are set on
+    // the file once it is in place.
+    Status Commit(const HeldFileWait& wait = {}, OldTarget old = OldTarget::KeptAsIs,
+                  DWORD attributesAfter = 0);
     // Commit() for a file whose flush has already returned (FlushPipeline flushed its Handle()).
-    Status CommitFlushed(const HeldFileWait& wait = {});
+    Status CommitFlushed(const HeldFileWait& wait = {}, OldTarget old = OldTarget::KeptAsIs,
+                         DWORD attributesAfter = 0);
 
-    // Closes and deletes the temporary file now; nothing happens when there is none.
+    // Deletes the temporary file now, through its handle; nothing happens when there is none.
     void Discard();
 
    private:
     UniqueFile file_;
-    std::wstring path_;  // the temporary file; empty when none exists
+    const OpenFolder* folder_ = nullptr;
+    std::wstring name_;  // the temporary file's name in the folder; empty when none exists
     std::wstring target_;
 };
 
@@ -66,7 +74,8 @@ std::wstring NewTemporaryName();
 bool IsTemporaryName(std::wstring_view name);
 
 // Deletes the files of that pattern directly in the folder (not below it), whatever their
-// attributes; every other file is left alone. Best effort: a file that cannot go stays.
-void RemoveTemporaryLeftovers(const std::wstring& folder);
+// attributes, through the door (a link of that name is not followed); every other file is left
+// alone. Best effort: a file that cannot go stays.
+void RemoveTemporaryLeftovers(const OpenFolder& folder);
 
 }  // namespace velmora

@@ -1,11 +1,7 @@
 // UnpackArchive (minizip on zlib), by the ZIP entry rules.
 #include "installer/unpack.h"
 
-// iowin32.h relies on the types that unzip.h brings in, so unzip.h comes first.
-// clang-format off
 #include <unzip.h>
-#include <iowin32.h>
-// clang-format on
 
 #include <algorithm>
 #include <array>
@@ -14,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/folders.h"
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/archive_listing.h"
 #include "installer/disk_door.h"
 #include "installer/flush_pipeline.h"
 #include "installer/temp_file.h"
@@ -47,23 +43,51 @@ class OpenEntry {
 UnpackResult Failed(const Status& status) { return {UnpackCode::Failed, status.failure()}; }
 UnpackResult Failed(std::wstring path, DWORD code) { return {UnpackCode::Failed, {std::move(path), code}}; }
 
-// The archive must start with a local file header: anything else is not a ZIP archive for us.
-Status CheckSignature(const std::wstring& archivePath, const HeldFileWait& whileHeld) {
-    UniqueFile file;
-    const Status opened = RetryWhileHeld(
-        [&] {
-            file.Reset(::CreateFileW(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-            return file ? Status::Ok() : Status::LastError(archivePath);
-        },
-        whileHeld, false);
-    if (!opened) return opened;
-    unsigned char head[32] = {};
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), head, sizeof head, &read, nullptr)) return Status::LastError(archivePath);
-    if (read < 4 || std::memcmp(head, "PK\x03\x04", 4) != 0)
-        return Status::Failed(archivePath, ERROR_BAD_FORMAT);
-    return Status::Ok();
+// minizip reads the archive from memory through these calls: the bytes the check before any
+// change listed are the bytes unpacked, never a copy on the disk that someone may have replaced.
+struct MemoryStream {
+    std::span<const std::byte> bytes;
+    uint64_t at = 0;
+};
+
+voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int) { return opaque; }
+uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto& s = *static_cast<MemoryStream*>(stream);
+    const uint64_t left = s.at < s.bytes.size() ? s.bytes.size() - s.at : 0;
+    const uLong n = static_cast<uLong>(std::min<uint64_t>(size, left));
+    std::memcpy(buffer, s.bytes.data() + s.at, n);
+    s.at += n;
+    return n;
+}
+uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->at; }
+long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto& s = *static_cast<MemoryStream*>(stream);
+    uint64_t base = 0;
+    switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+        case ZLIB_FILEFUNC_SEEK_CUR: base = s.at; break;
+        case ZLIB_FILEFUNC_SEEK_END: base = s.bytes.size(); break;
+        default: return -1;
+    }
+    if (base + offset > s.bytes.size()) return -1;
+    s.at = base + offset;
+    return 0;
+}
+int ZCALLBACK CloseMemory(voidpf, voidpf) { return 0; }
+int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
+
+zlib_filefunc64_def MemoryCalls(MemoryStream& stream) {
+    zlib_filefunc64_def io{};
+    io.zopen64_file = OpenMemory;
+    io.zread_file = ReadMemory;
+    io.zwrite_file = WriteMemory;
+    io.ztell64_file = TellMemory;
+    io.zseek64_file = SeekMemory;
+    io.zclose_file = CloseMemory;
+    io.zerror_file = ErrorMemory;
+    io.opaque = &stream;
+    return io;
 }
 
 int CountEntries(unzFile zip) {
@@ -118,49 +142,42 @@ const FILETIME* OrNull(const FILETIME& time) {
     return time.dwLowDateTime || time.dwHighDateTime ? &time : nullptr;
 }
 
-// A written entry waiting for its flush. Finishing it moves it over its target: an old file of
-// that name that is read-only, hidden or system must not stop the rename, so its attributes are
-// cleared only now that the new data is known to be whole and flushed, and put back when the
-// rename fails, so a failed entry leaves the old file as it was.
+// A written entry waiting for its flush. Finishing it moves it, still open, over its target: an
+// old file of that name that is read-only, hidden or system must not stop the rename, so its
+// attributes are cleared only now that the new data is known to be whole and flushed, and put
+// back when the rename fails, so a failed entry leaves the old file as it was. The temporary file
+// carried the entry's attributes while it was written; the picture does not keep them.
 class EntryJob final : public FlushJob {
    public:
-    explicit EntryJob(std::wstring target) : target_(std::move(target)) {}
+    EntryJob(std::shared_ptr<const OpenFolder> folder, std::wstring name)
+        : folder_(std::move(folder)), name_(std::move(name)), target_(folder_->PathOf(name_)) {}
     TemporaryFile& Temp() { return temp_; }
+    const OpenFolder& Folder() const { return *folder_; }
+    const std::wstring& TargetName() const { return name_; }
     HANDLE File() const override { return temp_.Handle(); }
     const std::wstring& Name() const override { return target_; }
 
     Status Finish(const HeldFileWait& wait) override {
-        const DWORD old = ::GetFileAttributesW(target_.c_str());
-        const bool protectedFile =
-            old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) &&
-            (old & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-        if (protectedFile)
-            if (Status cleared = SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait); !cleared)
-                return cleared;
-        if (Status moved = temp_.CommitFlushed(wait); !moved) {
-            if (protectedFile) (void)SetAttributes(target_, old);
-            return moved;
-        }
-        // The temporary file carried the entry's attributes while it was written; the picture
-        // does not keep them.
-        return SetAttributes(target_, FILE_ATTRIBUTE_NORMAL, wait);
+        return temp_.CommitFlushed(wait, OldTarget::ProtectionCleared, FILE_ATTRIBUTE_NORMAL);
     }
 
    private:
-    TemporaryFile temp_;
+    std::shared_ptr<const OpenFolder> folder_;  // outlives the temporary file (declared first)
+    std::wstring name_;
     std::wstring target_;
+    TemporaryFile temp_;
 };
 
-// Writes the open entry to a temporary file beside `target`, checks its length and CRC-32, sets
+// Writes the open entry to the job's temporary file, checks its length and CRC-32, sets
 // its times and hands it to the pipeline, which flushes it and moves it over `target` in turn.
 // Faults of the data name the entry; faults of the disk name the target.
 Status WriteEntry(OpenEntry& entry, const unz_file_info64& info, const std::wstring& name,
-                  const std::wstring& target, std::span<std::byte> chunk, FlushPipeline& flushes) {
-    auto job = std::make_unique<EntryJob>(target);
+                  std::unique_ptr<EntryJob> job, std::span<std::byte> chunk, FlushPipeline& flushes) {
     TemporaryFile& temp = job->Temp();
+    const std::wstring target = job->Name();
     const DWORD attributes =
         EntryAttributes(static_cast<uint32_t>(info.external_fa), static_cast<uint16_t>(info.version), false);
-    if (Status created = temp.Create(target, attributes); !created) return created;
+    if (Status created = temp.Create(job->Folder(), job->TargetName(), attributes); !created) return created;
     const FileTimes times = EntryTimes(entry.Get(), info);
 
     uint64_t total = 0;
@@ -195,46 +212,59 @@ void Report(const UnpackProgress& progress, int done, int count) {
     if (progress) progress(count > 0 ? std::min(100, done * 100 / count) : 100);
 }
 
+// The folder an entry's file goes into: the target, or the folders of its name inside it, each
+// created when missing and entered through OpenChild (a link on the way stops the unpack).
+Status EnterFolders(const std::shared_ptr<const OpenFolder>& target, std::wstring_view folders,
+                    std::shared_ptr<const OpenFolder>& out) {
+    out = target;
+    while (!folders.empty()) {
+        const size_t slash = folders.find(L'\\');
+        const std::wstring_view part = folders.substr(0, slash);
+        folders = slash == std::wstring_view::npos ? std::wstring_view() : folders.substr(slash + 1);
+        if (part.empty()) continue;
+        auto child = std::make_shared<OpenFolder>();
+        if (Status entered = out->OpenChild(part, true, *child); !entered) return entered;
+        out = std::move(child);
+    }
+    return Status::Ok();
+}
+
+// Whether minizip's entry is the listed one: the same name, sizes, CRC-32 and method.
+bool IsListed(const ArchiveMember& listed, const std::wstring& name, const unz_file_info64& info) {
+    return listed.name == name && listed.uncompressedSize == info.uncompressed_size &&
+           listed.crc32 == info.crc && listed.method == info.compression_method;
+}
+
 }  // namespace
 
 // ============================================================================================
 // UnpackArchive
 // ============================================================================================
 
-UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& targetDirectory,
-                           const UnpackProgress& progress, const HeldFileWait& whileHeld) {
-    if (archivePath.empty() || targetDirectory.empty())
-        return {UnpackCode::NoArchive, {archivePath, ERROR_INVALID_PARAMETER}};
-    if (::GetFileAttributesW(archivePath.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return {UnpackCode::NoArchive, {archivePath, ::GetLastError()}};
-    if (Status made = CreateDirectories(targetDirectory); !made) return Failed(made);
-    if (Status zip = CheckSignature(archivePath, whileHeld); !zip) return Failed(zip);
+UnpackResult UnpackArchive(std::span<const std::byte> archive, const std::wstring& archiveName,
+                           const OpenFolder& target, const UnpackProgress& progress,
+                           const HeldFileWait& whileHeld) {
+    // Listed first, in memory; minizip must then meet exactly these entries.
+    const std::optional<std::vector<ArchiveMember>> listing = ListArchive(archive);
+    constexpr unsigned char kLocalHeader[] = {'P', 'K', 3, 4};
+    if (archive.size() < 4 || std::memcmp(archive.data(), kLocalHeader, 4) != 0)
+        return Failed(archiveName, ERROR_BAD_FORMAT);
+    if (!listing) return Failed(archiveName, ERROR_INVALID_DATA);
+    const std::vector<ArchiveMember>& members = *listing;
 
-    zlib_filefunc64_def io{};
-    fill_win32_filefunc64W(&io);
-    // minizip opens the file itself: a hold by another program between the check of the
-    // signature and this open is waited for like any other, and a refusal by the disk is told as
-    // such, not as damaged data.
-    UniqueArchive zip;
-    const Status opened = RetryWhileHeld(
-        [&] {
-            ::SetLastError(ERROR_SUCCESS);
-            zip.Reset(unzOpen2_64(archivePath.c_str(), &io));
-            if (zip) return Status::Ok();
-            const DWORD code = ::GetLastError();
-            const bool diskRefused = MayBeHeld(code, false) || code == ERROR_ACCESS_DENIED ||
-                                     code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-            // No end-of-central-directory record: most often an archive cut short.
-            return Status::Failed(archivePath, diskRefused ? code : ERROR_INVALID_DATA);
-        },
-        whileHeld, false);
-    if (!opened) return Failed(opened);
+    MemoryStream stream{archive};
+    zlib_filefunc64_def io = MemoryCalls(stream);
+    UniqueArchive zip(unzOpen2_64("archive in memory", &io));
+    // No end-of-central-directory record that minizip can find: most often an archive cut short.
+    if (!zip) return Failed(archiveName, ERROR_INVALID_DATA);
 
-    const int count = CountEntries(zip.Get());
+    const int count = static_cast<int>(members.size());
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with
     // a 0, though the length is taken from size_filename anyway.
     std::vector<char> storedName(0x10000 + 1);
     std::vector<std::byte> chunk(kChunk);
+    // Not owned: the caller's folder outlives the unpack and every job in it.
+    const std::shared_ptr<const OpenFolder> top(&target, [](const OpenFolder*) {});
     int done = 0;
     // Each picture is flushed while the next ones are inflated, and moved in the archive's
     // order once its own flush has returned; progress counts the pictures in place.
@@ -250,7 +280,8 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
     // A record of the central directory that cannot be read: the entry's name is unknown.
     const auto unreadableRecord = [&] { return stop(Failed(std::wstring(), ERROR_INVALID_DATA)); };
     int next = unzGoToFirstFile(zip.Get());
-    for (; next == UNZ_OK; next = unzGoToNextFile(zip.Get())) {
+    size_t index = 0;
+    for (; next == UNZ_OK; next = unzGoToNextFile(zip.Get()), ++index) {
         // The query: its record, a supported method and a local header that agrees with the
         // record. An entry that fails it is damaged: the unpack stops there.
         unz_file_info64 info{};
@@ -260,6 +291,8 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         const std::string_view stored(storedName.data(),
                                       std::min<size_t>(info.size_filename, storedName.size()));
         const std::wstring name = EntryName(stored, static_cast<uint32_t>(info.flag));
+        if (index >= members.size() || !IsListed(members[index], name, info))
+            return stop(Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_DATA));
         if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
             unzOpenCurrentFile(zip.Get()) != UNZ_OK)
             return stop(Failed(name, ERROR_INVALID_DATA));
@@ -268,19 +301,23 @@ UnpackResult UnpackArchive(const std::wstring& archivePath, const std::wstring& 
         if (!IsSafeEntryName(name))
             return stop(Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME));
         const bool isDirectory = IsFolderEntry(name, static_cast<uint32_t>(info.external_fa));
-        const std::wstring target = JoinPath(targetDirectory, name);
+        std::shared_ptr<const OpenFolder> folder;
         if (isDirectory) {
-            if (Status made = CreateDirectories(target); !made) return stop(Failed(made));
+            if (Status made = EnterFolders(top, name, folder); !made) return stop(Failed(made));
             Report(progress, ++done, count);
         } else {
-            if (name.find(L'\\') != std::wstring::npos) {
-                if (Status made = CreateDirectories(FolderPrefix(target)); !made) return stop(Failed(made));
-            }
-            if (Status written = WriteEntry(entry, info, name, target, chunk, flushes); !written)
+            const size_t slash = name.rfind(L'\\');
+            const std::wstring_view folders =
+                slash == std::wstring::npos ? std::wstring_view() : std::wstring_view(name).substr(0, slash);
+            if (Status made = EnterFolders(top, folders, folder); !made) return stop(Failed(made));
+            auto job =
+                std::make_unique<EntryJob>(folder, name.substr(slash == std::wstring::npos ? 0 : slash + 1));
+            if (Status written = WriteEntry(entry, info, name, std::move(job), chunk, flushes); !written)
                 return stop(Failed(written));
         }
     }
     if (next != UNZ_END_OF_LIST_OF_FILE) return unreadableRecord();
+    if (index != members.size()) return stop(Failed(archiveName, ERROR_INVALID_DATA));
     const UnpackResult result = stop({UnpackCode::Done});
     if (result.code == UnpackCode::Done) Report(progress, done, count);
     return result;

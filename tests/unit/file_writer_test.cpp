@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/owners.h"
+#include "base/path.h"
 #include "game_folder.h"
+#include "installer/disk_door.h"
 
 namespace velmora {
 namespace {
@@ -19,6 +21,17 @@ using velmora::testing::GameFolder;
 using velmora::testing::ReadBytes;
 using velmora::testing::Snapshot;
 using velmora::testing::WriteText;
+
+// The door writes a name in a folder it holds open; the tests name the file by its path.
+Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks) {
+    OpenFolder folder;
+    if (path.empty()) return velmora::WriteFileBytes(folder, L"", blocks);
+    // A folder that is not there is a path not found, as the system says of a file created in one.
+    if (Status opened = OpenFolder::Open(DirectoryOfPath(path), folder); !opened)
+        return Status::Failed(
+            path, IsNotFound(opened.failure().code) ? ERROR_PATH_NOT_FOUND : opened.failure().code);
+    return velmora::WriteFileBytes(folder, BareName(path), blocks);
+}
 
 ByteBlock Block(const std::string& text) { return std::as_bytes(std::span(text.data(), text.size())); }
 

@@ -17,9 +17,12 @@
 #include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
 #include "installer/texts.h"
+#include "installer/uninstall.h"
 #include "payload/catalogue.h"
 #include "procedure_fixture.h"
+#include "tests/support/pictures.h"
 #include "tests/support/text.h"
+#include "zip_fixture.h"
 
 namespace velmora::testing {
 namespace {
@@ -382,12 +385,6 @@ const ReadBackFault kReadBackFaults[] = {
     {"Deleted", L"SiglusUniversalPatch.dll",
      [](const std::wstring& path, auto&) { return ::DeleteFileW(path.c_str()) != 0; }, ERROR_FILE_NOT_FOUND,
      L"已不见了", true},
-    {"FolderRemoved", L"g00",  // the picture folder with everything in it: a picture is named
-     [](const std::wstring& path, auto&) {
-         RemoveTree(path);
-         return !FolderExists(path);
-     },
-     ERROR_PATH_NOT_FOUND, L"已不见了", true},
     {"Altered", L"mirelo_chs.exe",
      [](const std::wstring& path, auto&) {
          WriteText(path, "MZ altered");
@@ -560,59 +557,45 @@ TEST_F(InstallTest, DesktopAtTheLongestUsablePathGetsItsShortcut) {
     EXPECT_EQ(Snapshot(ui.desktop).size(), 1u) << "only the shortcut is left on the desktop";
 }
 
-TEST_F(InstallTest, PictureEntryWithADamagedHeaderStopsTheUnpackAsADamagedArchive) {
-    // Between writing data.bin and unpacking it, a header of the third file entry is damaged:
-    // its local header, or its record in the central directory (whose name the unpack then
-    // cannot read). The unpack stops there, and the message names the entry without blaming
-    // security software.
+// The archive copy a procedure writes (data.bin, data2.bin) is replaced during its pause by
+// another archive: one picture's name with other bytes, a file of another name, a damaged one.
+// What is unpacked is what was checked: the embedded pictures, byte for byte, and nothing else.
+TEST_F(InstallTest, AnArchiveCopyReplacedDuringThePauseChangesNothingThatIsUnpacked) {
     const auto pictures = Pictures();
-    size_t victim = 0;
-    for (size_t i = 0, files = 0; i < pictures.size(); ++i)
-        if (!pictures[i].isDirectory && ++files == 3) victim = i;
-    ASSERT_GT(victim, 0u);
-    const std::string wanted(pictures[victim].name.begin(), pictures[victim].name.end());
+    const std::string firstName(pictures.front().name.begin(), pictures.front().name.end());
+    const std::string foreign =
+        velmora::testing::BuildZip({{.name = firstName, .data = "someone else's picture"},
+                                    {.name = "startup.bat", .data = "echo someone else's"}});
     const struct {
         const char* label;
-        const char* signature;
-        size_t nameLengthAt, nameAt;
-    } cases[] = {{"local header", "PK\x03\x04", 26, 30}, {"central directory record", "PK\x01\x02", 28, 46}};
+        bool uninstall;
+        const wchar_t* copy;
+    } cases[] = {{"install", false, L"data.bin"}, {"uninstall", true, L"data2.bin"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GameFolder folder;
         PutTheGamesOwnFiles(folder.Path());
         FakeUi player;
         player.desktop = ui.desktop;
-        bool damaged = false;
+        if (c.uninstall) ASSERT_EQ(InstallTranslation(folder.Path(), player.desktop, player), Outcome::Done);
+        bool swapped = false;
         player.onPause = [&](int) {
-            auto bytes = ReadBytes(folder / L"data.bin");
-            for (size_t at = 0; at + c.nameAt < bytes.size(); ++at) {
-                if (std::memcmp(bytes.data() + at, c.signature, 4) != 0) continue;
-                const size_t length = static_cast<size_t>(bytes[at + c.nameLengthAt]) |
-                                      static_cast<size_t>(bytes[at + c.nameLengthAt + 1]) << 8;
-                std::string name(reinterpret_cast<const char*>(bytes.data() + at + c.nameAt), length);
-                std::replace(name.begin(), name.end(), '/', '\\');
-                if (name != wanted) continue;
-                bytes[at + 3] = std::byte{0x07};
-                WriteBytes(folder / L"data.bin", bytes);
-                damaged = true;
-                return;
-            }
+            if (std::exchange(swapped, true)) return;
+            WriteBytes(folder / c.copy, std::as_bytes(std::span(foreign)));
         };
-        InstallTranslation(folder.Path(), player.desktop, player);
-        ASSERT_TRUE(damaged);
-        ASSERT_EQ(player.messages.size(), 1u);
-        EXPECT_EQ(player.messages[0].caption, L"安装失败");
-        EXPECT_THAT(player.messages[0].text, HasSubstr(L"图片包已损坏"));
-        EXPECT_THAT(player.messages[0].text, HasSubstr(pictures[victim].name)) << "names the entry";
-        EXPECT_THAT(player.messages[0].text, Not(HasSubstr(L"杀毒软件")));
-        // Stopped where the damage was found: the pictures before it are in place, none from it on,
-        // and no later step ran.
-        EXPECT_TRUE(FileExists(folder / (L"g00\\" + pictures[victim - 1].name)) ||
-                    pictures[victim - 1].isDirectory);
-        for (size_t i = victim; i < pictures.size(); ++i)
-            EXPECT_FALSE(FileExists(folder / (L"g00\\" + pictures[i].name))) << Utf8(pictures[i].name);
-        EXPECT_FALSE(FileExists(folder / L"SiglusEnginePatch.ini"));
-        EXPECT_EQ(std::count(player.statuses.begin(), player.statuses.end(), L"正在检查写入的文件…"), 0);
+        const Outcome outcome = c.uninstall ? UninstallTranslation(folder.Path(), player)
+                                            : InstallTranslation(folder.Path(), player.desktop, player);
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(outcome, Outcome::Done) << Utf8(player.messages.back().text);
+        EXPECT_FALSE(FileExists(folder / L"g00\\startup.bat"));
+        const auto g00 = Snapshot(folder / L"g00");
+        EXPECT_EQ(g00.size(), pictures.size());
+        for (const auto& p : pictures) {
+            const auto found = g00.find(p.name);
+            ASSERT_NE(found, g00.end()) << Utf8(p.name);
+            EXPECT_EQ(found->second.bytes.size(), p.uncompressedSize) << Utf8(p.name);
+            EXPECT_EQ(velmora::support::Crc32(found->second.bytes), p.crc32) << Utf8(p.name);
+        }
     }
 }
 
@@ -626,11 +609,11 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     for (const wchar_t* name : ours) WriteText(game / name, "left by a killed run");
     ::SetFileAttributesW((game / ours[1]).c_str(), FILE_ATTRIBUTE_READONLY);
     for (const wchar_t* name : theirs) WriteText(game / name, "the player's");
-    // The shortcut is saved by way of a temporary file on the desktop, too.
-    WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "left by a killed run");
+    // The desktop is no folder of the game's: nothing of its own name pattern there is swept.
+    WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "someone's, of the program's pattern");
     WriteText(ui.desktop + L"~velmora-notes.tmp", "the player's");
     InstallTranslation(game.Path(), ui.desktop, ui);
-    EXPECT_FALSE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
+    EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
     EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-notes.tmp"));
     for (const wchar_t* name : ours) EXPECT_FALSE(FileExists(game / name)) << "left over: " << name;
     for (const wchar_t* name : theirs) EXPECT_TRUE(FileExists(game / name)) << "removed: " << name;

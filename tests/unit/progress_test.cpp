@@ -97,39 +97,26 @@ TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
 }
 
 // An archive of more entries than the bar has percents: the first picture's share rounds to 0 %,
-// and many share a percent. The unpack moves the bar within its own step all the same. The
-// install unpacks such an archive in place of its own: the embedded pictures, then 130 small
-// files; its own archive copy is put back before the check after writing.
+// and many share a percent. The unpack still reports as it goes, never back, and ends at 100.
 TEST_F(ProgressTest, AnArchiveOfManyEntriesMovesTheBarWithinItsStep) {
-    const std::span<const std::byte> embedded = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
-    GameFolder scratch;
-    WriteBytes(scratch / L"pictures.zip", embedded);
-    ASSERT_EQ(UnpackArchive(scratch / L"pictures.zip", scratch / L"g00").code, UnpackCode::Done);
     std::vector<ZipEntry> entries;
-    for (const CentralRecord& r : ReadCentralDirectory(embedded)) {
-        const std::vector<std::byte> data = ReadBytes(scratch / (L"g00\\" + support::WideFromUtf8(r.name)));
-        ASSERT_EQ(data.size(), r.uncompressedSize) << r.name;
-        entries.push_back(
-            {.name = r.name, .data = std::string(reinterpret_cast<const char*>(data.data()), data.size())});
-    }
     for (int i = 0; i < 130; ++i)
         entries.push_back(
             {.name = "many_" + std::to_string(i) + ".txt", .data = "entry " + std::to_string(i)});
-    ASSERT_GT(entries.size(), 100u);
     const std::string many = BuildZip(entries);
+    GameFolder scratch;
+    WriteBytes(scratch / L"pictures.zip", std::as_bytes(std::span(many)));
 
-    FakeUi ui;
-    bool swapped = false, restored = false;
-    ui.onProgress = [&](const std::wstring& status) {
-        if (status.starts_with(L"正在解压图片 0/") && !std::exchange(swapped, true))
-            WriteBytes(game / L"data.bin", std::as_bytes(std::span(many)));
-        if (swapped && !IsUnpackStatus(status) && !std::exchange(restored, true))
-            WriteBytes(game / L"data.bin", embedded);
-    };
-    ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
-    ASSERT_TRUE(swapped && restored);
-    EXPECT_TRUE(FileExists(game / L"g00\\many_129.txt"));
-    ExpectRisesToOneHundred(ui, InstallTable());
+    std::vector<int> percents;
+    ASSERT_EQ(
+        UnpackFile(scratch / L"pictures.zip", scratch / L"g00", [&](int p) { percents.push_back(p); }).code,
+        UnpackCode::Done);
+
+    EXPECT_TRUE(FileExists(scratch / L"g00\\many_129.txt"));
+    ASSERT_GT(percents.size(), 100u);
+    EXPECT_EQ(percents.front(), 0);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
 }
 
 // A step that fails leaves the bar where it was: 100 % means the procedure went through.

@@ -48,9 +48,10 @@ struct Obstacle {
 // Wine's delete in a folder made read-only part way answers success and leaves the file; so does
 // Windows' while another program holds the file with delete sharing. Played for one path.
 std::wstring gLyingAbout;
-BOOL WINAPI DeleteThatLeavesTheFile(LPCWSTR path) {
-    if (::CompareStringOrdinal(path, -1, gLyingAbout.c_str(), -1, TRUE) == CSTR_EQUAL) return TRUE;
-    return ::DeleteFileW(path);
+BOOL DeleteThatLeavesTheFile(HANDLE file, const std::wstring& path) {
+    if (::CompareStringOrdinal(path.c_str(), -1, gLyingAbout.c_str(), -1, TRUE) == CSTR_EQUAL) return TRUE;
+    FILE_DISPOSITION_INFO info{TRUE};
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info);
 }
 
 const Obstacle kObstacles[] = {
@@ -62,7 +63,7 @@ const Obstacle kObstacles[] = {
     {"DeleteAnsweredButTheFileStays", true,
      [](const std::wstring& path, std::optional<BriefHold>&) {
          gLyingAbout = path;
-         SystemDiskCalls().deleteFile = DeleteThatLeavesTheFile;
+         SystemDiskCalls().deleteOnClose = DeleteThatLeavesTheFile;
          return true;
      }},
     {"DeletedPartWay", false,

@@ -27,6 +27,7 @@ using velmora::testing::FolderExists;
 using velmora::testing::GameFolder;
 using velmora::testing::ReadBytes;
 using velmora::testing::Snapshot;
+using velmora::testing::UnpackFile;
 using velmora::testing::WriteBytes;
 using velmora::testing::WriteText;
 using velmora::testing::ZipEntry;
@@ -86,7 +87,7 @@ TEST(UnpackArchive, PictureArchiveGivesItsFilesWithSizesCrcAndTimes) {
     const std::wstring target = game / L"missing\\g00";  // neither folder exists yet
     std::vector<int> percents;
 
-    const UnpackResult result = UnpackArchive(archivePath, target, [&](int p) { percents.push_back(p); });
+    const UnpackResult result = UnpackFile(archivePath, target, [&](int p) { percents.push_back(p); });
 
     ASSERT_EQ(result.code, UnpackCode::Done) << "error " << result.failure.code;
     const auto files = Snapshot(target);
@@ -134,7 +135,7 @@ TEST(UnpackArchive, ReplacesProtectedFilesOfTheSameNameAndLeavesOthers) {
     const std::wstring archive =
         PutArchive(game, BuildZip({File("a.g00", "new a"), File("b.g00", "new b"), File("c.g00", "new c")}));
 
-    const UnpackResult result = UnpackArchive(archive, g00);
+    const UnpackResult result = UnpackFile(archive, g00);
 
     ASSERT_EQ(result.code, UnpackCode::Done)
         << "error " << result.failure.code << " at " << result.failure.path;
@@ -159,7 +160,7 @@ TEST(UnpackArchive, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten) {
         const std::wstring archive = PutArchive(
             game, BuildZip({File("first.g00", "first"), File(name, "escaped"), File("last.g00", "last")}));
 
-        const UnpackResult result = UnpackArchive(archive, g00);
+        const UnpackResult result = UnpackFile(archive, g00);
 
         ASSERT_EQ(result.code, UnpackCode::Failed);
         EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_INVALID_NAME));
@@ -208,7 +209,7 @@ TEST(UnpackArchive, DamagedEntryFailsAndKeepsTheOldFile) {
         const auto before = Snapshot(g00);
         const std::wstring archive = PutArchive(game, BuildZip({c.entry}));
 
-        const UnpackResult result = UnpackArchive(archive, g00);
+        const UnpackResult result = UnpackFile(archive, g00);
 
         ASSERT_EQ(result.code, UnpackCode::Failed);
         EXPECT_EQ(result.failure.code, c.code);
@@ -233,7 +234,7 @@ TEST(UnpackArchive, DamagedEntryAmongManyKeepsThoseBeforeItAndWritesNoneAfter) {
         const std::wstring archive = PutArchive(game, BuildZip(entries));
         std::vector<int> percents;
 
-        const UnpackResult result = UnpackArchive(archive, g00, [&](int p) { percents.push_back(p); });
+        const UnpackResult result = UnpackFile(archive, g00, [&](int p) { percents.push_back(p); });
 
         ASSERT_EQ(result.code, UnpackCode::Failed);
         EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_CRC));
@@ -269,31 +270,12 @@ TEST(UnpackArchive, ArchiveThatIsNoWholeZipFails) {
         const auto before = Snapshot(g00);
         const std::wstring archive = PutArchive(game, c.bytes);
 
-        const UnpackResult result = UnpackArchive(archive, g00);
+        const UnpackResult result = UnpackFile(archive, g00);
 
         ASSERT_EQ(result.code, UnpackCode::Failed);
         EXPECT_EQ(result.failure.path, archive);
         EXPECT_NE(result.failure.code, 0u);
         EXPECT_EQ(Snapshot(g00), before);
-    }
-}
-
-TEST(UnpackArchive, NoArchiveWhenItIsMissingOrAnArgumentIsEmpty) {
-    GameFolder game;
-    const std::wstring g00 = game / L"g00";
-    const std::wstring archive = PutArchive(game, BuildZip({File("pic.g00", "p")}));
-    const struct {
-        const char* label;
-        std::wstring archive, target;
-    } cases[] = {
-        {"no file at the path", game / L"data2.bin", g00},
-        {"no archive path", L"", g00},
-        {"no target folder", archive, L""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(UnpackArchive(c.archive, c.target).code, UnpackCode::NoArchive);
-        EXPECT_FALSE(FolderExists(g00)) << "the target folder was created";
     }
 }
 
@@ -322,7 +304,7 @@ TEST(UnpackArchive, StoredEntriesFoldersAndExtendedTimestamps) {
     const std::wstring archive =
         PutArchive(game, BuildZip({dosFolder, unixFolder, stored, accessOnly, unixReadOnly}));
 
-    const UnpackResult result = UnpackArchive(archive, g00);
+    const UnpackResult result = UnpackFile(archive, g00);
 
     ASSERT_EQ(result.code, UnpackCode::Done)
         << "error " << result.failure.code << " at " << result.failure.path;
@@ -370,8 +352,10 @@ TEST(UnpackArchive, DamagedHeaderStopsTheUnpackAtItsEntry) {
          1},
         {"method 12", BuildZip({File("first.g00", "first"), bzip2, File("third.g00", "third")}),
          L"second.g00", 1},
-        {"second record of the central directory", centralRecordBroken(1), L"", 1},
-        {"first record of the central directory", centralRecordBroken(0), L"", 0},
+        // The central directory is listed before anything is written: a damaged record anywhere
+        // in it is the archive's damage, and no entry is written.
+        {"second record of the central directory", centralRecordBroken(1), nullptr, 0},
+        {"first record of the central directory", centralRecordBroken(0), nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -380,11 +364,11 @@ TEST(UnpackArchive, DamagedHeaderStopsTheUnpackAtItsEntry) {
         const std::wstring archive = PutArchive(game, c.archive);
         std::vector<int> percents;
 
-        const UnpackResult result = UnpackArchive(archive, g00, [&](int p) { percents.push_back(p); });
+        const UnpackResult result = UnpackFile(archive, g00, [&](int p) { percents.push_back(p); });
 
         ASSERT_EQ(result.code, UnpackCode::Failed);
         EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_INVALID_DATA));
-        EXPECT_EQ(result.failure.path, c.named);
+        EXPECT_EQ(result.failure.path, c.named ? std::wstring(c.named) : archive);
         EXPECT_EQ(result.entriesDone, c.stoppedAt);
         const auto files = Snapshot(g00);
         EXPECT_EQ(files.size(), static_cast<size_t>(c.stoppedAt));

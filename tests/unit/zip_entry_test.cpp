@@ -23,6 +23,7 @@ using velmora::testing::DosDateTime;
 using velmora::testing::FileExists;
 using velmora::testing::FolderExists;
 using velmora::testing::GameFolder;
+using velmora::testing::UnpackFile;
 using velmora::testing::WriteText;
 using velmora::testing::ZipEntry;
 
@@ -195,7 +196,7 @@ TEST(EntryFolderRule, ListingPlansTheFoldersAndFilesTheUnpackerWrites) {
     const std::wstring g00 = game / L"g00";
 
     const auto listed = ListArchive(std::as_bytes(std::span(archive.data(), archive.size())));
-    const UnpackResult unpacked = UnpackArchive(path, g00);
+    const UnpackResult unpacked = UnpackFile(path, g00);
 
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(unpacked.code, UnpackCode::Done) << "error " << unpacked.failure.code;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/folders.h"
 #include "tests/support/files.h"
 
 namespace velmora::testing {
@@ -136,6 +137,16 @@ std::vector<CentralRecord> ReadCentralDirectory(std::span<const std::byte> archi
         at += 46 + nameLength + extraLength + commentLength;
     }
     return records;
+}
+
+UnpackResult UnpackFile(const std::wstring& archive, const std::wstring& target,
+                        const UnpackProgress& progress) {
+    const std::vector<std::byte> bytes = support::ReadWholeFile(archive);
+    (void)CreateDirectories(target);
+    OpenFolder folder;
+    if (Status opened = OpenFolder::Open(target, folder); !opened)
+        return {UnpackCode::Failed, opened.failure()};
+    return UnpackArchive(bytes, archive, folder, progress);
 }
 
 }  // namespace velmora::testing

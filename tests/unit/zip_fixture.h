@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/unpack.h"
+
 namespace velmora::testing {
 
 // DOS date and time as stored in a header: date in the high 16 bits, time in the low 16.
@@ -53,5 +55,10 @@ struct CentralRecord {
 // The records of an archive's central directory, read from its end record; empty when the
 // bytes do not end with one.
 std::vector<CentralRecord> ReadCentralDirectory(std::span<const std::byte> archive);
+
+// Unpacks an archive file as the procedures unpack the embedded one: its bytes in memory, into
+// the folder (made when missing; its parent must exist), named by the file's path in failures.
+UnpackResult UnpackFile(const std::wstring& archive, const std::wstring& target,
+                        const UnpackProgress& progress = {});
 
 }  // namespace velmora::testing

@@ -1,0 +1,79 @@
+// The folders a procedure works in, each opened once and held for the run, and the check that a
+// name opened in one of them is that folder's own entry and no link to somewhere else.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/owners.h"
+#include "base/win_error.h"
+
+namespace velmora {
+
+// The code a failure carries when a name is a link that leads out of its folder (a junction or
+// symbolic link on Windows; under Wine a Unix symbolic link, which shows only in the final path).
+inline constexpr DWORD kLinkCode = ERROR_CANT_RESOLVE_FILENAME;
+// The code a failure carries when a read-only file has other names (hard links): clearing its
+// attribute would change the file under every name.
+inline constexpr DWORD kHardLinkedCode = ERROR_ACCESS_DENIED;
+
+// What the system says of a name opened without following a reparse point.
+struct OpenedName {
+    DWORD attributes = 0;
+    DWORD links = 1;         // the file's number of names
+    std::wstring finalPath;  // GetFinalPathNameByHandleW; "" when the file system gives none
+};
+
+enum class NameIs {
+    Own,   // the folder's own entry of that name
+    Link,  // a reparse point, or a name whose final path is not the folder's own + name
+};
+
+// Pure: judges an opened name against the folder's final path (letter case does not count; a
+// file system without final paths is judged by the attributes alone).
+NameIs JudgeOpenedName(const OpenedName& opened, std::wstring_view folderFinalPath, std::wstring_view name);
+
+// What the system says of an open handle: attributes, names and final path.
+Status DescribeHandle(HANDLE handle, const std::wstring& path, OpenedName& out);
+
+// A folder opened once, checked to be no link, and held (without delete sharing, so it cannot
+// be renamed or removed while the run lasts). Every file the procedures change is changed
+// through a folder like this: its names are opened and judged against its final path.
+class OpenFolder {
+   public:
+    OpenFolder() = default;
+
+    // Opens an existing folder. A reparse point is refused (kLinkCode); the folder named by the
+    // user (the game folder, the desktop) may itself lie behind links above it: its final path
+    // is whatever they lead to.
+    static Status Open(const std::wstring& path, OpenFolder& out);
+
+    // The folder `name` inside this one, created when `create` and missing. Refused (kLinkCode)
+    // when it is a link or its final path is not this folder's own + name; a file standing there
+    // is ERROR_DIRECTORY. Failures name the sub-folder's path.
+    Status OpenChild(std::wstring_view name, bool create, OpenFolder& out) const;
+
+    bool IsOpen() const { return static_cast<bool>(handle_); }
+    HANDLE Handle() const { return handle_.Get(); }
+    // The folder as it was named, for messages and for the names opened in it.
+    const std::wstring& Path() const { return path_; }
+    const std::wstring& FinalPath() const { return finalPath_; }
+    std::wstring PathOf(std::wstring_view name) const;
+
+    // Opens `name` in this folder without following a reparse point, with `access` (attributes
+    // and synchronize are always asked for), and checks that it is this folder's own entry: a
+    // link is refused (kLinkCode) and closed again; `opened` tells what stands there.
+    Status OpenName(std::wstring_view name, DWORD access, UniqueFile& file, OpenedName& opened) const;
+
+    // Checks that a handle opened by PathOf(name) is this folder's own entry of that name.
+    Status CheckOwn(HANDLE file, std::wstring_view name, OpenedName* opened = nullptr) const;
+
+   private:
+    UniqueFile handle_;
+    std::wstring path_;
+    std::wstring finalPath_;
+};
+
+}  // namespace velmora
