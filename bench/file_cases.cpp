@@ -13,6 +13,7 @@
 #include "base/owners.h"
 #include "bench/quiet_ui.h"
 #include "bench/zip_floor.h"
+#include "tests/support/files.h"
 #include "installer/install.h"
 #include "installer/procedure_texts.h"
 #include "installer/read_back.h"
@@ -57,6 +58,16 @@ long long BytesInFolder(const std::wstring& folder) {
 // (written and flushed untimed), as the uninstall finds g00 after an install.
 enum class Target { Empty, OverPictures };
 
+// The real unpacker on an archive file, read into memory as the floor reads it; the folder is
+// made and held as a procedure holds g00.
+bool UnpackFromFile(const std::wstring& archive, const std::wstring& target) {
+    const std::vector<std::byte> bytes = support::ReadWholeFile(archive);
+    if (!::CreateDirectoryW(target.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    OpenFolder folder;
+    if (!OpenFolder::Open(target, folder)) return false;
+    return UnpackArchive(bytes, archive, folder).code == UnpackCode::Done;
+}
+
 // An unpack of `archive` by the real unpacker or by the floor.
 TimedRun UnpackRun(ScratchRoot& scratch, std::wstring archive, bool real, WriteStyle style = {},
                    bool checkCrc = false, long long* writtenBytes = nullptr, Target into = Target::Empty) {
@@ -65,8 +76,7 @@ TimedRun UnpackRun(ScratchRoot& scratch, std::wstring archive, bool real, WriteS
         const std::wstring target = root + L"\\g00";
         if (into == Target::OverPictures && !UnpackFloor(archive, target, {.flush = true})) return -1.0;
         const double start = NowMs();
-        const bool done = real ? UnpackArchive(archive, target).code == UnpackCode::Done
-                               : UnpackFloor(archive, target, style, checkCrc);
+        const bool done = real ? UnpackFromFile(archive, target) : UnpackFloor(archive, target, style, checkCrc);
         const double ms = NowMs() - start;
         if (writtenBytes) *writtenBytes = BytesInFolder(target);
         RemoveTree(root);

@@ -90,11 +90,6 @@ zlib_filefunc64_def MemoryCalls(MemoryStream& stream) {
     return io;
 }
 
-int CountEntries(unzFile zip) {
-    int count = 0;
-    for (int err = unzGoToFirstFile(zip); err == UNZ_OK; err = unzGoToNextFile(zip)) ++count;
-    return count;
-}
 
 struct FileTimes {
     FILETIME creation{}, lastAccess{}, lastWrite{};
