@@ -120,6 +120,7 @@ CASES = [
     Case("uninstall: data.bin a link", "uninstall", name_to_file("data.bin"), True),
     Case("uninstall: patch.xp3 a link", "uninstall", name_to_file("patch.xp3"), True),
     Case("uninstall: SiglusUniversalPatch.dll a link", "uninstall", name_to_file("SiglusUniversalPatch.dll"), True),
+    Case("uninstall: mirelo_chs.exe a link", "uninstall", name_to_file("mirelo_chs.exe"), True),
     Case("install: a read-only picture with a second name", "install", hard_linked_picture, True,
          text=HARD_LINK_TEXT),
     Case("install: Scene.pck a link, replaced as a name", "install", scene_to_file, False),
