@@ -13,7 +13,6 @@
 #include "base/owners.h"
 #include "bench/quiet_ui.h"
 #include "bench/zip_floor.h"
-#include "tests/support/files.h"
 #include "installer/install.h"
 #include "installer/procedure_texts.h"
 #include "installer/read_back.h"
@@ -21,6 +20,7 @@
 #include "installer/uninstall.h"
 #include "installer/unpack.h"
 #include "payload/catalogue.h"
+#include "tests/support/files.h"
 
 namespace velmora::bench {
 
@@ -62,7 +62,8 @@ enum class Target { Empty, OverPictures };
 // made and held as a procedure holds g00.
 bool UnpackFromFile(const std::wstring& archive, const std::wstring& target) {
     const std::vector<std::byte> bytes = support::ReadWholeFile(archive);
-    if (!::CreateDirectoryW(target.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!::CreateDirectoryW(target.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
     OpenFolder folder;
     if (!OpenFolder::Open(target, folder)) return false;
     return UnpackArchive(bytes, archive, folder).code == UnpackCode::Done;
@@ -76,7 +77,8 @@ TimedRun UnpackRun(ScratchRoot& scratch, std::wstring archive, bool real, WriteS
         const std::wstring target = root + L"\\g00";
         if (into == Target::OverPictures && !UnpackFloor(archive, target, {.flush = true})) return -1.0;
         const double start = NowMs();
-        const bool done = real ? UnpackFromFile(archive, target) : UnpackFloor(archive, target, style, checkCrc);
+        const bool done =
+            real ? UnpackFromFile(archive, target) : UnpackFloor(archive, target, style, checkCrc);
         const double ms = NowMs() - start;
         if (writtenBytes) *writtenBytes = BytesInFolder(target);
         RemoveTree(root);

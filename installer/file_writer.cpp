@@ -16,7 +16,9 @@ Status WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
     // Windows refuses to rename over a read-only file but Wine allows it; checking first gives
     // the same answer on both, before anything is written. A folder standing at the path is
     // refused the way CreateFileW refuses to open one for writing. A link there (the folder's own
-    // entry, or one that leads elsewhere) is only a name the rename replaces.
+    // entry, or one that leads elsewhere) is only a name the rename replaces; but a system that
+    // judges the rename by what the link leads to (Wine 10) refuses it over a read-only file, so
+    // such a link is refused on every system, before anything is written.
     UniqueFile old;
     OpenedName state;
     const Status looked = folder.OpenName(name, 0, old, state);
@@ -24,6 +26,8 @@ Status WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
     const bool isLink = !looked && looked.failure().code == kLinkCode;
     if (!looked && !isLink && !IsNotFound(looked.failure().code)) return looked;
     if (replaced) *replaced = looked || isLink;
+    if (isLink && (state.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return Status::Failed(path, kLinkCode);
     if (looked && !(state.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (state.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return Status::Failed(path, ERROR_ACCESS_DENIED);

@@ -55,16 +55,19 @@ Status DescribeHandle(HANDLE handle, const std::wstring& path, OpenedName& out) 
 }
 
 Status OpenFolder::Open(const std::wstring& path, OpenFolder& out) {
-    UniqueFile handle(
-        ::CreateFileW(path.c_str(), kFolderAccess, kShareFolder, nullptr, OPEN_EXISTING, kNoFollow, nullptr));
+    // Followed: the folder the user named may lie behind a link (a game moved with a junction, a
+    // desktop in the cloud), and the names in it are judged against where it really is. A bare
+    // drive ("D:") is its root here, not its current folder.
+    const std::wstring opened = IsBareDrive(path) ? path + L"\\" : path;
+    UniqueFile handle(::CreateFileW(opened.c_str(), kFolderAccess, kShareFolder, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return Status::LastError(path);
-    OpenedName opened;
-    if (Status described = DescribeHandle(handle.Get(), path, opened); !described) return described;
-    if (!(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) return Status::Failed(path, ERROR_DIRECTORY);
-    if (opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Status::Failed(path, kLinkCode);
+    OpenedName described;
+    if (Status ok = DescribeHandle(handle.Get(), path, described); !ok) return ok;
+    if (!(described.attributes & FILE_ATTRIBUTE_DIRECTORY)) return Status::Failed(path, ERROR_DIRECTORY);
     out.handle_ = std::move(handle);
     out.path_ = path;
-    out.finalPath_ = std::move(opened.finalPath);
+    out.finalPath_ = std::move(described.finalPath);
     return Status::Ok();
 }
 
@@ -74,9 +77,9 @@ Status OpenFolder::CheckOwn(HANDLE file, std::wstring_view name, OpenedName* ope
     const std::wstring path = PathOf(name);
     OpenedName described;
     if (Status ok = DescribeHandle(file, path, described); !ok) return ok;
-    if (JudgeOpenedName(described, finalPath_, name) != NameIs::Own) return Status::Failed(path, kLinkCode);
+    const NameIs is = JudgeOpenedName(described, finalPath_, name);
     if (opened) *opened = std::move(described);
-    return Status::Ok();
+    return is == NameIs::Own ? Status::Ok() : Status::Failed(path, kLinkCode);
 }
 
 Status OpenFolder::OpenName(std::wstring_view name, DWORD access, UniqueFile& file,

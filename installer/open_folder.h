@@ -45,9 +45,9 @@ class OpenFolder {
    public:
     OpenFolder() = default;
 
-    // Opens an existing folder. A reparse point is refused (kLinkCode); the folder named by the
-    // user (the game folder, the desktop) may itself lie behind links above it: its final path
-    // is whatever they lead to.
+    // Opens an existing folder named by the user (the game folder, the desktop), following any
+    // link on its way: its final path is wherever that leads, and everything the run enters or
+    // changes in it is judged against that.
     static Status Open(const std::wstring& path, OpenFolder& out);
 
     // The folder `name` inside this one, created when `create` and missing. Refused (kLinkCode)
@@ -64,10 +64,12 @@ class OpenFolder {
 
     // Opens `name` in this folder without following a reparse point, with `access` (attributes
     // and synchronize are always asked for), and checks that it is this folder's own entry: a
-    // link is refused (kLinkCode) and closed again; `opened` tells what stands there.
+    // link is refused (kLinkCode) and closed again; `opened` tells what stands there (for a link
+    // that leads elsewhere under Wine: what it leads to).
     Status OpenName(std::wstring_view name, DWORD access, UniqueFile& file, OpenedName& opened) const;
 
-    // Checks that a handle opened by PathOf(name) is this folder's own entry of that name.
+    // Checks that a handle opened by PathOf(name) is this folder's own entry of that name;
+    // `opened`, when given, tells what the handle is either way.
     Status CheckOwn(HANDLE file, std::wstring_view name, OpenedName* opened = nullptr) const;
 
    private:

@@ -82,8 +82,12 @@ PreflightResult CheckFile(const std::wstring& path, FileUse use, const HeldFileW
     if (Status own = folder.OpenName(name, 0, look, opened); !own) {
         const DWORD code = own.failure().code;
         if (IsNotFound(code)) return {};
-        if (code == kLinkCode)
-            return use == FileUse::Deleted ? PreflightResult{Obstacle::Link, path, code} : PreflightResult{};
+        // A link is replaced as a name, but not over a read-only file or a folder it leads to
+        // (WriteFileBytes); one the steps delete is never followed.
+        const bool leadsToReadOnly = opened.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+        if (code == kLinkCode && (use == FileUse::Deleted || (use == FileUse::Replaced && leadsToReadOnly)))
+            return {Obstacle::Link, path, code};
+        if (code == kLinkCode) return {};
         return {Obstacle::InUse, path, code};
     }
     look.Reset();

@@ -90,7 +90,6 @@ zlib_filefunc64_def MemoryCalls(MemoryStream& stream) {
     return io;
 }
 
-
 struct FileTimes {
     FILETIME creation{}, lastAccess{}, lastWrite{};
 };

@@ -94,15 +94,20 @@ def hard_linked_picture(game, elsewhere):
     return os.path.join("g00", PICTURE)
 
 
-def scene_to_file(game, elsewhere):
-    """Scene.pck a link to the player's file: the install replaces the name, never the file."""
-    victim = os.path.join(elsewhere, "scene-backup.pck")
-    with open(victim, "wb") as f:
-        f.write(b"the player's backup of the scene archive")
-    os.chmod(victim, 0o444)
-    os.remove(os.path.join(game, "Scene.pck"))
-    os.symlink(victim, os.path.join(game, "Scene.pck"))
-    return "Scene.pck"
+def game_file_to(name, mode):
+    """A game file the install replaces, a link to the player's file of that mode: the name is
+    replaced, never the file; over a read-only one (which Wine 10 will not replace by a rename)
+    the run is refused, naming the link."""
+    def plant(game, elsewhere):
+        victim = os.path.join(elsewhere, name + ".backup")
+        with open(victim, "wb") as f:
+            f.write(b"the player's backup of " + name.encode())
+        os.chmod(victim, mode)
+        if os.path.lexists(os.path.join(game, name)):
+            os.remove(os.path.join(game, name))
+        os.symlink(victim, os.path.join(game, name))
+        return name
+    return plant
 
 
 def leftover_to_file(game, elsewhere):
@@ -123,7 +128,8 @@ CASES = [
     Case("uninstall: mirelo_chs.exe a link", "uninstall", name_to_file("mirelo_chs.exe"), True),
     Case("install: a read-only picture with a second name", "install", hard_linked_picture, True,
          text=HARD_LINK_TEXT),
-    Case("install: Scene.pck a link, replaced as a name", "install", scene_to_file, False),
+    Case("install: Scene.pck a link, replaced as a name", "install", game_file_to("Scene.pck", 0o644), False),
+    Case("install: Gameexe.dat a link to a read-only file", "install", game_file_to("Gameexe.dat", 0o444), True),
     Case("install: a leftover's name a link, left alone", "install", leftover_to_file, False),
 ]
 
