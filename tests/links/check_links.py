@@ -16,6 +16,8 @@ import tempfile
 PREFIX = "wine-links"
 LINK_TEXT = "指向别处的链接"
 HARD_LINK_TEXT = "硬链接"
+# A picture of the archive the tests build.
+PICTURE = "_CONFIG_reset.g00"
 
 
 def wine_shell(wine_env, build, commands, **kwargs):
@@ -41,29 +43,21 @@ def state(top):
 
 
 class Case:
-    def __init__(self, name, procedure, plant, refused, names=None, text=LINK_TEXT):
-        self.name, self.procedure, self.plant, self.refused = name, procedure, plant, refused
-        self.names, self.text = names, text
+    def __init__(self, name, procedure, plant, refused, text=LINK_TEXT):
+        self.name, self.procedure, self.plant, self.refused, self.text = name, procedure, plant, refused, text
 
 
-def link_to(target):
+def name_to_file(name, mode=0o444):
+    """`name` in the game folder made a link to a file of the player's of that mode (read-only
+    unless said), in place of whatever had the name."""
     def plant(game, elsewhere):
-        return target(game, elsewhere)
-    return plant
-
-
-def name_to_file(name, folder=""):
-    """`name` in the game folder (or its `folder`) made a link to a read-only file of the player's."""
-    def plant(game, elsewhere):
-        victim = os.path.join(elsewhere, "notes-" + name.replace("\\", "_").replace("/", "_"))
+        victim = os.path.join(elsewhere, "notes-" + name)
         with open(victim, "wb") as f:
             f.write(b"the player's own file")
-        os.chmod(victim, 0o444)
-        where = os.path.join(game, folder) if folder else game
-        os.makedirs(where, exist_ok=True)
-        if os.path.lexists(os.path.join(where, name)):
-            os.remove(os.path.join(where, name))
-        os.symlink(victim, os.path.join(where, name))
+        os.chmod(victim, mode)
+        if os.path.lexists(os.path.join(game, name)):
+            os.remove(os.path.join(game, name))
+        os.symlink(victim, os.path.join(game, name))
         return name
     return plant
 
@@ -73,7 +67,7 @@ def g00_to_folder(game, elsewhere):
     one and one of the program's temporary name pattern."""
     target = os.path.join(elsewhere, "Startup")
     os.makedirs(target)
-    for name, mode in (("_CONFIG_reset.g00", 0o444), ("~velmora-0123abcd.tmp", 0o644), ("run.bat", 0o644)):
+    for name, mode in ((PICTURE, 0o444), ("~velmora-0123abcd.tmp", 0o644), ("run.bat", 0o644)):
         with open(os.path.join(target, name), "wb") as f:
             f.write(b"the player's " + name.encode())
         os.chmod(os.path.join(target, name), mode)
@@ -94,29 +88,6 @@ def hard_linked_picture(game, elsewhere):
     return os.path.join("g00", PICTURE)
 
 
-def game_file_to(name, mode):
-    """A game file the install replaces, a link to the player's file of that mode: the name is
-    replaced, never the file; over a read-only one (which Wine 10 will not replace by a rename)
-    the run is refused, naming the link."""
-    def plant(game, elsewhere):
-        victim = os.path.join(elsewhere, name + ".backup")
-        with open(victim, "wb") as f:
-            f.write(b"the player's backup of " + name.encode())
-        os.chmod(victim, mode)
-        if os.path.lexists(os.path.join(game, name)):
-            os.remove(os.path.join(game, name))
-        os.symlink(victim, os.path.join(game, name))
-        return name
-    return plant
-
-
-def leftover_to_file(game, elsewhere):
-    """A name of the program's temporary pattern, a link to the player's file: the leftover sweep
-    leaves it, and the install goes on."""
-    return name_to_file("~velmora-89abcdef.tmp")(game, elsewhere)
-
-
-PICTURE = "_CONFIG_reset.g00"
 CASES = [
     Case("install: g00 a link to another folder", "install", g00_to_folder, True),
     Case("uninstall: g00 a link to another folder", "uninstall", g00_to_folder, True),
@@ -128,9 +99,12 @@ CASES = [
     Case("uninstall: mirelo_chs.exe a link", "uninstall", name_to_file("mirelo_chs.exe"), True),
     Case("install: a read-only picture with a second name", "install", hard_linked_picture, True,
          text=HARD_LINK_TEXT),
-    Case("install: Scene.pck a link, replaced as a name", "install", game_file_to("Scene.pck", 0o644), False),
-    Case("install: Gameexe.dat a link to a read-only file", "install", game_file_to("Gameexe.dat", 0o444), True),
-    Case("install: a leftover's name a link, left alone", "install", leftover_to_file, False),
+    # A game file the install replaces: the name is replaced, never the file; over a read-only one
+    # (which Wine 10 will not replace by a rename) the run is refused, naming the link.
+    Case("install: Scene.pck a link, replaced as a name", "install", name_to_file("Scene.pck", 0o644), False),
+    Case("install: Gameexe.dat a link to a read-only file", "install", name_to_file("Gameexe.dat"), True),
+    # A name of the program's temporary pattern: the leftover sweep leaves it, the install goes on.
+    Case("install: a leftover's name a link, left alone", "install", name_to_file("~velmora-89abcdef.tmp"), False),
 ]
 
 
