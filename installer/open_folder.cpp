@@ -45,11 +45,16 @@ NameIs JudgeOpenedName(const OpenedName& opened, std::wstring_view folderFinalPa
     return SameText(opened.finalPath, own) ? NameIs::Own : NameIs::Link;
 }
 
+// The attributes and the names apart: GetFileInformationByHandle also asks for the volume's
+// serial number, which costs Wine half a millisecond a call.
 Status DescribeHandle(HANDLE handle, const std::wstring& path, OpenedName& out) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info)) return Status::LastError(path);
-    out.attributes = info.dwFileAttributes;
-    out.links = info.nNumberOfLinks;
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+        return Status::LastError(path);
+    out.attributes = basic.FileAttributes;
+    out.links = standard.NumberOfLinks;
     out.finalPath = FinalPathOf(handle);
     return Status::Ok();
 }
