@@ -33,9 +33,11 @@ constexpr int kWaitFrameMs = 50;
 constexpr DWORD kWaitSweepMs = 1500;
 
 // The dialog keys make a push button the default one when Tab brings the focus to it
-// (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), and Enter then presses the
-// default button. None of ours may ever be the default, so that restyling is turned back into an
-// ordinary push button; Enter then arrives as IDOK and is ignored.
+// (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), but not one the window gave
+// the focus itself, and the skin draws a default button with a second outline. So that restyling
+// is turned back into an ordinary push button, and the window answers the dialog keys' question
+// for the default button (DM_GETDEFID) with the focused one: Enter presses whichever has the
+// focus, however it got it, and all three always look alike.
 LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr WindowSubclass kOrdinaryButton(L"Velmora.OrdinaryButton.OldProc", OrdinaryButtonProc);
 
@@ -185,6 +187,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PaintProgressStrip(item->hDC, item->rcItem);
             return TRUE;
         }
+        case DM_GETDEFID: {
+            // Enter asks for the default button and presses it: the focused one, as in a dialog.
+            // While the buttons are busy the focus is on the window, and Enter presses nothing.
+            HWND focus = ::GetFocus();
+            if (buttonsBusy_ || !IsOurButton(focus)) return 0;
+            return MAKELRESULT(::GetDlgCtrlID(focus), DC_HASDEFID);
+        }
         case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
         case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
         case WM_CLOSE:  // close box, Alt+F4 and the system menu's Close
@@ -251,7 +260,8 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
 
 void MainWindow::OnCommand(int id, int notification) {
     // Esc comes from the dialog keys as IDCANCEL and closes like the close box. Enter comes as
-    // IDOK, since no button is the default one, and does nothing.
+    // the focused button's click (DM_GETDEFID), and as IDOK, which does nothing, when no button
+    // has the focus.
     if (id == IDCANCEL) {
         Close();
         return;

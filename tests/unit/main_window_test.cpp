@@ -129,19 +129,37 @@ void PressKey(WPARAM key) {
     }
 }
 
-TEST_F(MainWindowTest, EnterAfterTabPressesNothing) {
+// Enter presses the focused button, as in a Windows dialog: the first focus, which the window
+// gives itself, and each one Tab brings, and the focus stays where it was. With the focus on the
+// window itself (the buttons busy), Enter presses nothing.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton) {
     HWND window = Create();
     window_->Show();
     ASSERT_EQ(::GetFocus(), Button(IDC_BUTTON1_UNINSTALL)) << "the first activation focuses 按钮1";
-    for (int id : {IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL, IDC_BUTTON1_UNINSTALL}) {
-        PressKey(VK_TAB);
-        ASSERT_EQ(::GetDlgCtrlID(::GetFocus()), id);
-        // Tab tries to make the focused button the default one, which Enter would then press.
-        EXPECT_EQ(::GetWindowLongPtrW(Button(id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    struct Step {
+        int id;
+        int installs, uninstalls, forums;  // the presses so far
+    };
+    const Step steps[] = {
+        {IDC_BUTTON1_UNINSTALL, 0, 1, 0},
+        {IDC_BUTTON2_FORUM, 0, 1, 1},
+        {IDC_BUTTON3_INSTALL, 1, 1, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        if (step.id != IDC_BUTTON1_UNINSTALL) PressKey(VK_TAB);
+        ASSERT_EQ(::GetDlgCtrlID(::GetFocus()), step.id);
+        // Tab tries to make the focused button the default one; the skin would draw it so.
+        EXPECT_EQ(::GetWindowLongPtrW(Button(step.id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
         PressKey(VK_RETURN);
-        EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), id) << "Enter moved the focus";
+        EXPECT_EQ(actions_.installs, step.installs);
+        EXPECT_EQ(actions_.uninstalls, step.uninstalls);
+        EXPECT_EQ(actions_.forums, step.forums);
+        EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), step.id) << "Enter moved the focus";
     }
-    EXPECT_EQ(actions_.installs + actions_.uninstalls + actions_.forums, 0);
+    ::SetFocus(window);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(actions_.installs + actions_.uninstalls + actions_.forums, 3) << "Enter on no button";
     EXPECT_TRUE(::IsWindow(window));
 }
 
