@@ -43,7 +43,12 @@ class InstallerActions final : public velmora::WindowActions {
     void UninstallClicked(velmora::UserInterface& ui) override {
         velmora::UninstallTranslation(runDirectory_, ui);
     }
-    void ForumClicked() override { velmora::OpenForumPage(); }
+    // Where no browser could be started (a Wine without one), the player gets the address.
+    void ForumClicked(velmora::UserInterface& ui) override {
+        if (!velmora::OpenForumPage())
+            ui.ShowMessage(velmora::ForumNoBrowserText(velmora::ForumPageAddress()),
+                           velmora::text::kForumButton, MB_ICONINFORMATION);
+    }
 
    private:
     const std::wstring runDirectory_;

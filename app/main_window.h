@@ -25,7 +25,7 @@ class WindowActions {
     virtual void Created(UserInterface& ui) = 0;
     virtual void InstallClicked(UserInterface& ui) = 0;    // 按钮3
     virtual void UninstallClicked(UserInterface& ui) = 0;  // 按钮1
-    virtual void ForumClicked() = 0;                       // 按钮2
+    virtual void ForumClicked(UserInterface& ui) = 0;      // 按钮2
 };
 
 // The main window at `dpi` in that work area: 794 × 473 at 96 DPI, and elsewhere the 96-DPI

@@ -144,16 +144,38 @@ TEST_F(MainWindowTest, ForumButtonOpensTheExactAddressAndNothingElse) {
                                                "/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8"};
     EXPECT_EQ(browser.Addresses(), expected);
 
-    // Still there and taking keys: a Tab moves the focus (and is handled only after the click).
+    // Still there and taking keys: a Tab moves the focus. The browser's launcher has ended well
+    // by the time two seconds are over, and no box about a missing browser came.
     HWND before = run_->Focus();
     ASSERT_TRUE(PressKey(window_, VK_TAB));
     EXPECT_TRUE(run_->WaitForFocusOtherThan(before)) << "the window no longer takes keys";
+    run_->WaitUntil([&] { return run_->BoxesSeen().size() > 1; }, 2000);
     EXPECT_EQ(run_->BoxesSeen().size(), 1u) << "seen:" << run_->EventsText();
     EXPECT_FALSE(run_->Ended());
     EXPECT_TRUE(::IsWindowVisible(window_));
     const RECT placeAfter = ScreenRect(window_);
     EXPECT_TRUE(::EqualRect(&placeBefore, &placeAfter));
     EXPECT_EQ(Utf8(WindowText(window_)), kWindowTitle);
+}
+
+// Where Wine finds no browser to start, the forum button says the address in a box, and the
+// window goes on as before once it is closed.
+TEST_F(MainWindowTest, ForumButtonWithoutABrowserShowsTheAddress) {
+    BrowserRecorder browser(BrowserRecorder::Browser::Missing);
+    ASSERT_TRUE(browser.Ready());
+    ASSERT_TRUE(ClickWithMouse(window_, Button(IDC_BUTTON2_FORUM)));
+    HWND box = WaitForBoxCaptioned(*run_, "访问汉化组贴吧");
+    ASSERT_NE(box, nullptr) << "no box with the address; seen:" << run_->EventsText();
+    const std::string address =
+        "http://" + Utf8(VELMORA_FORUM_HOST) + "/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8";
+    EXPECT_EQ(run_->BoxesSeen().back().text, "无法打开浏览器。汉化组贴吧的地址是：\r\n" + address +
+                                                 "\r\n（在这个对话框中按 Ctrl+C 可以复制其中的文字。）");
+    PostButtonClick(::GetDlgItem(box, IDOK));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(box); }));
+    EXPECT_TRUE(browser.Addresses().empty());
+    EXPECT_FALSE(run_->Ended());
+    EXPECT_TRUE(::IsWindowVisible(window_));
+    EXPECT_EQ(folder_->Snapshot(), folderBefore_);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class FakeActions final : public WindowActions {
         if (onInstall) onInstall(ui);
     }
     void UninstallClicked(UserInterface&) override { ++uninstalls; }
-    void ForumClicked() override { ++forums; }
+    void ForumClicked(UserInterface&) override { ++forums; }
 
     std::function<void(UserInterface&)> onCreated;
     std::function<void(UserInterface&)> onInstall;
