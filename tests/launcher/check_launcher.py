@@ -72,7 +72,11 @@ def planted(build, installer, wine_env):
         try:
             failures = run_check(build, installer, wine_env, prefix, menu_builder=False)
         finally:
-            os.remove(plant)
+            kept = os.path.exists(plant)
+            if kept:
+                os.remove(plant)
+    if not kept:
+        sys.exit(f"the check of {own} removed the launcher of the other pass at {plant}")
     if NO_LAUNCHER not in failures:
         sys.exit(f"the check of {own} found a launcher its own pass did not make (one was planted at {plant}):\n"
                  + "\n".join(failures))
