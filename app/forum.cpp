@@ -5,11 +5,20 @@
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
+#include "app/message_pump.h"
+#include "base/owners.h"
+#include "installer/texts.h"
+
 namespace velmora {
 
 namespace {
 // The forum is named after the group; the service expects the name as UTF-8 in the query.
 constexpr char8_t kForumName[] = u8"Quillet喵";
+
+// How long the program the shell started for the address has to fail. Wine's browser launcher
+// ends within a few hundred milliseconds when it finds no browser; a real browser that is still
+// starting after this long is taken to have started.
+constexpr int kBrowserStartMs = 3000;
 
 bool IsUnreserved(char8_t c) {
     return (c >= u8'A' && c <= u8'Z') || (c >= u8'a' && c <= u8'z') || (c >= u8'0' && c <= u8'9') ||
@@ -43,8 +52,27 @@ std::wstring ForumAddress(std::wstring_view host) {
 
 std::wstring ForumPageAddress() { return ForumAddress(VELMORA_FORUM_HOST); }
 
-void OpenForumPage() {
-    ::ShellExecuteW(nullptr, L"open", ForumPageAddress().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool OpenForumPage() {
+    const std::wstring address = ForumPageAddress();
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof(open);
+    // No box of the shell's own: the window says what to do instead.
+    open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    open.lpVerb = L"open";
+    open.lpFile = address.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteExW(&open)) return false;
+    // A browser reached through DDE or one already running hands back no process.
+    if (!open.hProcess) return true;
+    const UniqueHandle started(open.hProcess);
+    if (!WaitForObjectProcessingMessages(started.Get(), kBrowserStartMs)) return true;
+    DWORD code = 0;
+    return !::GetExitCodeProcess(started.Get(), &code) || code == 0;
+}
+
+std::wstring ForumNoBrowserText(std::wstring_view address) {
+    return std::wstring(text::kForumNoBrowserText) + L"\r\n" + std::wstring(address) + L"\r\n" +
+           text::kForumNoBrowserCopyHint;
 }
 
 }  // namespace velmora

@@ -16,8 +16,14 @@ std::wstring ForumAddress(std::wstring_view host);
 // The address on the host the build was configured with (ForumHost).
 std::wstring ForumPageAddress();
 
-// Opens the page in the default browser. Whether the shell managed is not looked at: a missing
-// browser or network is not the installer's business, and the window stays as it is.
-void OpenForumPage();
+// Opens the page in the default browser, and says whether a browser could be started: false when
+// the shell has no program for the address, or when the program it started for it ended with a
+// failure within a moment (Wine's browser launcher does when it finds no browser). A browser
+// still starting after that moment counts as started. The thread's messages are dispatched while
+// it waits. A missing network is not looked at.
+bool OpenForumPage();
+
+// The box's text for a forum page no browser could open: the address, to open by hand.
+std::wstring ForumNoBrowserText(std::wstring_view address);
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "app/message_pump.h"
 #include "app/start_up.h"
 #include "app/unattended_user_interface.h"
+#include "app/window_layout.h"
 #include "base/owners.h"
 #include "installer/install.h"
 #include "installer/probe.h"
@@ -42,7 +43,12 @@ class InstallerActions final : public velmora::WindowActions {
     void UninstallClicked(velmora::UserInterface& ui) override {
         velmora::UninstallTranslation(runDirectory_, ui);
     }
-    void ForumClicked() override { velmora::OpenForumPage(); }
+    // Where no browser could be started (a Wine without one), the player gets the address.
+    void ForumClicked(velmora::UserInterface& ui) override {
+        if (!velmora::OpenForumPage())
+            ui.ShowMessage(velmora::ForumNoBrowserText(velmora::ForumPageAddress()),
+                           velmora::text::kForumButton, MB_ICONINFORMATION);
+    }
 
    private:
     const std::wstring runDirectory_;
@@ -64,14 +70,19 @@ void LoadDllsFromSystemFolderOnly() {
 int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
     InstallerActions actions(runDirectory);
     velmora::MainWindow window(actions);
-    // Centred on the whole primary screen, not its work area. The screen size comes in the
-    // primary screen's own pixels, and the window is sized for its DPI, the system DPI.
-    const SIZE size = velmora::MainWindowSize(velmora::SystemDpi());
-    const velmora::WindowPosition at = velmora::CentredWindowPosition(
-        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
+    // Centred on the whole primary screen, not its work area, but moved into the work area where
+    // it would reach past it (under a taskbar) and fits. The screen size comes in the primary
+    // screen's own pixels, and the window is sized for its DPI, the system DPI, and for that
+    // work area.
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    const RECT work = velmora::WorkAreaOf({0, 0, screenWidth, screenHeight});
+    const SIZE size = velmora::MainWindowFit(velmora::SystemDpi(), work).size;
+    const velmora::WindowPosition at =
+        velmora::CentredWindowPosition(screenWidth, screenHeight, size.cx, size.cy);
+    const RECT place = velmora::KeepInWorkArea({at.left, at.top, at.left + size.cx, at.top + size.cy}, work);
     // Create raises the created event, so the probe has run (and has either shown the
     // window or asked it to close) by the time the loop starts.
-    if (window.Create(instance, at.left, at.top)) {
+    if (window.Create(instance, place.left, place.top)) {
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) velmora::DispatchThreadMessage(message);
     }

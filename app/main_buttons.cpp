@@ -15,7 +15,7 @@ constexpr MainButton kButtons[] = {
     {IDC_BUTTON1_UNINSTALL, text::kUninstallButton, 672, 315,
      [](WindowActions& actions, UserInterface& ui) { actions.UninstallClicked(ui); }, true},
     {IDC_BUTTON2_FORUM, text::kForumButton, 672, 384,
-     [](WindowActions& actions, UserInterface&) { actions.ForumClicked(); }, false},
+     [](WindowActions& actions, UserInterface& ui) { actions.ForumClicked(ui); }, false},
     {IDC_BUTTON3_INSTALL, text::kInstallButton, 672, 247,
      [](WindowActions& actions, UserInterface& ui) { actions.InstallClicked(ui); }, true},
 };

@@ -33,9 +33,11 @@ constexpr int kWaitFrameMs = 50;
 constexpr DWORD kWaitSweepMs = 1500;
 
 // The dialog keys make a push button the default one when Tab brings the focus to it
-// (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), and Enter then presses the
-// default button. None of ours may ever be the default, so that restyling is turned back into an
-// ordinary push button; Enter then arrives as IDOK and is ignored.
+// (BM_SETSTYLE with BS_DEFPUSHBUTTON, on Windows and in Wine alike), but not one the window gave
+// the focus itself, and the skin draws a default button with a second outline. So that restyling
+// is turned back into an ordinary push button, and the window answers the dialog keys' question
+// for the default button (DM_GETDEFID) with the focused one: Enter presses whichever has the
+// focus, however it got it, and all three always look alike.
 LRESULT CALLBACK OrdinaryButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr WindowSubclass kOrdinaryButton(L"Velmora.OrdinaryButton.OldProc", OrdinaryButtonProc);
 
@@ -49,11 +51,22 @@ bool KeepOrdinaryPushButton(HWND button) { return kOrdinaryButton.Install(button
 
 }  // namespace
 
-SIZE MainWindowSize(UINT dpi) {
+WindowFit MainWindowFit(UINT dpi, const RECT& workArea) {
+    const SIZE work = {workArea.right - workArea.left, workArea.bottom - workArea.top};
     // At 96 DPI the size is fixed whatever frame the system draws; no need to ask for one.
-    if (dpi == kDefaultDpi) return WindowSizeForDpi(dpi, {}, {});
-    return WindowSizeForDpi(dpi, WindowFrameSize(kWindowStyle, 0, kDefaultDpi),
-                            WindowFrameSize(kWindowStyle, 0, dpi));
+    if (dpi == kDefaultDpi) return FitWindowToWorkArea(dpi, {}, {}, work);
+    return FitWindowToWorkArea(dpi, WindowFrameSize(kWindowStyle, 0, kDefaultDpi),
+                               WindowFrameSize(kWindowStyle, 0, dpi), work);
+}
+
+RECT WorkAreaOf(const RECT& place) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (::GetMonitorInfoW(::MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor))
+        return monitor.rcWork;
+    RECT work{};
+    if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return work;
+    return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
 MainWindow::MainWindow(WindowActions& actions) : actions_(actions) {}
@@ -86,22 +99,24 @@ bool MainWindow::Create(HINSTANCE instance, int left, int top) {
     classRegistered_ = true;
 
     // Start-up centres the window on the primary screen, whose DPI is the system DPI.
-    const UINT createdAt = SystemDpi();
-    const SIZE size = MainWindowSize(createdAt);
+    const SIZE size = MainWindowFit(SystemDpi(), WorkAreaOf({left, top, left + 1, top + 1})).size;
     if (!::CreateWindowExW(0, VELMORA_WINDOW_CLASS, text::kWindowTitle, kWindowStyle, left, top, size.cx,
                            size.cy, nullptr, nullptr, instance, this))
         return false;
     // Windows cuts a new window down to the screen before the window can object (WM_GETMINMAXINFO
     // comes before WM_NCCREATE), and the window takes the DPI of the monitor it is on, which is not
     // the system DPI when the user has changed the scaling since signing in. Either way it is sized
-    // again now, about the same centre.
-    intendedSize_ = MainWindowSize(dpi_);
+    // again now (intendedSize_, from WM_CREATE), about the same centre and inside the work area.
     RECT made{};
     ::GetWindowRect(window_, &made);
-    if (made.right - made.left != intendedSize_.cx || made.bottom - made.top != intendedSize_.cy) {
-        ::SetWindowPos(window_, nullptr, left - (intendedSize_.cx - size.cx) / 2,
-                       top - (intendedSize_.cy - size.cy) / 2, intendedSize_.cx, intendedSize_.cy,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+    const int intendedLeft = left - (intendedSize_.cx - size.cx) / 2;
+    const int intendedTop = top - (intendedSize_.cy - size.cy) / 2;
+    const RECT intended = {intendedLeft, intendedTop, intendedLeft + intendedSize_.cx,
+                           intendedTop + intendedSize_.cy};
+    const RECT place = KeepInWorkArea(intended, WorkAreaOf(intended));
+    if (!::EqualRect(&made, &place)) {
+        ::SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left,
+                       place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     // The created event runs here, right after CreateWindowExW has returned, rather than inside
@@ -185,6 +200,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             PaintProgressStrip(item->hDC, item->rcItem);
             return TRUE;
         }
+        case DM_GETDEFID: {
+            // Enter asks for the default button and presses it: the focused one, as in a dialog.
+            // While the buttons are busy the focus is on the window, and Enter presses nothing.
+            HWND focus = ::GetFocus();
+            if (buttonsBusy_ || !IsOurButton(focus)) return 0;
+            return MAKELRESULT(::GetDlgCtrlID(focus), DC_HASDEFID);
+        }
         case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
         case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
         case WM_CLOSE:  // close box, Alt+F4 and the system menu's Close
@@ -208,7 +230,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MainWindow::CreateButtons() {
-    dpi_ = WindowDpi(window_);
+    RECT place{};
+    ::GetWindowRect(window_, &place);
+    const WindowFit fit = MainWindowFit(WindowDpi(window_), WorkAreaOf(place));
+    dpi_ = fit.contentDpi;
+    intendedSize_ = fit.size;
     systemFont_ = GuiFont(dpi_);
     for (const MainButton& entry : MainButtons()) captions_ += entry.caption;
     for (const MainButton& entry : MainButtons()) {
@@ -228,30 +254,39 @@ bool MainWindow::CreateButtons() {
     return strip_ != nullptr;
 }
 
-// Windows suggests the new window rectangle; the buttons and their font follow the new DPI and
-// the whole client area is painted again at the new size.
+// Windows suggests the new window rectangle, which the window takes where the window fits the
+// work area at the new DPI; where it does not, the window is laid out for less and kept inside
+// the work area. The buttons and their font follow and the whole client area is painted again at
+// the new size.
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
-    dpi_ = dpi;
-    GuiFont previous = std::exchange(systemFont_, GuiFont(dpi));
+    const RECT work = WorkAreaOf(suggested);
+    const WindowFit fit = MainWindowFit(dpi, work);
+    RECT place = suggested;
+    if (fit.contentDpi != dpi)
+        place = KeepInWorkArea(
+            {suggested.left, suggested.top, suggested.left + fit.size.cx, suggested.top + fit.size.cy}, work);
+    dpi_ = fit.contentDpi;
+    GuiFont previous = std::exchange(systemFont_, GuiFont(dpi_));
     HFONT textFont = ButtonFont();
     for (const MainButton& entry : MainButtons()) {
         HWND button = ::GetDlgItem(window_, entry.id);
         if (!button) continue;
-        const RECT place = ButtonRect(entry.id, dpi);
-        ::SetWindowPos(button, nullptr, place.left, place.top, place.right - place.left,
-                       place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT rect = ButtonRect(entry.id, dpi_);
+        ::SetWindowPos(button, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), TRUE);
     }
     // Only now that no button uses the old system font any more may it go (with `previous`).
-    intendedSize_ = {suggested.right - suggested.left, suggested.bottom - suggested.top};
-    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    intendedSize_ = {place.right - place.left, place.bottom - place.top};
+    ::SetWindowPos(window_, nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 void MainWindow::OnCommand(int id, int notification) {
     // Esc comes from the dialog keys as IDCANCEL and closes like the close box. Enter comes as
-    // IDOK, since no button is the default one, and does nothing.
+    // the focused button's click (DM_GETDEFID), and as IDOK, which does nothing, when no button
+    // has the focus.
     if (id == IDCANCEL) {
         Close();
         return;

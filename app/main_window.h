@@ -9,6 +9,7 @@
 #include "app/background_picture.h"
 #include "app/dpi.h"
 #include "app/readable_font.h"
+#include "app/window_layout.h"
 #include "app/window_user_interface.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
@@ -24,12 +25,15 @@ class WindowActions {
     virtual void Created(UserInterface& ui) = 0;
     virtual void InstallClicked(UserInterface& ui) = 0;    // 按钮3
     virtual void UninstallClicked(UserInterface& ui) = 0;  // 按钮1
-    virtual void ForumClicked() = 0;                       // 按钮2
+    virtual void ForumClicked(UserInterface& ui) = 0;      // 按钮2
 };
 
-// The outer size of the main window at `dpi`: 794 × 473 at 96 DPI, and elsewhere the 96-DPI
-// client area scaled, in the frame Windows draws at that DPI.
-SIZE MainWindowSize(UINT dpi);
+// The main window at `dpi` in that work area: 794 × 473 at 96 DPI, and elsewhere the 96-DPI
+// client area scaled, in the frame Windows draws at that DPI; scaled less where that would not
+// fit the work area (FitWindowToWorkArea).
+WindowFit MainWindowFit(UINT dpi, const RECT& workArea);
+// The work area (the screen less the taskbar) of the monitor the rectangle lies most on.
+RECT WorkAreaOf(const RECT& place);
 
 class MainWindow {
    public:
@@ -39,9 +43,10 @@ class MainWindow {
     MainWindow& operator=(const MainWindow&) = delete;
 
     // Registers the class, builds the window hidden with its top-left corner at (left, top), as
-    // large as MainWindowSize gives for the system DPI (sized again about its centre should its
-    // own DPI differ), and its buttons shown inside it, then raises the created event. False
-    // when the window could not be made; the created event has not run then.
+    // large as MainWindowFit gives for the system DPI (sized again about its centre should its
+    // own DPI differ, and kept inside the work area), and its buttons shown inside it, then
+    // raises the created event. False when the window could not be made; the created event has
+    // not run then.
     bool Create(HINSTANCE instance, int left, int top);
 
     // Null once the window has been destroyed.
@@ -98,7 +103,8 @@ class MainWindow {
     bool classRegistered_ = false;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
-    // The DPI the window is laid out for and the system's font for it; the readable fonts made
+    // The DPI the window's content is laid out for (its own, or less where the window would not
+    // fit the work area) and the system's font for it; the readable fonts made
     // for it (and for the DPIs before, whose fonts controls may still hold) are kept in fonts_.
     UINT dpi_ = kDefaultDpi;
     GuiFont systemFont_;

@@ -13,10 +13,12 @@ void DispatchThreadMessage(MSG& message) {
     ::DispatchMessageW(&message);
 }
 
-void WaitProcessingMessages(int milliseconds) { WaitProcessingMessages(milliseconds, 0, {}); }
+namespace {
 
-void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::function<void()>& tick) {
-    if (milliseconds <= 0) return;
+// The pause: dispatches until the time is over, ticking, or until `object` (when given) is
+// signalled; true in that last case.
+bool Pump(int milliseconds, int tickMilliseconds, const std::function<void()>& tick, HANDLE object) {
+    if (milliseconds <= 0) return false;
     const bool ticking = tick && tickMilliseconds > 0;
     const DWORD tickEvery = ticking ? static_cast<DWORD>(tickMilliseconds) : 0;
     const DWORD wait = static_cast<DWORD>(milliseconds);
@@ -26,6 +28,7 @@ void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::f
     // main loop. (Peeking around it does not work: Wine hands it out through any filter.)
     bool quit = false;
     WPARAM quitCode = 0;
+    bool signalled = false;
     for (;;) {
         MSG message;
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -44,13 +47,32 @@ void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::f
             now = ::GetTickCount();
             if (PauseIsOver(start, now, wait)) break;
         }
-        // Sleep until a message arrives, the next tick is due or the pause is over, instead of spinning.
+        // Sleep until a message arrives, the object is signalled, the next tick is due or the
+        // pause is over, instead of spinning.
         DWORD left = wait - static_cast<DWORD>(now - start) + 1;
         if (ticking)
             left = std::min(left, tickEvery - std::min(tickEvery, static_cast<DWORD>(now - lastTick)));
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const DWORD woken = ::MsgWaitForMultipleObjectsEx(object ? 1 : 0, object ? &object : nullptr, left,
+                                                          QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (object && woken == WAIT_OBJECT_0) {
+            signalled = true;
+            break;
+        }
     }
     if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
+    return signalled;
+}
+
+}  // namespace
+
+void WaitProcessingMessages(int milliseconds) { Pump(milliseconds, 0, {}, nullptr); }
+
+void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::function<void()>& tick) {
+    Pump(milliseconds, tickMilliseconds, tick, nullptr);
+}
+
+bool WaitForObjectProcessingMessages(HANDLE object, int milliseconds) {
+    return Pump(milliseconds, 0, {}, object);
 }
 
 }  // namespace velmora

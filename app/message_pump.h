@@ -23,5 +23,8 @@ void WaitProcessingMessages(int milliseconds);
 // The same, calling `tick` every `tickMilliseconds` or a little later while it waits: the window's
 // sign that the program is waiting, not hung.
 void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::function<void()>& tick);
+// The same, ending early once `object` is signalled (a process has ended): true then, false when
+// the time ran out first.
+bool WaitForObjectProcessingMessages(HANDLE object, int milliseconds);
 
 }  // namespace velmora

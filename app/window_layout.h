@@ -15,6 +15,24 @@ inline constexpr int kMainWindowHeight = 473;
 // title bar need not grow in step with the content.
 SIZE WindowSizeForDpi(UINT dpi, SIZE frameAt96, SIZE frameAtDpi);
 
+// The window as it fits a work area: the DPI its client area, buttons, progress strip and fonts
+// are laid out for, and its outer size.
+struct WindowFit {
+    UINT contentDpi = 0;
+    SIZE size{};
+};
+
+// The window at `dpi` in a work area of this size, the frames given as for WindowSizeForDpi.
+// Where the window scaled to `dpi` fits, that is it. Where it would not, its content is laid out
+// for the largest lower DPI at which the window fits, picture and buttons together, in the frame
+// Windows draws at `dpi`; but never for less than 96, where the window has its fixed size (a
+// screen smaller than that leaves it partly off the screen, as at 96 DPI).
+WindowFit FitWindowToWorkArea(UINT dpi, SIZE frameAt96, SIZE frameAtDpi, SIZE workArea);
+
+// The window's rectangle moved the least that puts it inside the work area, along each axis on
+// which it fits; along an axis on which it does not, it stays where it is.
+RECT KeepInWorkArea(const RECT& window, const RECT& workArea);
+
 // The rectangle of the button with this control id in the client area at `dpi`; empty for any
 // other id. Left and top are scaled, and so are width and height, so the three buttons stay the
 // same size as each other whatever the rounding.

@@ -9,6 +9,11 @@ inline constexpr wchar_t kUninstallButton[] = L"卸载汉化";
 inline constexpr wchar_t kForumButton[] = L"访问汉化组贴吧";
 inline constexpr wchar_t kInstallButton[] = L"安装汉化";
 
+// The forum button where no browser could be started: the address, to open by hand (the
+// caption is the button's). Ctrl+C copies a message box's text, on Windows and in Wine alike.
+inline constexpr wchar_t kForumNoBrowserText[] = L"无法打开浏览器。汉化组贴吧的地址是：";
+inline constexpr wchar_t kForumNoBrowserCopyHint[] = L"（在这个对话框中按 Ctrl+C 可以复制其中的文字。）";
+
 // A message box whose text never changes: its text and its caption belong together.
 struct FixedBox {
     const wchar_t* text;

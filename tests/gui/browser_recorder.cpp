@@ -11,12 +11,13 @@ namespace velmora::gui {
 
 // The log is in drive C: of the test's own prefix (record-url.sh), not among the artifacts, which
 // the tests running side by side on other desktops share.
-BrowserRecorder::BrowserRecorder() : log_(L"C:\\forum-url.log") {
+BrowserRecorder::BrowserRecorder(Browser browser) : log_(L"C:\\forum-url.log") {
     ::DeleteFileW(log_.c_str());
     if (::GetFileAttributesW(log_.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     // winebrowser reads a comma-separated list of Unix programs and starts the first that runs
     // with the address as its one argument.
-    const std::wstring script = WideFromUtf8(VELMORA_URL_RECORDER_UNIX_PATH);
+    const std::wstring script = browser == Browser::Recorder ? WideFromUtf8(VELMORA_URL_RECORDER_UNIX_PATH)
+                                                             : L"/nonexistent/velmora-no-browser";
     HKEY key = nullptr;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_SET_VALUE,
                           nullptr, &key, nullptr) != ERROR_SUCCESS)

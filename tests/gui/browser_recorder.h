@@ -9,8 +9,10 @@ namespace velmora::gui {
 
 class BrowserRecorder {
    public:
-    // Sets HKCU\Software\Wine\WineBrowser "Browsers" to the script and forgets earlier addresses.
-    BrowserRecorder();
+    // Sets HKCU\Software\Wine\WineBrowser "Browsers" to the script and forgets earlier addresses;
+    // without a browser, to a program that does not exist, as on a Wine with no browser at all.
+    enum class Browser { Recorder, Missing };
+    explicit BrowserRecorder(Browser browser = Browser::Recorder);
     bool Ready() const { return ready_; }
     // The addresses the browser was started with so far, oldest first.
     std::vector<std::string> Addresses() const;

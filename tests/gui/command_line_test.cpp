@@ -334,6 +334,27 @@ uint32_t Crc32(const std::string& bytes) {
                                        static_cast<uInt>(bytes.size())));
 }
 
+// The desktop folder as the players' guide writes it for any user, "Z:$HOME/Desktop": the shell
+// gives it with forward slashes after the drive. The shortcut lands there.
+TEST(DesktopFolder, WithForwardSlashesAsTheShellGivesIt) {
+    GameFolder folder(L"Velmora");
+    GameFolder output(L"output");
+    GameFolder desktop(L"desk top");
+    ASSERT_TRUE(folder.Ready() && output.Ready() && desktop.Ready());
+    ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
+    ASSERT_TRUE(Prepare(folder, Folder::Stock));
+    std::wstring slashes = desktop.Path();
+    for (wchar_t& c : slashes)
+        if (c == L'\\') c = L'/';
+    ErrorFile error(output.Join(L"stderr.txt"));
+    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(),
+                     L"/install /quiet /desktop \"" + slashes + L"\"", error.Handle());
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
+    EXPECT_EQ(run.ExitCode(), 0u) << error.Text();
+    EXPECT_TRUE(Exists(desktop.Join(L"Velmora.lnk"))) << Utf8(slashes) << ": " << error.Text();
+}
+
 // A build whose settings file is empty, as a release may legally have it: a copy of the program
 // with that resource emptied and its CRC-32 in the program's table made the empty file's (0).
 // The install takes it like any other entry and writes an empty SiglusEnginePatch.ini.

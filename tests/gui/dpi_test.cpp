@@ -1,15 +1,13 @@
 // The main window at 100 %, 150 % and 200 % scaling, set through Wine's DPI setting: its size, place,
-// buttons and what it draws at 150 %.
+// buttons, how it fits the 1024 × 768 screen and what it draws at 150 %.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "app/control_ids.h"
+#include "tests/gui/browser_recorder.h"
 #include "tests/gui/driver.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
@@ -83,14 +81,6 @@ SIZE FrameAt(UINT dpi) {
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The major version of the Wine the tests run under (0 outside Wine), from ntdll's wine_get_version.
-int WineMajorVersion() {
-    using Version = const char* __cdecl();
-    const auto version =
-        reinterpret_cast<Version*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"));
-    return version ? std::atoi(version()) : 0;
-}
-
 // Starts the installer at the DPI the test gives, with its main window up, and puts the DPI back
 // once the installer has gone.
 class ScaledWindowTest : public MainWindowTest {
@@ -115,23 +105,17 @@ class ScaledWindowTest : public MainWindowTest {
     std::unique_ptr<DpiSetting> dpi_;
 };
 
-struct GeometryCase {
-    UINT dpi;
-    RECT install, uninstall, forum;  // in the client area
+// The buttons' places in the client area at 96 DPI.
+struct ButtonPlace {
+    int id;
+    int left, top;
 };
+constexpr ButtonPlace kButtonPlaces[] = {
+    {IDC_BUTTON3_INSTALL, 672, 247}, {IDC_BUTTON1_UNINSTALL, 672, 315}, {IDC_BUTTON2_FORUM, 672, 384}};
 
-void PrintTo(const GeometryCase& c, std::ostream* out) { *out << c.dpi << " DPI"; }
-
-const GeometryCase kGeometryCases[] = {
-    {96, {672, 247, 772, 277}, {672, 315, 772, 345}, {672, 384, 772, 414}},
-    // 150 %: 247 × 1.5 = 370.5 and 315 × 1.5 = 472.5 round up.
-    {144, {1008, 371, 1158, 416}, {1008, 473, 1158, 518}, {1008, 576, 1158, 621}},
-    {192, {1344, 494, 1544, 554}, {1344, 630, 1544, 690}, {1344, 768, 1544, 828}},
-};
-
-class ScaledGeometryTest : public ScaledWindowTest, public ::testing::WithParamInterface<GeometryCase> {
+class ScaledGeometryTest : public ScaledWindowTest, public ::testing::WithParamInterface<UINT> {
    protected:
-    UINT Dpi() const override { return GetParam().dpi; }
+    UINT Dpi() const override { return GetParam(); }
 };
 
 std::string Text(const RECT& r) {
@@ -139,41 +123,71 @@ std::string Text(const RECT& r) {
            ", " + std::to_string(r.bottom) + "}";
 }
 
-TEST_P(ScaledGeometryTest, WindowAndButtonsScaleWithTheDpi) {
-    const GeometryCase& c = GetParam();
+// The window on the 1024 × 768 screen: at 96 DPI its fixed 794 × 473; at 150 % and 200 %, where
+// the scaled window would be wider than the screen, scaled as far as it fits the work area,
+// picture and buttons together, and every button on the screen takes a click.
+TEST_P(ScaledGeometryTest, WindowAndButtonsScaleWithTheDpiAsFarAsTheWorkAreaHolds) {
+    const UINT dpi = GetParam();
     // Wine took the setting: the installer's window reports the DPI, and lays itself out for it.
     const auto dpiForWindow = User32Function<UINT WINAPI(HWND)>("GetDpiForWindow");
     ASSERT_NE(dpiForWindow, nullptr);
-    EXPECT_EQ(dpiForWindow(window_), c.dpi);
+    EXPECT_EQ(dpiForWindow(window_), dpi);
 
     const RECT outer = ScreenRect(window_);
     const RECT client = ClientScreenRect(window_);
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    const SIZE frameAt96 = FrameAt(96), frame = FrameAt(c.dpi);
-    if (c.dpi == 96) {
+    const int clientWidth = client.right - client.left, clientHeight = client.bottom - client.top;
+    const SIZE frameAt96 = FrameAt(96), frame = FrameAt(dpi);
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    if (dpi == 96) {
         EXPECT_EQ(width, 794);
         EXPECT_EQ(height, 473);
+        // Centred on the screen.
+        EXPECT_EQ(outer.left, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+        EXPECT_EQ(outer.top, (::GetSystemMetrics(SM_CYSCREEN) - height) / 2);
     }
-    // The client area that 794 × 473 leaves at 96 DPI, scaled; the title bar is Wine's own for the DPI.
-    EXPECT_EQ(client.right - client.left, ::MulDiv(794 - frameAt96.cx, c.dpi, 96));
-    EXPECT_EQ(client.bottom - client.top, ::MulDiv(473 - frameAt96.cy, c.dpi, 96));
-    EXPECT_EQ(width, client.right - client.left + frame.cx);
-    EXPECT_EQ(height, client.bottom - client.top + frame.cy);
-    // Centred on the screen in the same pixels, and not pulled onto it where it is larger.
-    EXPECT_EQ(outer.left, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    EXPECT_EQ(outer.top, (::GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    // The client area that 794 × 473 leaves at 96 DPI, scaled for the DPI the content is laid out
+    // for (told by the width); the title bar is Wine's own for the window's DPI.
+    const auto scaledClient = [&](UINT content) {
+        return SIZE{::MulDiv(794 - frameAt96.cx, content, 96), ::MulDiv(473 - frameAt96.cy, content, 96)};
+    };
+    UINT content = dpi;
+    while (content > 96 && scaledClient(content).cx != clientWidth) --content;
+    SCOPED_TRACE("laid out for " + std::to_string(content) + " DPI");
+    EXPECT_EQ(clientWidth, scaledClient(content).cx);
+    EXPECT_EQ(clientHeight, scaledClient(content).cy);
+    EXPECT_EQ(width, clientWidth + frame.cx);
+    EXPECT_EQ(height, clientHeight + frame.cy);
+    // Inside the work area, and as large as fits it: one DPI more would not.
+    RECT inside;
+    EXPECT_TRUE(::IntersectRect(&inside, &outer, &work) && ::EqualRect(&inside, &outer))
+        << "the window at " << Text(outer) << " is not inside the work area " << Text(work);
+    if (content < dpi) {
+        const SIZE larger = scaledClient(content + 1);
+        EXPECT_TRUE(larger.cx + frame.cx > work.right - work.left ||
+                    larger.cy + frame.cy > work.bottom - work.top)
+            << "scaled down further than the work area needs";
+    }
 
-    const std::pair<int, RECT> buttons[] = {
-        {IDC_BUTTON3_INSTALL, c.install}, {IDC_BUTTON1_UNINSTALL, c.uninstall}, {IDC_BUTTON2_FORUM, c.forum}};
-    for (const auto& [id, expected] : buttons) {
-        const RECT rect = RectInParentClient(Button(id));
-        EXPECT_TRUE(::EqualRect(&rect, &expected)) << Utf8(WindowText(Button(id))) << " at " << Text(rect);
+    for (const ButtonPlace& place : kButtonPlaces) {
+        const int left = ::MulDiv(place.left, content, 96), top = ::MulDiv(place.top, content, 96);
+        const RECT expected = {left, top, left + ::MulDiv(100, content, 96), top + ::MulDiv(30, content, 96)};
+        const RECT rect = RectInParentClient(Button(place.id));
+        EXPECT_TRUE(::EqualRect(&rect, &expected))
+            << Utf8(WindowText(Button(place.id))) << " at " << Text(rect);
     }
+    // The lowest button, clicked with the mouse where it is on the screen.
+    BrowserRecorder browser;
+    ASSERT_TRUE(browser.Ready());
+    ASSERT_TRUE(ClickWithMouse(window_, Button(IDC_BUTTON2_FORUM)));
+    EXPECT_TRUE(run_->WaitUntil([&] { return !browser.Addresses().empty(); }))
+        << "the click on the forum button did not reach it; seen:" << run_->EventsText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, ScaledGeometryTest, ::testing::ValuesIn(kGeometryCases),
-                         [](const ::testing::TestParamInfo<GeometryCase>& info) {
-                             return "At" + std::to_string(info.param.dpi);
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaledGeometryTest, ::testing::Values(96u, 144u, 192u),
+                         [](const ::testing::TestParamInfo<UINT>& info) {
+                             return "At" + std::to_string(info.param);
                          });
 
 class ScaledPictureTest : public ScaledWindowTest {
@@ -184,48 +198,6 @@ class ScaledPictureTest : public ScaledWindowTest {
         ::RedrawWindow(window_, nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         WaitUntilPainted(window_);
-    }
-
-    // What of the window is on the screen once its left edge has been moved to about `left`.
-    struct Part {
-        Image image;
-        int firstColumn = 0;  // the window's column shown in the image's first one
-    };
-    Part CaptureWithLeftNear(int left) {
-        // The driver is aware of the DPI (SetUp), so the place is given in the screen's pixels.
-        const RECT before = ScreenRect(window_);
-        ::SetWindowPos(window_, nullptr, left, before.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        // What was off the screen comes back black until the installer has painted it again: on
-        // a loaded machine that can take longer than the settling's pause, and two black pictures
-        // in a row look settled. So the whole window is painted now, and taken once no part of it
-        // waits to be painted.
-        PaintAgain();
-        const RECT now = ScreenRect(window_);
-        const RECT shown = {std::max(now.left, 0L), now.top,
-                            std::min(now.right, static_cast<LONG>(::GetSystemMetrics(SM_CXSCREEN))),
-                            now.bottom};
-        if (now.top < 0 || now.bottom > ::GetSystemMetrics(SM_CYSCREEN)) return {};
-        return {CaptureSettled(shown), static_cast<int>(shown.left - now.left)};
-    }
-
-    // The whole window, wider than the 1024-pixel screen at 150 %: taken in two parts, with the
-    // window moved so that first its left edge and then its right edge is on the screen.
-    Image CaptureWholeWindow() {
-        const RECT outer = ScreenRect(window_);
-        const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-        const Part left = CaptureWithLeftNear(0);
-        const Part right = CaptureWithLeftNear(::GetSystemMetrics(SM_CXSCREEN) - width - 1);
-        if (left.image.Height() != height || right.image.Height() != height || left.firstColumn != 0 ||
-            right.firstColumn > left.image.Width() || right.firstColumn + right.image.Width() < width)
-            return {};
-        Image whole(width, height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                whole.At(x, y) =
-                    x < left.image.Width() ? left.image.At(x, y) : right.image.At(x - right.firstColumn, y);
-            }
-        }
-        return whole;
     }
 };
 
@@ -244,26 +216,21 @@ int InkRows(const Image& picture, const RECT& area) {
 }
 
 TEST_F(ScaledPictureTest, PictureButtonsAndCaptionsAreDrawnAtTheScale) {
-    // Measured under Wine 10.0: with the window moved so that a part of it is off the screen,
-    // the picture taken of the part on it shows the client area black while the title bar is
-    // drawn, and waiting for the picture to settle does not change that.
-    if (WineMajorVersion() >= 10)
-        GTEST_SKIP()
-            << "under Wine " << WineMajorVersion()
-            << " a window moved partly off the screen is taken black, so it cannot be taken in two parts";
     ParkMousePointer();
     RECT client = ClientScreenRect(window_);
     const RECT outer = ScreenRect(window_);
     ::OffsetRect(&client, -outer.left, -outer.top);  // in the picture of the whole window
     const int clientWidth = client.right - client.left, clientHeight = client.bottom - client.top;
-    const Image picture = CaptureWholeWindow();
-    ASSERT_FALSE(picture.Empty()) << "the window could not be taken in two parts";
+    // The whole window is on the screen: it is scaled to fit the work area.
+    PaintAgain();
+    const Image picture = CaptureSettled(outer);
+    ASSERT_FALSE(picture.Empty()) << "the window could not be taken";
     ASSERT_TRUE(SavePng(picture, ArtifactPath(L"window-144dpi.png")));
 
     // The 1280 × 720 picture shrunk to fit, centred, button face in the margins: the rule of the
-    // 96-DPI window in the larger pixels. Under Wine 8 the width decides (1182 × 672 gives
-    // 1182 × 664 at y 4, margins above and below); Wine 10's taller title bar leaves 1182 × 662,
-    // where the height decides (1176 × 662 at x 3, margins left and right).
+    // 96-DPI window in the larger pixels. Under Wine 8 the width decides (the 1018 × 579 client
+    // area of the window fitted to 1024 × 768 gives 1018 × 572 at y 3, margins above and below);
+    // where a taller title bar leaves less height, the height may decide (margins left and right).
     const bool widthDecides = clientWidth * 720 < clientHeight * 1280;
     const int drawnWidth = widthDecides ? clientWidth : 1280 * clientHeight / 720;
     const int drawnHeight = widthDecides ? 720 * clientWidth / 1280 : clientHeight;

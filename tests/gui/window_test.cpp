@@ -87,33 +87,50 @@ TEST_F(MainWindowTest, EscClosesTheWindowAndEndsTheProgram) {
     EXPECT_EQ(folder_->Snapshot(), folderBefore_);
 }
 
-// Enter on each button in turn. The Tab after it proves the Enter was taken (keys are handled in
-// order) and that the focus had stayed where it was; a procedure that Enter started would have
-// changed the folder by then, or put up a box that takes the Tab.
-TEST_F(MainWindowTest, EnterOnAnyButtonDoesNothing) {
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Enter on each button in turn, as a keyboard player goes: on the first focus, 按钮1, which the
+// window gives itself, then Tab and Enter on 按钮2 and on 按钮3. Each Enter does what a click
+// does, and the focus stays on the button.
+TEST_F(InstallingWindowTest, EnterPressesTheFocusedButton) {
     BrowserRecorder browser;
     ASSERT_TRUE(browser.Ready());
-    const int cycle[] = {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL,
-                         IDC_BUTTON1_UNINSTALL};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE("Enter on " + Utf8(WindowText(Button(cycle[i]))));
-        ASSERT_EQ(FocusedId(), cycle[i]);
-        ASSERT_TRUE(PressKey(window_, VK_RETURN));
-        HWND before = run_->Focus();
-        ASSERT_TRUE(PressKey(window_, VK_TAB));
-        ASSERT_TRUE(run_->WaitForFocusOtherThan(before))
-            << "the Tab after Enter was not taken; seen:" << run_->EventsText();
-        EXPECT_EQ(FocusedId(), cycle[i + 1]);
-        EXPECT_EQ(run_->BoxesSeen().size(), 1u) << "seen:" << run_->EventsText();
-        EXPECT_EQ(folder_->Snapshot(), folderBefore_);
-    }
-    EXPECT_FALSE(run_->Ended());
-    EXPECT_TRUE(::IsWindowVisible(window_));
-    // The browser is started asynchronously: once a real click's address has come through, an
-    // address from the Enter on the forum button would have come before it.
-    PostButtonClick(Button(IDC_BUTTON2_FORUM));
-    ASSERT_TRUE(run_->WaitUntil([&] { return !browser.Addresses().empty(); }));
+    const auto closeBox = [&](const std::string& caption) {
+        HWND box = WaitForBoxCaptioned(*run_, caption);
+        if (!box) return false;
+        PostButtonClick(::GetDlgItem(box, IDOK));
+        return run_->WaitUntil([&] { return !::IsWindow(box); });
+    };
+
+    ASSERT_EQ(FocusedId(), IDC_BUTTON1_UNINSTALL);
+    ASSERT_TRUE(PressKey(window_, VK_RETURN));
+    ASSERT_TRUE(closeBox("错误")) << "Enter on 卸载汉化 did not uninstall; seen:" << run_->EventsText();
+    EXPECT_EQ(folder_->Snapshot(), folderBefore_);
+    ASSERT_TRUE(run_->WaitUntil([&] { return FocusedId() == IDC_BUTTON1_UNINSTALL; }))
+        << "the focus did not come back to 卸载汉化";
+
+    HWND before = run_->Focus();
+    ASSERT_TRUE(PressKey(window_, VK_TAB));
+    ASSERT_TRUE(run_->WaitForFocusOtherThan(before));
+    ASSERT_EQ(FocusedId(), IDC_BUTTON2_FORUM);
+    ASSERT_TRUE(PressKey(window_, VK_RETURN));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !browser.Addresses().empty(); }))
+        << "Enter on the forum button started no browser; seen:" << run_->EventsText();
+    EXPECT_EQ(FocusedId(), IDC_BUTTON2_FORUM);
+
+    before = run_->Focus();
+    ASSERT_TRUE(PressKey(window_, VK_TAB));
+    ASSERT_TRUE(run_->WaitForFocusOtherThan(before));
+    ASSERT_EQ(FocusedId(), IDC_BUTTON3_INSTALL);
+    ASSERT_TRUE(PressKey(window_, VK_RETURN));
+    ASSERT_TRUE(closeBox("成功啦")) << "Enter on 安装汉化 did not install; seen:" << run_->EventsText();
+    EXPECT_TRUE(run_->WaitUntil([&] { return Exists(DesktopShortcut()); }));
+    EXPECT_TRUE(Exists(folder_->Join(L"mirelo_chs.exe")));
+    EXPECT_TRUE(run_->WaitUntil([&] { return FocusedId() == IDC_BUTTON3_INSTALL; }));
     EXPECT_EQ(browser.Addresses().size(), 1u);
+    EXPECT_FALSE(run_->Ended());
 }
 
 TEST_F(MainWindowTest, ForumButtonOpensTheExactAddressAndNothingElse) {
@@ -127,16 +144,38 @@ TEST_F(MainWindowTest, ForumButtonOpensTheExactAddressAndNothingElse) {
                                                "/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8"};
     EXPECT_EQ(browser.Addresses(), expected);
 
-    // Still there and taking keys: a Tab moves the focus (and is handled only after the click).
+    // Still there and taking keys: a Tab moves the focus. The browser's launcher has ended well
+    // by the time two seconds are over, and no box about a missing browser came.
     HWND before = run_->Focus();
     ASSERT_TRUE(PressKey(window_, VK_TAB));
     EXPECT_TRUE(run_->WaitForFocusOtherThan(before)) << "the window no longer takes keys";
+    run_->WaitUntil([&] { return run_->BoxesSeen().size() > 1; }, 2000);
     EXPECT_EQ(run_->BoxesSeen().size(), 1u) << "seen:" << run_->EventsText();
     EXPECT_FALSE(run_->Ended());
     EXPECT_TRUE(::IsWindowVisible(window_));
     const RECT placeAfter = ScreenRect(window_);
     EXPECT_TRUE(::EqualRect(&placeBefore, &placeAfter));
     EXPECT_EQ(Utf8(WindowText(window_)), kWindowTitle);
+}
+
+// Where Wine finds no browser to start, the forum button says the address in a box, and the
+// window goes on as before once it is closed.
+TEST_F(MainWindowTest, ForumButtonWithoutABrowserShowsTheAddress) {
+    BrowserRecorder browser(BrowserRecorder::Browser::Missing);
+    ASSERT_TRUE(browser.Ready());
+    ASSERT_TRUE(ClickWithMouse(window_, Button(IDC_BUTTON2_FORUM)));
+    HWND box = WaitForBoxCaptioned(*run_, "访问汉化组贴吧");
+    ASSERT_NE(box, nullptr) << "no box with the address; seen:" << run_->EventsText();
+    const std::string address =
+        "http://" + Utf8(VELMORA_FORUM_HOST) + "/f?kw=Quillet%E5%96%B5&fr=index&fp=0&ie=utf-8";
+    EXPECT_EQ(run_->BoxesSeen().back().text, "无法打开浏览器。汉化组贴吧的地址是：\r\n" + address +
+                                                 "\r\n（在这个对话框中按 Ctrl+C 可以复制其中的文字。）");
+    PostButtonClick(::GetDlgItem(box, IDOK));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(box); }));
+    EXPECT_TRUE(browser.Addresses().empty());
+    EXPECT_FALSE(run_->Ended());
+    EXPECT_TRUE(::IsWindowVisible(window_));
+    EXPECT_EQ(folder_->Snapshot(), folderBefore_);
 }
 
 }  // namespace

@@ -5,7 +5,16 @@ install nor a second one, which replaces the shortcut, has the menu builder prin
 it after the program has ended.
 
 The run uses a Wine prefix of its own, with the menu builder on: the other tests' prefixes keep
-it off, so they leave no launchers behind."""
+it off, so they leave no launchers behind. Each Wine's pass has its own (the Wine 10 pass's is
+build/wine-menu-builder10), and the check looks only at what its own pass made: it removes its
+own old link and launchers first, and never counts the other pass's.
+
+With --planted it checks itself: with the menu builder off, so that its own pass makes no
+launcher, and one planted where the other pass's prefix keeps its launchers, the check must
+fail for want of a launcher.
+
+Usage: check_launcher.py SOURCE_ROOT BUILD_DIR INSTALLER [--planted]"""
+import fcntl
 import glob
 import os
 import shutil
@@ -19,23 +28,72 @@ PREFIX = "wine-menu-builder"
 COMPLAINTS = ("Process_Link", "failed to build menu item", ".tmp", "unable to load")
 
 
-def wine_shell(wine_env, build, commands, menu_builder=False, **kwargs):
+def wine_shell(wine_env, build, commands, menu_builder=False, prefix=PREFIX, **kwargs):
     """Runs shell commands with the Wine environment of this check's prefix."""
-    script = f'. "{wine_env}" && velmora_wine_vars "{build}" {PREFIX} && {commands}'
+    script = f'. "{wine_env}" && velmora_wine_vars "{build}" {prefix} && {commands}'
     env = dict(os.environ, VELMORA_WINE_MENU_BUILDER="1" if menu_builder else "")
     return subprocess.run(["bash", "-c", script], stdin=subprocess.DEVNULL, env=env, text=True, **kwargs)
 
 
+def pass_root(wine_env, build, prefix):
+    """The folder of this pass's prefix of that name, as the Wine environment names it (under
+    Wine 10 the name gets a "10")."""
+    return wine_shell(wine_env, build, 'echo "$VELMORA_WINE_ROOT"', prefix=prefix, stdout=subprocess.PIPE,
+                      check=True).stdout.strip()
+
+
+def run_check(build, installer, wine_env, prefix, menu_builder):
+    """Starts the prefix's Wine, installs twice and returns what went wrong."""
+    xvfb = wine_shell(wine_env, build, 'unset VELMORA_XVFB_PID; velmora_wine_start "$VELMORA_BUILD_DIR" '
+                      f'{prefix} >/dev/null && echo "${{VELMORA_XVFB_PID:-}}"', prefix=prefix,
+                      stdout=subprocess.PIPE, check=True).stdout.strip()
+    try:
+        return check(build, installer, wine_env, prefix, menu_builder)
+    finally:
+        wine_shell(wine_env, build, f'VELMORA_XVFB_PID="{xvfb}" velmora_wine_stop', prefix=prefix,
+                   stdout=subprocess.DEVNULL)
+
+
+NO_LAUNCHER = "no launcher (.desktop) of the shortcut was made"
+
+
+def planted(build, installer, wine_env):
+    """The check with no launcher of its own pass and one of the other pass's: it must fail."""
+    prefix = PREFIX + "-planted"
+    # Both passes run this at the same time, each planting into the other's folder: they take turns.
+    with open(os.path.join(build, prefix + ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        own = pass_root(wine_env, build, prefix)
+        other = own[:-2] if own.endswith("10") else own + "10"
+        plant = os.path.join(other, "home", "Desktop", "Velmora.desktop")
+        os.makedirs(os.path.dirname(plant), exist_ok=True)
+        with open(plant, "w", encoding="utf-8") as f:
+            f.write("[Desktop Entry]\nName=Velmora\nExec=env WINEPREFIX=x wine C:\\\\Velmora.lnk\n")
+        try:
+            failures = run_check(build, installer, wine_env, prefix, menu_builder=False)
+        finally:
+            kept = os.path.exists(plant)
+            if kept:
+                os.remove(plant)
+    if not kept:
+        sys.exit(f"the check of {own} removed the launcher of the other pass at {plant}")
+    if NO_LAUNCHER not in failures:
+        sys.exit(f"the check of {own} found a launcher its own pass did not make (one was planted at {plant}):\n"
+                 + "\n".join(failures))
+    print(f"the check of {own} failed as it must: {NO_LAUNCHER}")
+
+
 def main():
+    if len(sys.argv) not in (4, 5) or sys.argv[4:] not in ([], ["--planted"]):
+        sys.exit(__doc__)
     source, build, installer = sys.argv[1:4]
     wine_env = os.path.join(source, "scripts", "wine-env.sh")
-    xvfb = wine_shell(wine_env, build, 'unset VELMORA_XVFB_PID; velmora_wine_start "$VELMORA_BUILD_DIR" '
-                      f'{PREFIX} >/dev/null && echo "${{VELMORA_XVFB_PID:-}}"', stdout=subprocess.PIPE,
-                      check=True).stdout.strip()
-    try:
-        check(build, installer, wine_env)
-    finally:
-        wine_shell(wine_env, build, f'VELMORA_XVFB_PID="{xvfb}" velmora_wine_stop', stdout=subprocess.DEVNULL)
+    if sys.argv[4:] == ["--planted"]:
+        planted(build, installer, wine_env)
+        return
+    failures = run_check(build, installer, wine_env, PREFIX, menu_builder=True)
+    if failures:
+        sys.exit("\n".join(failures))
 
 
 def launchers(root):
@@ -57,16 +115,19 @@ def launchers(root):
     return found
 
 
-def install(build, wine_env, folder, output, root, run):
+def install(build, wine_env, folder, output, root, run, prefix, menu_builder):
     """One /install /quiet; what went wrong with it."""
     # Errors shown, as a player's Wine shows them; the fixme lines of Wine's stubs are not ours.
     done = wine_shell(wine_env, build, f'cd "{folder}" && WINEDEBUG=fixme-all velmora_wine wine VelmoraPatch.exe '
-                      f'/install /quiet >/dev/null 2>"{output}"', menu_builder=True, stdout=subprocess.DEVNULL)
+                      f'/install /quiet >/dev/null 2>"{output}"', menu_builder=menu_builder, prefix=prefix,
+                      stdout=subprocess.DEVNULL)
     with open(output, encoding="utf-8", errors="replace") as f:
         at_exit = f.read()
     # The menu builder runs on after the program (the prefix's server stays up, so there is no
     # end to wait for): wait until the launcher is there and the output has been still a while.
-    deadline, still_since, size = time.time() + 60, time.time(), os.path.getsize(output)
+    # Without the menu builder there is no launcher to wait for: only a short while for the output.
+    deadline = time.time() + (60 if menu_builder else 5)
+    still_since, size = time.time(), os.path.getsize(output)
     while time.time() < deadline:
         time.sleep(0.5)
         now = os.path.getsize(output)
@@ -91,8 +152,10 @@ def install(build, wine_env, folder, output, root, run):
     return failures
 
 
-def check(build, installer, wine_env):
-    root = os.path.join(build, PREFIX)
+def check(build, installer, wine_env, prefix, menu_builder):
+    """Two installs in this pass's prefix; what went wrong, with a launcher looked for only there."""
+    root = pass_root(wine_env, build, prefix)
+    # What an earlier run of this pass left: the second run must test a first install again.
     for old in launchers(root):
         os.remove(old)
     work = tempfile.mkdtemp(prefix="launcher-check.", dir=build)
@@ -109,14 +172,14 @@ def check(build, installer, wine_env):
     failures = []
     for run in ("first install", "second install"):
         output = os.path.join(work, run.replace(" ", "-") + ".txt")
-        failures += install(build, wine_env, folder, output, root, run)
+        failures += install(build, wine_env, folder, output, root, run, prefix, menu_builder)
     made = launchers(root)
-    print(f"launchers: {made}")
+    print(f"launchers in {root}: {made}")
     if not made:
-        failures.append("no launcher (.desktop) of the shortcut was made")
-    if failures:
-        sys.exit("\n".join(failures))
-    shutil.rmtree(work, ignore_errors=True)
+        failures.append(NO_LAUNCHER)
+    if not failures:
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
 
 
 if __name__ == "__main__":

@@ -87,6 +87,15 @@ TEST(CommandLineTest, TheUsageSaysAFullPathIsNeededForARelativeDesktopFolder) {
     EXPECT_NE(relative.find(L"“Desktop”不是完整路径"), std::wstring::npos);
     EXPECT_NE(relative.find(L"用法：\r\nVelmoraPatch.exe"), std::wstring::npos);
     EXPECT_EQ(relative.find(L"无法识别"), std::wstring::npos);
+    EXPECT_EQ(relative.find(L"Z:"), std::wstring::npos) << "a relative folder is no Linux folder";
+    // A Linux folder, as the shell gives $HOME/Desktop: its spelling on drive Z: as well.
+    const std::wstring linuxFolder =
+        CommandLineUsageText(ParseCommandLine({L"/install", L"/desktop", L"/home/ana/Desktop"}));
+    EXPECT_EQ(linuxFolder.find(L"/desktop 后面须是桌面文件夹的完整路径"), 0u);
+    EXPECT_NE(linuxFolder.find(
+                  L"“/home/ana/Desktop”不是完整路径。\r\nLinux 的文件夹在 Wine 的 Z: 盘上：这个文件夹是 "
+                  L"Z:\\home\\ana\\Desktop。\r\n用法："),
+              std::wstring::npos);
     EXPECT_EQ(CommandLineUsageText(ParseCommandLine({L"/install", L"/silent"})),
               text::kCommandLineUsage.text);
 }

@@ -31,7 +31,7 @@ class FakeActions final : public WindowActions {
         if (onInstall) onInstall(ui);
     }
     void UninstallClicked(UserInterface&) override { ++uninstalls; }
-    void ForumClicked() override { ++forums; }
+    void ForumClicked(UserInterface&) override { ++forums; }
 
     std::function<void(UserInterface&)> onCreated;
     std::function<void(UserInterface&)> onInstall;
@@ -129,19 +129,37 @@ void PressKey(WPARAM key) {
     }
 }
 
-TEST_F(MainWindowTest, EnterAfterTabPressesNothing) {
+// Enter presses the focused button, as in a Windows dialog: the first focus, which the window
+// gives itself, and each one Tab brings, and the focus stays where it was. With the focus on the
+// window itself (the buttons busy), Enter presses nothing.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton) {
     HWND window = Create();
     window_->Show();
     ASSERT_EQ(::GetFocus(), Button(IDC_BUTTON1_UNINSTALL)) << "the first activation focuses 按钮1";
-    for (int id : {IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL, IDC_BUTTON1_UNINSTALL}) {
-        PressKey(VK_TAB);
-        ASSERT_EQ(::GetDlgCtrlID(::GetFocus()), id);
-        // Tab tries to make the focused button the default one, which Enter would then press.
-        EXPECT_EQ(::GetWindowLongPtrW(Button(id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    struct Step {
+        int id;
+        int installs, uninstalls, forums;  // the presses so far
+    };
+    const Step steps[] = {
+        {IDC_BUTTON1_UNINSTALL, 0, 1, 0},
+        {IDC_BUTTON2_FORUM, 0, 1, 1},
+        {IDC_BUTTON3_INSTALL, 1, 1, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        if (step.id != IDC_BUTTON1_UNINSTALL) PressKey(VK_TAB);
+        ASSERT_EQ(::GetDlgCtrlID(::GetFocus()), step.id);
+        // Tab tries to make the focused button the default one; the skin would draw it so.
+        EXPECT_EQ(::GetWindowLongPtrW(Button(step.id), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
         PressKey(VK_RETURN);
-        EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), id) << "Enter moved the focus";
+        EXPECT_EQ(actions_.installs, step.installs);
+        EXPECT_EQ(actions_.uninstalls, step.uninstalls);
+        EXPECT_EQ(actions_.forums, step.forums);
+        EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), step.id) << "Enter moved the focus";
     }
-    EXPECT_EQ(actions_.installs + actions_.uninstalls + actions_.forums, 0);
+    ::SetFocus(window);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(actions_.installs + actions_.uninstalls + actions_.forums, 3) << "Enter on no button";
     EXPECT_TRUE(::IsWindow(window));
 }
 
@@ -441,23 +459,29 @@ LONG FontHeight(HFONT font) {
 }
 
 // What Windows sends when the window moves to a monitor of another scaling: the new DPI and the
-// rectangle it suggests. Going back to the system DPI must bring back the stock font.
-TEST_F(MainWindowTest, DpiChangeTakesTheSuggestedPlaceAndScalesButtonsFontAndStrip) {
+// rectangle it suggests. Where the window fits the work area at that DPI it takes the suggested
+// place; where it does not (200 % on this 1024 × 768 desktop), it is laid out for a lower DPI,
+// buttons, font and strip together, and kept inside the work area. Going back to the system DPI
+// must bring back the stock font.
+TEST_F(MainWindowTest, DpiChangeScalesButtonsFontAndStripToWhatFitsTheWorkArea) {
     HWND window = Create();
     const HFONT stock = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     ASSERT_EQ(SystemDpi(), 96u) << "the cases below are for a 96-DPI system";
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    ASSERT_LT(work.right - work.left, Scale(kMainWindowWidth, 192)) << "the 200 % window would fit";
     struct Case {
         UINT dpi;
         RECT suggested;
-        RECT install;
-        int stripHeight;
+        bool fits;
     };
     const Case cases[] = {
-        {192, {20, 30, 1602, 969}, {1344, 494, 1544, 554}, 48},
-        {144, {-82, 31, 1106, 737}, {1008, 371, 1158, 416}, 36},
-        {96, {115, 147, 909, 620}, {672, 247, 772, 277}, 24},
+        {192, {20, 30, 1602, 969}, false},
+        {120, {10, 20, 1001, 611}, true},
+        {96, {115, 147, 909, 620}, true},
     };
     const COLORREF outline = SchemeColours(SkinScheme::Blue).outline;
+    const SIZE frameAt96 = WindowFrameSize(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 96);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         RECT suggested = c.suggested;
@@ -465,26 +489,40 @@ TEST_F(MainWindowTest, DpiChangeTakesTheSuggestedPlaceAndScalesButtonsFontAndStr
 
         RECT rect;
         ::GetWindowRect(window, &rect);
-        EXPECT_TRUE(::EqualRect(&rect, &c.suggested));
+        if (c.fits) {
+            EXPECT_TRUE(::EqualRect(&rect, &c.suggested));
+        } else {
+            RECT inside;
+            EXPECT_TRUE(::IntersectRect(&inside, &rect, &work) && ::EqualRect(&inside, &rect))
+                << "not inside the work area";
+        }
+        // The DPI the content is laid out for, told by the client width: all the rest follows it.
+        RECT client;
+        ::GetClientRect(window, &client);
+        UINT content = c.dpi;
+        while (content > 96 && Scale(kMainWindowWidth - frameAt96.cx, content) != client.right) --content;
+        EXPECT_EQ(content == c.dpi, c.fits) << "laid out for " << content << " DPI";
         HWND install = Button(IDC_BUTTON3_INSTALL);
         ::GetWindowRect(install, &rect);
         ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
-        EXPECT_TRUE(::EqualRect(&rect, &c.install));
+        const RECT expected = ButtonRect(IDC_BUTTON3_INSTALL, content);
+        EXPECT_TRUE(::EqualRect(&rect, &expected));
 
         for (int id : {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL}) {
             const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(Button(id), WM_GETFONT, 0, 0));
-            if (c.dpi == 96) {
+            if (content == 96) {
                 EXPECT_EQ(font, stock) << id;
             } else {
-                EXPECT_EQ(FontHeight(font), ::MulDiv(FontHeight(stock), c.dpi, 96)) << id;
+                EXPECT_EQ(FontHeight(font), ::MulDiv(FontHeight(stock), content, 96)) << id;
             }
         }
 
+        const int stripHeight = ProgressStripLayoutForDpi(content).Height();
         COLORREF stripTop = 0, aboveStrip = 0;
         actions_.onInstall = [&](UserInterface& ui) {
             ui.ShowProgress(L"正在写入 Scene.pck", 50);
             const ClientPicture painted(window);
-            const int top = painted.client().bottom - c.stripHeight;
+            const int top = painted.client().bottom - stripHeight;
             stripTop = painted.At(1, top);
             aboveStrip = painted.At(1, top - 1);
         };

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/owners.h"
+
 namespace velmora {
 namespace {
 
@@ -63,6 +65,31 @@ TEST(WaitProcessingMessages, ReturnsAtOnceForNoTime) {
     MSG m;
     ASSERT_TRUE(::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "nothing was dispatched";
     EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 8));
+}
+
+HANDLE eventToSet = nullptr;
+void CALLBACK SetEventToSet(HWND, UINT, UINT_PTR, DWORD) { ::SetEvent(eventToSet); }
+
+// The wait for a process (the browser the forum button starts): it ends when the object is
+// signalled, here by a message dispatched during the wait, and runs its time out otherwise.
+TEST(WaitForObjectProcessingMessages, EndsWhenTheObjectIsSignalledAndOnlyThen) {
+    const UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_FALSE(WaitForObjectProcessingMessages(event.Get(), 300));
+    EXPECT_GE(::GetTickCount64() - start, 300u);
+
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    // A timer's message, dispatched by the wait, sets the event.
+    eventToSet = event.Get();
+    ::SetTimer(window, 1, 50, SetEventToSet);
+    const ULONGLONG again = ::GetTickCount64();
+    EXPECT_TRUE(WaitForObjectProcessingMessages(event.Get(), 5000));
+    EXPECT_LT(::GetTickCount64() - again, 4000u) << "the wait ran its whole time";
+    ::KillTimer(window, 1);
+    ::DestroyWindow(window);
 }
 
 }  // namespace

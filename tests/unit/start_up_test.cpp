@@ -47,7 +47,7 @@ TEST(CentredWindowPosition, TruncatesTowardZeroAndIsNotClamped) {
         {795, 474, 794, 473, {0, 0}},     // 1/2 truncates
         {793, 472, 794, 473, {0, 0}},     // -1/2 truncates toward zero, not down to -1
         {639, 471, 794, 473, {-77, -1}},  // -155/2 and -2/2
-        // The window of 150 % on that screen, in the same physical pixels: wider than the screen.
+        // A window wider than the screen (the 150 % one, were it not fitted to the work area).
         {1024, 768, 1188, 706, {-82, 31}},
         {1920, 1080, 1188, 706, {366, 187}},
     };
