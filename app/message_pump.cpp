@@ -53,4 +53,30 @@ void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::f
     if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
 }
 
+bool WaitForObjectProcessingMessages(HANDLE object) {
+    bool quit = false;
+    WPARAM quitCode = 0;
+    bool signalled = false;
+    for (;;) {
+        const DWORD woken =
+            ::MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0) {
+            signalled = true;
+            break;
+        }
+        if (woken != WAIT_OBJECT_0 + 1) break;
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = message.wParam;
+                continue;
+            }
+            DispatchThreadMessage(message);
+        }
+    }
+    if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
+    return signalled;
+}
+
 }  // namespace velmora

@@ -24,4 +24,8 @@ void WaitProcessingMessages(int milliseconds);
 // sign that the program is waiting, not hung.
 void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::function<void()>& tick);
 
+// Dispatches the thread's messages until the object (a process) is signalled, however long that
+// takes; a quit message is left for the main loop as above. False when the wait itself fails.
+bool WaitForObjectProcessingMessages(HANDLE object);
+
 }  // namespace velmora

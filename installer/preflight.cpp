@@ -140,8 +140,13 @@ PreflightResult CheckShortcutFolders(const ChangePlan& plan) {
 PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait) {
     if (auto r = CheckLengths(plan); !r.ok()) return r;
     if (auto r = CheckShortcutFolders(plan); !r.ok()) return r;
-    for (const auto& folder : plan.folders)
-        if (auto r = CheckFolder(folder); !r.ok()) return r;
+    for (const auto& folder : plan.folders) {
+        PreflightResult r = CheckFolder(folder);
+        // The first folder is the game folder; a later one that refuses the user lies in it.
+        if (r.obstacle == Obstacle::FolderDenied && &folder != &plan.folders.front())
+            r.obstacle = Obstacle::InnerFolderDenied;
+        if (!r.ok()) return r;
+    }
     for (const auto& path : plan.deleted)
         if (auto r = CheckFile(path, true, wait); !r.ok()) return r;
     for (const auto& path : plan.replaced)
@@ -152,6 +157,8 @@ PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait
         if (auto r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r.ok()) return r;
     return {};
 }
+
+bool MayRestartElevated(const PreflightResult& problem) { return problem.obstacle == Obstacle::FolderDenied; }
 
 std::wstring ProgramHoldingFile(const std::wstring& path) {
     // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.

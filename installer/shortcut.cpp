@@ -12,7 +12,8 @@
 #include "base/owners.h"
 #include "base/path.h"
 #include "installer/disk_door.h"
-#include "installer/file_writer.h"
+#include "installer/name_check.h"
+#include "installer/temp_file.h"
 
 namespace velmora {
 
@@ -62,23 +63,6 @@ Status CheckSavedShortcut(const std::wstring& fileName, const ShortcutSettings& 
     return CheckLoadedLink(*link.Get(), fileName, settings);
 }
 
-// The same for a link's bytes, before they are written anywhere.
-Status CheckLinkBytes(const std::string& bytes, const std::wstring& fileName,
-                      const ShortcutSettings& settings) {
-    HRESULT hr = S_OK;
-    ComPtr<IShellLinkW> link = NewLink(hr);
-    ComPtr<IPersistStream> persist;
-    ComPtr<IStream> stream;
-    if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistStream, persist.PutVoid());
-    if (SUCCEEDED(hr)) hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    ULONG written = 0;
-    if (SUCCEEDED(hr)) hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    if (SUCCEEDED(hr)) hr = stream->Seek({}, STREAM_SEEK_SET, nullptr);
-    if (SUCCEEDED(hr)) hr = persist->Load(stream.Get());
-    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
-    return CheckLoadedLink(*link.Get(), fileName, settings);
-}
-
 }  // namespace
 
 std::wstring DesktopDirectory() {
@@ -114,46 +98,93 @@ Status Prepare(const std::wstring& fileName, const ShortcutSettings& settings, P
     return FAILED(hr) ? Status::Failed(fileName, HresultCode(hr)) : Status::Ok();
 }
 
-// The link's bytes as the shell writes them into a file.
-Status LinkBytes(IShellLinkW& link, const std::wstring& fileName, std::string& bytes) {
-    ComPtr<IPersistStream> persist;
-    ComPtr<IStream> stream;
-    HRESULT hr = link.QueryInterface(IID_IPersistStream, persist.PutVoid());
-    if (SUCCEEDED(hr)) hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    if (SUCCEEDED(hr)) hr = persist->Save(stream.Get(), TRUE);
-    STATSTG stat{};
-    if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (SUCCEEDED(hr)) hr = stream->Seek({}, STREAM_SEEK_SET, nullptr);
-    if (SUCCEEDED(hr)) {
-        bytes.resize(static_cast<size_t>(stat.cbSize.QuadPart));
-        ULONG read = 0;
-        hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-        if (SUCCEEDED(hr) && read != bytes.size()) hr = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
-    }
-    return FAILED(hr) ? Status::Failed(fileName, HresultCode(hr)) : Status::Ok();
+// The file's identity on its volume: two handles of one file give the same.
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// Opens what stands at the name as itself (no link followed where the system can help it), for
+// moving or deleting it; an empty handle with the last error when nothing can be opened.
+UniqueFile OpenAtName(const std::wstring& path) {
+    return UniqueFile(::CreateFileW(
+        path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// A name refused for what stands there: a link, or a folder.
+Status RefusedAt(const std::wstring& fileName, NameIs what) {
+    return Status::Failed(fileName, what == NameIs::Folder ? ERROR_DIRECTORY : kLinkRefused);
 }
 
 // Saves the link and checks it by loading it back; a link that does not lead to the target is
-// worse than none and does not stay. Where no link is there yet it is saved straight under its
-// name through the shell: the shell then tells Wine's menu builder of the real file, which makes
-// the launcher a Linux desktop shows. A link already there stays until the new one is known to
-// be right: the shell writes the new one into memory (which tells the menu builder nothing, so it
-// never meets a temporary name that is gone by then), it is checked there, and it is written as
-// every file of the program is, beside the old one and moved over it.
+// worse than none and does not stay. It is saved straight under its name through the shell, which
+// then tells Wine's menu builder of the real file (the menu builder makes the launcher a Linux
+// desktop shows, and so leads it to the folder just installed). What stands at the name is looked
+// at first, as itself: a link there (a reparse point, a name whose file lies elsewhere under Wine,
+// or one that leads nowhere) is refused and never written through, and so is a folder. An old
+// shortcut is moved aside under a temporary name, the very file that was looked at, and put back
+// unless the new one is right. The name is then claimed as a new file, which follows no link, and
+// the shell saves into that file.
 Status SaveChecked(const std::wstring& fileName, const ShortcutSettings& settings, const HeldFileWait& wait) {
     PreparedLink prepared;
     if (Status ready = Prepare(fileName, settings, prepared); !ready) return ready;
-    if (!NothingAt(fileName)) {
-        std::string bytes;
-        if (Status made = LinkBytes(*prepared.link.Get(), fileName, bytes); !made) return made;
-        if (Status checked = CheckLinkBytes(bytes, fileName, settings); !checked) return checked;
-        return WriteFileBytes(fileName, {std::as_bytes(std::span(bytes))}, wait);
+    const std::wstring folder = DirectoryOfPath(fileName);
+    std::wstring folderPath;
+    if (Status found = FinalFolderPath(folder, folderPath); !found)
+        return Status::Failed(fileName, found.failure().code);
+    const std::wstring expected = JoinPath(folderPath, BareName(fileName));
+
+    UniqueFile old;
+    const std::wstring aside = JoinPath(folder, NewTemporaryName());
+    const Status movedAside = RetryWhileHeld(
+        [&] {
+            UniqueFile there = OpenAtName(fileName);
+            if (!there) return IsNotFound(::GetLastError()) ? Status::Ok() : Status::LastError(fileName);
+            if (const NameIs what = WhatIsAtName(there.Get(), expected); what != NameIs::TheFile)
+                return RefusedAt(fileName, what);
+            if (Status moved = RenameOpenedFile(there.Get(), aside); !moved)
+                return Status::Failed(fileName, moved.failure().code);
+            old = std::move(there);
+            return Status::Ok();
+        },
+        wait, false);
+    if (!movedAside) return movedAside;
+    ScopeExit putBack([&] {
+        if (old) (void)RenameOpenedFile(old.Get(), fileName);
+    });
+
+    // Attributes only: the shell's own open, which shares nothing, still gets the file.
+    const UniqueFile made(::CreateFileW(fileName.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!made) {
+        const DWORD code = ::GetLastError();
+        // Opening found nothing, yet the name is taken: a link that leads nowhere.
+        return Status::Failed(
+            fileName, code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? kLinkRefused : code);
     }
-    ScopeExit discard([&] { (void)RemoveFile(fileName, wait); });
+    ScopeExit discard([&] {
+        UniqueFile there = OpenAtName(fileName);
+        if (there && SameFile(there.Get(), made.Get())) (void)DeleteOpenedFile(there.Get(), fileName);
+    });
     const HRESULT hr = prepared.file->Save(fileName.c_str(), FALSE);
     if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+    // The file saved is the one made here, still at its name.
+    {
+        const UniqueFile there = OpenAtName(fileName);
+        if (!there) return Status::LastError(fileName);
+        if (const NameIs what = WhatIsAtName(there.Get(), expected); what != NameIs::TheFile)
+            return RefusedAt(fileName, what);
+        if (!SameFile(there.Get(), made.Get())) return Status::Failed(fileName, kLinkRefused);
+    }
     if (Status checked = CheckSavedShortcut(fileName, settings); !checked) return checked;
     discard.Dismiss();
+    putBack.Dismiss();
+    // The old one goes when its handle closes; one that cannot is a harmless shortcut left aside.
+    if (old) (void)DeleteOpenedFile(old.Get(), aside);
     return Status::Ok();
 }
 

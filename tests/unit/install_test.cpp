@@ -451,7 +451,8 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
         FakeUi asked;
         asked.answerYes = yes;
         asked.desktop = ui.desktop;
-        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked.desktop, asked), Outcome::Refused);
+        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked.desktop, asked),
+                  yes ? Outcome::HandedOver : Outcome::Refused);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         const bool restarted =
@@ -460,10 +461,58 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
             std::find(asked.events.begin(), asked.events.end(), L"close") != asked.events.end();
         EXPECT_EQ(restarted, yes);
         EXPECT_EQ(closed, yes);
-        // The restarted instance saves the shortcut on this user's desktop, not the administrator's.
-        EXPECT_EQ(asked.restartDesktop, yes ? asked.desktop : L"");
+        // This copy waits for the restarted one, which here did not install: no shortcut.
+        EXPECT_EQ(std::count(asked.events.begin(), asked.events.end(), L"wait for the restarted copy"),
+                  yes ? 1 : 0);
         EXPECT_EQ(asked.messages.size(), yes ? 0u : 1u);
         EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
+        EXPECT_FALSE(FileExists(asked.desktop + L"Velmora.lnk"));
+    }
+}
+
+// A game folder the user may not write: the copy with administrator rights gets no desktop and
+// saves no shortcut; this copy waits for it and saves the shortcut itself, as the player, once
+// that copy has installed (and none when it has not).
+TEST_F(InstallTest, CopyWithRightsInstallsWithoutADesktopAndThisCopySavesTheShortcut) {
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "the restarted copy installed" : "the restarted copy was refused");
+        GameFolder parent;
+        const std::wstring closed = parent / L"Program Files";
+        ASSERT_TRUE(::CreateDirectoryW(closed.c_str(), nullptr));
+        PutTheGamesOwnFiles(closed);
+        if (!SetUnixMode(closed, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+        FakeUi player;
+        player.desktop = ui.desktop;
+        player.answerYes = true;
+        std::optional<bool> shortcutBefore;
+        FakeUi administrator;
+        player.restartedCopy = [&] {
+            // The restarted copy, as its command line (RestartArguments) makes it: no desktop.
+            if (!installed) return false;
+            EXPECT_TRUE(SetUnixMode(closed, L"755"));
+            administrator.elevated = true;
+            const Outcome outcome = InstallTranslation(closed, L"", administrator);
+            shortcutBefore = FileExists(player.desktop + L"Velmora.lnk");
+            return outcome == Outcome::Done;
+        };
+        const Outcome outcome = InstallTranslation(closed, player.desktop, player);
+        SetUnixMode(closed, L"755");
+        if (player.questions.empty()) GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
+        EXPECT_EQ(outcome, Outcome::HandedOver);
+        EXPECT_EQ(player.questions[0].caption, L"需要管理员权限");
+        EXPECT_THAT(player.questions[0].text, HasSubstr(closed));
+        EXPECT_TRUE(player.messages.empty()) << Utf8(player.messages[0].text);
+        if (!installed) {
+            EXPECT_FALSE(FileExists(player.desktop + L"Velmora.lnk"));
+            continue;
+        }
+        ASSERT_EQ(administrator.messages.size(), 1u);
+        EXPECT_EQ(administrator.messages[0].caption, L"成功啦");
+        EXPECT_EQ(shortcutBefore, false) << "the copy with administrator rights saved a shortcut";
+        const auto link = ReadShortcut(player.desktop + L"Velmora.lnk");
+        ASSERT_TRUE(link.has_value()) << "this copy saved no shortcut";
+        EXPECT_EQ(link->target, closed + L"\\mirelo_chs.exe");
+        ::DeleteFileW((player.desktop + L"Velmora.lnk").c_str());
     }
 }
 
@@ -626,11 +675,12 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     for (const wchar_t* name : ours) WriteText(game / name, "left by a killed run");
     ::SetFileAttributesW((game / ours[1]).c_str(), FILE_ATTRIBUTE_READONLY);
     for (const wchar_t* name : theirs) WriteText(game / name, "the player's");
-    // The shortcut is saved by way of a temporary file on the desktop, too.
-    WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "left by a killed run");
+    // Nothing on the desktop is swept, not even a name of the program's own pattern: a folder
+    // named with /desktop may hold anybody's files and links.
+    WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "somebody's");
     WriteText(ui.desktop + L"~velmora-notes.tmp", "the player's");
     InstallTranslation(game.Path(), ui.desktop, ui);
-    EXPECT_FALSE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
+    EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
     EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-notes.tmp"));
     for (const wchar_t* name : ours) EXPECT_FALSE(FileExists(game / name)) << "left over: " << name;
     for (const wchar_t* name : theirs) EXPECT_TRUE(FileExists(game / name)) << "removed: " << name;
@@ -680,6 +730,62 @@ TEST_F(InstallTest, HoldsOffShutdownWhileItChangesFilesButNotWhileABoxWaits) {
     EXPECT_EQ(std::count(e.begin(), e.end(), L"allow"), 2) << "the changes, then the shortcut";
 }
 
+// A link planted at Velmora.lnk on the desktop (a folder named with /desktop that another user
+// may write): one that leads nowhere, and one that leads to somebody's file. Nothing is written
+// through it: no file is made where it leads, that file keeps its bytes, the link stays as it
+// was, and the box names it; the install itself is done.
+TEST_F(InstallTest, LinkAtTheShortcutsNameIsRefusedNotFollowed) {
+    GameFolder elsewhere;
+    const struct {
+        const char* name;
+        bool targetExists;
+    } cases[] = {{"a link that leads nowhere", false}, {"a link to a file elsewhere", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder folder;
+        PutTheGamesOwnFiles(folder.Path());
+        const std::wstring target = elsewhere / (c.targetExists ? L"notes.txt" : L"planted.lnk");
+        if (c.targetExists) WriteText(target, "somebody's notes");
+        ::DeleteFileW(Link().c_str());
+        if (!MakeUnixLink(Link(), target)) GTEST_SKIP() << "no Unix symbolic link can be made here";
+        const auto elsewhereBefore = Snapshot(elsewhere.Path());
+        FakeUi player;
+        player.desktop = ui.desktop;
+        EXPECT_EQ(InstallTranslation(folder.Path(), player.desktop, player), Outcome::Done);
+        EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore) << "written through the link";
+        EXPECT_EQ(FileExists(target), c.targetExists);
+        ASSERT_EQ(player.messages.size(), 2u);
+        EXPECT_EQ(player.messages[0].caption, L"成功啦");
+        EXPECT_EQ(ReadBytes(folder / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
+        EXPECT_EQ(player.messages[1].caption, L"未能创建快捷方式");
+        EXPECT_THAT(player.messages[1].text, HasSubstr(Link()));
+        EXPECT_THAT(player.messages[1].text, HasSubstr(L"是一个链接"));
+        EXPECT_THAT(player.messages[1].text, HasSubstr(folder / L"mirelo_chs.exe"));
+        // The link is the player's to remove: it is still there, still leading where it did.
+        EXPECT_EQ(FileExists(Link()), c.targetExists);
+        if (c.targetExists) EXPECT_EQ(ReadBytes(Link()), TextBytes("somebody's notes"));
+        for (const auto& [name, state] : Snapshot(ui.desktop))
+            EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "left on the desktop";
+        ::DeleteFileW(Link().c_str());
+        // What leads nowhere is not seen by Wine, so it is removed from the Unix side.
+        if (!c.targetExists) RemoveUnixName(Link());
+    }
+}
+
+// A shortcut already there from an install in another folder is replaced by one that leads to the
+// folder just installed, saved straight under its name (so Wine's menu builder is told of it,
+// tests/launcher), with no temporary file left beside it.
+TEST_F(InstallTest, ReinstallFromAnotherFolderLeadsTheShortcutThere) {
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
+    GameFolder moved;
+    PutTheGamesOwnFiles(moved.Path());
+    ui.messages.clear();
+    InstallTranslation(moved.Path(), ui.desktop, ui);
+    ExpectInstalled(moved.Path());
+    EXPECT_EQ(Snapshot(ui.desktop).size(), 1u) << "only the shortcut is left on the desktop";
+}
+
 // A link that would lose characters of its target leads to the launcher by its 8.3 name, or is
 // not left on the desktop and is reported.
 TEST_F(InstallTest, ShortcutThatWouldLoseCharactersOfItsTargetLeadsThereAllTheSameOrIsReported) {
@@ -727,24 +833,23 @@ TEST_F(AnotherUsersFile,
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) || probe)
         GTEST_SKIP() << "no file of another user that refuses writing at " << Utf8(scene);
     const auto before = Snapshot(Folder());
-    for (bool yes : {false, true}) {
-        FakeUi asked;
-        asked.desktop = ui.desktop;
-        asked.answerYes = yes;
-        InstallTranslation(Folder(), asked.desktop, asked);
-        EXPECT_EQ(Snapshot(Folder()), before);
-        ASSERT_EQ(asked.questions.size(), 1u);
-        EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
-        EXPECT_THAT(asked.questions[0].text, HasSubstr(scene));
-        EXPECT_THAT(asked.questions[0].text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
-        const bool restarted =
-            std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
-        EXPECT_EQ(restarted, yes);
-        if (yes) continue;
-        ASSERT_EQ(asked.messages.size(), 1u);
+    // The game folder is the user's: no administrator rights are offered for a file in it (a copy
+    // with them would work in a folder the user, or whoever locked the file, can change); the
+    // box names the file and says how to change its rights.
+    FakeUi asked;
+    asked.desktop = ui.desktop;
+    asked.answerYes = true;
+    EXPECT_EQ(InstallTranslation(Folder(), asked.desktop, asked), Outcome::Refused);
+    EXPECT_EQ(Snapshot(Folder()), before);
+    EXPECT_TRUE(asked.questions.empty()) << Utf8(asked.questions[0].text);
+    EXPECT_EQ(std::count(asked.events.begin(), asked.events.end(), L"restart:install"), 0);
+    ASSERT_EQ(asked.messages.size(), 1u);
+    {
         const std::wstring& text = asked.messages[0].text;
         EXPECT_THAT(text, HasSubstr(scene));
         EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
+        EXPECT_THAT(text, HasSubstr(L"请在该文件的“属性”→“安全”中允许当前用户修改它"));
+        EXPECT_THAT(text, Not(HasSubstr(L"管理员身份"))) << "no advice to work round it as an administrator";
         EXPECT_THAT(text, Not(HasSubstr(L"只读"))) << "not a read-only file";
     }
     // A copy that has administrator rights already is neither asked nor told to get them.
@@ -771,11 +876,14 @@ TEST_F(AnotherUsersFile, DISABLED_ReadOnlyPictureThatCannotBeClearedIsRefusedBef
         ::SetFileAttributesW(picture.c_str(), attributes))
         GTEST_SKIP() << "no read-only file of another user at " << Utf8(picture);
     const auto before = Snapshot(Folder("pictures"));
+    ui.answerYes = true;
     EXPECT_EQ(InstallTranslation(Folder("pictures"), ui.desktop, ui), Outcome::Refused);
     EXPECT_EQ(Snapshot(Folder("pictures")), before);
     EXPECT_TRUE(ui.heldWaits.empty()) << "waited for a file nobody holds";
+    EXPECT_TRUE(ui.questions.empty()) << "administrator rights offered for a file in the user's folder";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(ui.messages[0].text, HasSubstr(picture));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"请在该文件的“属性”→“安全”中允许当前用户修改它"));
     EXPECT_THAT(ui.messages[0].text, HasSubstr(L"游戏目录中的文件都没有改动"));
 }
 
