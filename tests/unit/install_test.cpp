@@ -13,6 +13,7 @@
 #include "base/owners.h"
 #include "base/win_error.h"
 #include "installer/archive_listing.h"
+#include "installer/folder_lock.h"
 #include "installer/held_file.h"
 #include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
@@ -826,7 +827,7 @@ class AnotherUsersFile : public InstallTest {
 };
 
 TEST_F(AnotherUsersFile,
-       DISABLED_RefusedWritingIsNotCalledReadOnlyAndAdministratorRightsOfferedOnlyToThoseWithout) {
+       DISABLED_RefusedWritingIsNamedWithHowToChangeItsRightsAndNeverOffersAdministratorRights) {
     const std::wstring scene = Folder() + L"\\Scene.pck";
     const DWORD attributes = Attributes(scene);
     UniqueFile probe(::CreateFileW(scene.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -865,6 +866,27 @@ TEST_F(AnotherUsersFile,
     EXPECT_THAT(text, HasSubstr(scene));
     EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
     EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
+}
+
+// Another user made the folder lock's file first: the install is never held up by it for long.
+// It either takes the lock over (the file goes with it) and installs, or says that another copy
+// is at work and changes nothing.
+TEST_F(AnotherUsersFile, DISABLED_LockFileMadeFirstByAnotherUserNeverBlocksForLong) {
+    const std::wstring lock = Folder("locked") + L"\\" + kFolderLockFile;
+    if (!FileExists(lock)) GTEST_SKIP() << "no lock file of another user at " << Utf8(lock);
+    const auto before = Snapshot(Folder("locked"));
+    const DWORD start = ::GetTickCount();
+    const Outcome outcome = InstallTranslation(Folder("locked"), ui.desktop, ui);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    if (outcome == Outcome::Refused) {
+        EXPECT_EQ(ui.messages[0].text, text::kAnotherCopyAtWork);
+        EXPECT_EQ(Snapshot(Folder("locked")), before);
+        EXPECT_LT(::GetTickCount() - start, 2000u) << "waited for the lock";
+    } else {
+        EXPECT_EQ(outcome, Outcome::Done);
+        EXPECT_EQ(ui.messages[0].caption, L"成功啦");
+        EXPECT_FALSE(FileExists(lock));
+    }
 }
 
 // A read-only picture whose attribute the user may not clear is found by the check before
