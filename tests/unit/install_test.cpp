@@ -764,7 +764,9 @@ TEST_F(InstallTest, LinkAtTheShortcutsNameIsRefusedNotFollowed) {
         EXPECT_THAT(player.messages[1].text, HasSubstr(folder / L"mirelo_chs.exe"));
         // The link is the player's to remove: it is still there, still leading where it did.
         EXPECT_EQ(FileExists(Link()), c.targetExists);
-        if (c.targetExists) EXPECT_EQ(ReadBytes(Link()), TextBytes("somebody's notes"));
+        if (c.targetExists) {
+            EXPECT_EQ(ReadBytes(Link()), TextBytes("somebody's notes"));
+        }
         for (const auto& [name, state] : Snapshot(ui.desktop))
             EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "left on the desktop";
         ::DeleteFileW(Link().c_str());
