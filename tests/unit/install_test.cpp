@@ -471,6 +471,26 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
     }
 }
 
+// g00 refuses the user while the game folder takes the user's files (another user may have made
+// it): no administrator rights are offered, and the box names g00 and how to change its rights.
+TEST_F(InstallTest, PictureFolderClosedInAWritableGameFolderIsNamedNotElevated) {
+    const std::wstring pictures = game / L"g00";
+    ASSERT_TRUE(::CreateDirectoryW(pictures.c_str(), nullptr));
+    if (!SetUnixMode(pictures, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+    const auto before = Snapshot(game.Path());
+    ui.answerYes = true;
+    const Outcome outcome = InstallTranslation(game.Path(), ui.desktop, ui);
+    const auto after = Snapshot(game.Path());
+    SetUnixMode(pictures, L"755");
+    if (outcome == Outcome::Done) GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
+    EXPECT_EQ(outcome, Outcome::Refused);
+    EXPECT_TRUE(ui.questions.empty()) << "administrator rights offered for a folder in the user's folder";
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"没有在该文件夹中写入文件的权限：\r\n" + pictures + L"\r\n"));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"请在该文件夹的“属性”→“安全”中允许当前用户修改它"));
+}
+
 // A game folder the user may not write: the copy with administrator rights gets no desktop and
 // saves no shortcut; this copy waits for it and saves the shortcut itself, as the player, once
 // that copy has installed (and none when it has not).
