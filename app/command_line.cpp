@@ -5,6 +5,7 @@
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
+#include "app/message_pump.h"
 #include "base/owners.h"
 #include "base/path.h"
 #include "installer/texts.h"
@@ -24,7 +25,8 @@ std::wstring SwitchName(const std::wstring& argument) {
 }
 
 bool IsOurSwitch(const std::wstring& name) {
-    return name == L"install" || name == L"uninstall" || name == L"quiet" || name == L"desktop";
+    return name == L"install" || name == L"uninstall" || name == L"quiet" || name == L"desktop" ||
+           name == L"noshortcut";
 }
 
 // A folder named from its drive or server ("C:\Users\a\Desktop", "\\server\share\desk",
@@ -52,6 +54,8 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
             uninstall = true;
         } else if (name == L"quiet") {
             line.quiet = true;
+        } else if (name == L"noshortcut") {
+            line.noShortcut = true;
         } else if (name == L"desktop" && i + 1 < arguments.size() && !desktopGiven &&
                    IsFullyQualifiedFolder(arguments[i + 1])) {
             desktopGiven = true;
@@ -73,7 +77,8 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
         line.mode = CommandLine::Mode::Window;
         return line;
     }
-    if (bad || install == uninstall) {
+    // A desktop named for a shortcut that is not to be saved contradicts itself.
+    if (bad || install == uninstall || (line.noShortcut && desktopGiven)) {
         line.mode = CommandLine::Mode::Bad;
         line.desktop.clear();
         return line;
@@ -119,6 +124,8 @@ int ExitCodeFor(Outcome outcome) {
         case Outcome::Stopped: return exit_code::kStoppedPartWay;
         case Outcome::NotInstalled: return exit_code::kNotInstalled;
         case Outcome::Damaged: return exit_code::kDamaged;
+        // Its own: the run ends with the elevated copy's (ExitCodeOfRun).
+        case Outcome::HandedOver: return exit_code::kRefused;
     }
     return exit_code::kStoppedPartWay;
 }
@@ -130,6 +137,12 @@ int ExitCodeOfRun(Outcome outcome, HANDLE elevated) {
         !::GetExitCodeProcess(elevated, &code))
         return own;
     return static_cast<int>(code);
+}
+
+bool RestartedProcessDone(HANDLE process) {
+    DWORD code = 0;
+    return process && WaitForObjectProcessingMessages(process) && ::GetExitCodeProcess(process, &code) &&
+           code == static_cast<DWORD>(exit_code::kDone);
 }
 
 }  // namespace velmora

@@ -30,6 +30,9 @@ struct CommandLine {
     };
     Mode mode = Mode::Window;
     bool quiet = false;  // no box at all; the texts go to the standard error handle
+    // No desktop shortcut: a restart with administrator rights is given it, and the copy that
+    // started it saves the shortcut as the user.
+    bool noShortcut = false;
     std::wstring
         desktop;  // the desktop folder for the shortcut, with a trailing backslash; "" for the user's own
     // A folder given after /desktop that is not a full path ("Desktop", "/home/deck/Desktop"): the
@@ -45,7 +48,8 @@ std::wstring CommandLineUsageText(const CommandLine& line);
 // ignored and "-" stands for "/". A line without any of the four switches is the window's run;
 // one with any of them and anything unknown is bad. /quiet and /desktop need /install or
 // /uninstall; /desktop takes the next argument as its folder, unless it is one of the switches,
-// and the folder must be a full path (from a drive or a server), else the line is bad. /quiet
+// and the folder must be a full path (from a drive or a server), else the line is bad;
+// /noshortcut with /desktop is bad. /quiet
 // is noted even when the rest is bad, so that a bad line with /quiet shows no box either.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
 
@@ -58,5 +62,9 @@ int ExitCodeFor(Outcome outcome);
 // rights carried the procedure on (`elevated` is that copy's process), the elevated copy's once
 // it has ended; the outcome's when its code cannot be had.
 int ExitCodeOfRun(Outcome outcome, HANDLE elevated);
+
+// Waits for a copy restarted with administrator rights to end, dispatching the thread's
+// messages meanwhile; true when it ended with its procedure done (kDone). False for no process.
+bool RestartedProcessDone(HANDLE process);
 
 }  // namespace velmora

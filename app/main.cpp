@@ -101,8 +101,11 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
         return velmora::exit_code::kBadArguments;
     }
     if (!velmora::CheckGameFolderOrExplain(runDirectory, ui)) return velmora::exit_code::kNotInGameFolder;
-    // /desktop names the folder of the user who started a restart with administrator rights.
-    const std::wstring desktop = line.desktop.empty() ? velmora::DesktopDirectory() : line.desktop;
+    // A restart with administrator rights gets /noshortcut: the copy that started it saves the
+    // shortcut as its user.
+    const std::wstring desktop = line.noShortcut        ? std::wstring()
+                                 : line.desktop.empty() ? velmora::DesktopDirectory()
+                                                        : line.desktop;
     const velmora::Outcome outcome = line.mode == CommandLine::Mode::Install
                                          ? velmora::InstallTranslation(runDirectory, desktop, ui)
                                          : velmora::UninstallTranslation(runDirectory, ui);

@@ -75,4 +75,30 @@ bool WaitForObjectProcessingMessages(HANDLE object, int milliseconds) {
     return Pump(milliseconds, 0, {}, object);
 }
 
+bool WaitForObjectProcessingMessages(HANDLE object) {
+    bool quit = false;
+    WPARAM quitCode = 0;
+    bool signalled = false;
+    for (;;) {
+        const DWORD woken =
+            ::MsgWaitForMultipleObjectsEx(1, &object, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0) {
+            signalled = true;
+            break;
+        }
+        if (woken != WAIT_OBJECT_0 + 1) break;
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = message.wParam;
+                continue;
+            }
+            DispatchThreadMessage(message);
+        }
+    }
+    if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
+    return signalled;
+}
+
 }  // namespace velmora

@@ -27,4 +27,8 @@ void WaitProcessingMessages(int milliseconds, int tickMilliseconds, const std::f
 // the time ran out first.
 bool WaitForObjectProcessingMessages(HANDLE object, int milliseconds);
 
+// Dispatches the thread's messages until the object (a process) is signalled, however long that
+// takes; a quit message is left for the main loop as above. False when the wait itself fails.
+bool WaitForObjectProcessingMessages(HANDLE object);
+
 }  // namespace velmora

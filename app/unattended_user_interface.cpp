@@ -1,6 +1,7 @@
 // UnattendedUserInterface: the boxes of a run from the command line, or the standard error handle.
 #include "app/unattended_user_interface.h"
 
+#include "app/command_line.h"
 #include "app/message_pump.h"
 #include "installer/elevation.h"
 
@@ -31,10 +32,12 @@ void UnattendedUserInterface::Pause(int milliseconds) { WaitProcessingMessages(m
 
 void UnattendedUserInterface::WaitWhileHeld(int milliseconds) { WaitProcessingMessages(milliseconds); }
 
-bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) {
+bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure) {
     // Only asked without /quiet (AskYesNo says no with it), so the new instance shows its boxes too.
-    return StartElevated(RestartArguments(procedure, desktop), &elevated_);
+    return StartElevated(RestartArguments(procedure), &elevated_);
 }
+
+bool UnattendedUserInterface::RestartedCopyDone() { return RestartedProcessDone(elevated_.Get()); }
 
 bool UnattendedUserInterface::IsElevated() { return ProcessIsElevated(); }
 

@@ -34,7 +34,8 @@ class UnattendedUserInterface final : public UserInterface {
     void BlockShutdown(std::wstring_view reason) override { shutdown_.Block(reason); }
     void AllowShutdown() override { shutdown_.Allow(); }
     // Keeps the elevated instance's process, so the run can end with its exit code.
-    bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) override;
+    bool RestartAsAdministrator(Procedure procedure) override;
+    bool RestartedCopyDone() override;
     bool IsElevated() override;
 
     // The process a restart with administrator rights started, or an empty handle.

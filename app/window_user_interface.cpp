@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "installer/elevation.h"
 
@@ -55,8 +56,13 @@ void WindowUserInterface::ShowWindow() { window_.Show(); }
 
 void WindowUserInterface::RequestClose() { window_.RequestClose(); }
 
-bool WindowUserInterface::RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) {
-    return StartElevated(RestartArguments(procedure, desktop));
+bool WindowUserInterface::RestartAsAdministrator(Procedure procedure) {
+    return StartElevated(RestartArguments(procedure), &restarted_);
+}
+
+bool WindowUserInterface::RestartedCopyDone() {
+    if (window_.Handle()) ::ShowWindow(window_.Handle(), SW_HIDE);
+    return RestartedProcessDone(restarted_.Get());
 }
 
 bool WindowUserInterface::IsElevated() { return ProcessIsElevated(); }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/control_skin.h"
+#include "base/owners.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
@@ -25,11 +26,15 @@ class WindowUserInterface final : public UserInterface {
     void AllowShutdown() override;
     void ShowWindow() override;
     void RequestClose() override;
-    bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) override;
+    // Keeps the restarted copy's process, so the install can wait for it and save the shortcut.
+    bool RestartAsAdministrator(Procedure procedure) override;
+    // The window is hidden meanwhile: the restarted copy shows its own boxes.
+    bool RestartedCopyDone() override;
     bool IsElevated() override;
 
    private:
     MainWindow& window_;
+    UniqueHandle restarted_;
     std::optional<ControlSkin> skin_;  // on from the notice until the window is gone
 };
 

@@ -35,7 +35,8 @@ class QuietUi : public UserInterface {
     void AllowShutdown() override {}
     void ShowWindow() override {}
     void RequestClose() override {}
-    bool RestartAsAdministrator(Procedure, const std::wstring&) override { return false; }
+    bool RestartAsAdministrator(Procedure) override { return false; }
+    bool RestartedCopyDone() override { return false; }
     bool IsElevated() override { return false; }
 
     void Mark(std::wstring what) { stamps.push_back({std::move(what), NowMs()}); }

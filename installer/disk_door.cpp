@@ -53,7 +53,7 @@ struct IoStatus {
 using SetInformationFile = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, ULONG);
 using NtStatusToDosError = ULONG(NTAPI*)(LONG);
 
-DWORD RenameInFolder(HANDLE file, HANDLE folder, std::wstring_view name) {
+DWORD RenameInFolder(HANDLE file, HANDLE folder, std::wstring_view name, bool replace = true) {
     static const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     static const auto setInformation =
         reinterpret_cast<SetInformationFile>(::GetProcAddress(ntdll, "NtSetInformationFile"));
@@ -63,7 +63,7 @@ DWORD RenameInFolder(HANDLE file, HANDLE folder, std::wstring_view name) {
     const ULONG nameBytes = static_cast<ULONG>(name.size() * sizeof(wchar_t));
     std::vector<unsigned char> buffer(sizeof(RenameInformation) + nameBytes);
     auto* info = reinterpret_cast<RenameInformation*>(buffer.data());
-    info->replaceIfExists = TRUE;
+    info->replaceIfExists = replace;
     info->rootDirectory = folder;
     info->fileNameLength = nameBytes;
     std::copy(name.begin(), name.end(), info->fileName);
@@ -103,6 +103,15 @@ Status DeleteOnce(const OpenFolder& folder, std::wstring_view name) {
 }
 
 }  // namespace
+
+Status DeleteOpenFile(HANDLE file, const std::wstring& path) {
+    return DeleteOnClose(file, path) ? Status::Ok() : Status::LastError(path);
+}
+
+Status RenameOpenFile(HANDLE file, const OpenFolder& folder, std::wstring_view name, bool replace) {
+    const DWORD code = RenameInFolder(file, folder.Handle(), name, replace);
+    return code == ERROR_SUCCESS ? Status::Ok() : Status::Failed(folder.PathOf(name), code);
+}
 
 bool IsNotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 

@@ -51,6 +51,15 @@ enum class OldTarget {
 Status MoveOpenFileOver(HANDLE file, const OpenFolder& folder, std::wstring_view target, OldTarget old,
                         const HeldFileWait& wait, bool deniedMeansHeld = true);
 
+// Marks an open file (opened with DELETE) for deletion once its last handle closes; `path` names
+// it in the failure.
+Status DeleteOpenFile(HANDLE file, const std::wstring& path);
+
+// Gives an open file (opened with DELETE) the name `name` in the folder, replacing a file of that
+// name only when `replace`: the file that was checked is the one moved, not whatever a name
+// leads to by then.
+Status RenameOpenFile(HANDLE file, const OpenFolder& folder, std::wstring_view name, bool replace);
+
 // Sets the attributes of an open file (through its handle), confirmed by reading them back.
 Status SetAttributesOf(HANDLE file, const std::wstring& path, DWORD attributes);
 

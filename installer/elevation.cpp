@@ -9,29 +9,8 @@
 
 namespace velmora {
 
-std::wstring QuoteArgument(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes are escapes only right before a quote: there each one needs a twin.
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    // The closing quote follows, so trailing backslashes are doubled too.
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
-std::wstring RestartArguments(Procedure procedure, const std::wstring& desktop) {
-    std::wstring arguments = procedure == Procedure::Install ? L"/install" : L"/uninstall";
-    if (!desktop.empty()) arguments += L" /desktop " + QuoteArgument(desktop);
-    return arguments;
+std::wstring RestartArguments(Procedure procedure) {
+    return procedure == Procedure::Install ? L"/install /noshortcut" : L"/uninstall";
 }
 
 bool ProcessIsElevated() {

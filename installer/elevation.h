@@ -8,15 +8,11 @@
 
 namespace velmora {
 
-// One argument quoted so that CommandLineToArgvW gives it back unchanged: in double quotes
-// when it is empty or holds a space, tab or quote, with the backslashes before a quote (and
-// before the closing quote) doubled.
-std::wstring QuoteArgument(const std::wstring& argument);
-
-// What a restart with administrator rights is given: the procedure to carry on and the desktop
-// folder of the user who started it, so the shortcut lands on that user's desktop and not on
-// the administrator's.
-std::wstring RestartArguments(Procedure procedure, const std::wstring& desktop);
+// What a restart with administrator rights is given: the procedure to carry on, and for the
+// install /noshortcut: the copy with administrator rights touches no desktop folder (one that
+// the user names may hold anybody's links); the copy that started it saves the shortcut as the
+// user once that copy is done.
+std::wstring RestartArguments(Procedure procedure);
 
 // True when this process's token is elevated (TokenElevation); false when it cannot be asked.
 bool ProcessIsElevated();

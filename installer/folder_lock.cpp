@@ -1,127 +1,58 @@
-// FolderLock: a named mutex per game folder, named by the folder's identity on its volume, so
-// two copies never change one folder together however each spelt its path.
+// FolderLock: a lock file in the game folder, held open without sharing and deleted on close.
 #include "installer/folder_lock.h"
 
 #include <windows.h>
 
 #include "base/path.h"
+#include "installer/disk_door.h"
+#include "installer/open_folder.h"
 
 namespace velmora {
 
-namespace {
-
-// Global: a mutex of Local would be seen only by copies in the same log-on session.
-constexpr wchar_t kNamespace[] = L"Global\\velmora-patch:";
-
-std::wstring Hex(uint64_t value, int digits) {
-    std::wstring text(static_cast<size_t>(digits), L'0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = L"0123456789abcdef"[value & 15];
-    return text;
-}
-
-// FILE_ID_INFO and its class (18), which the headers declare only for Windows 8 and later; on
-// Windows 7 the call refuses the class and the older query is used.
-struct FileIdInformation {
-    ULONGLONG volumeSerialNumber;
-    BYTE fileId[16];
-};
-constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
-
-uint64_t LittleEndian64(const BYTE* bytes) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-// The path the handle really opened; the spelling given when the system cannot say.
-std::wstring FinalPath(HANDLE handle, const std::wstring& given) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-        if (length == 0) return given;
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-}
-
-// FNV-1a over the path with its letters folded to upper case (a mutex name holds no "\").
-uint64_t PathHash(const std::wstring& path) {
-    std::wstring folded = path;
-    if (!folded.empty()) ::CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (wchar_t c : folded) {
-        hash ^= static_cast<uint16_t>(c);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-}  // namespace
-
-FolderIdentityResult IdentifyFolder(const std::wstring& folder) {
-    // No access rights asked for: only the attributes are read, so a folder closed to this user
-    // for reading or writing can still be told apart. BACKUP_SEMANTICS opens a folder at all.
-    // "Q:" alone would be the drive's current folder; the game folder at a drive's root is "Q:\".
-    const std::wstring opened = IsBareDrive(folder) ? folder + L"\\" : folder;
-    const UniqueFile handle(::CreateFileW(opened.c_str(), 0,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle) return {std::nullopt, {folder, ::GetLastError()}};
-    const std::wstring finalPath = FinalPath(handle.Get(), folder);
-    // The 128-bit ID where Windows has it (8 and later; the only unique one on ReFS), else the
-    // 64-bit index of older systems.
-    FileIdInformation wide{};
-    if (::GetFileInformationByHandleEx(handle.Get(), kFileIdInfo, &wide, sizeof wide))
-        return {FolderIdentity{wide.volumeSerialNumber, LittleEndian64(wide.fileId + 8),
-                               LittleEndian64(wide.fileId), finalPath},
-                {}};
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle.Get(), &info)) return {std::nullopt, {folder, ::GetLastError()}};
-    return {
-        FolderIdentity{info.dwVolumeSerialNumber, 0,
-                       (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, finalPath},
-        {}};
-}
-
-std::wstring FolderLockName(const FolderIdentity& id) {
-    std::wstring name = kNamespace + Hex(id.volumeSerial, 16) + L"-" + Hex(id.idHigh, 16) + Hex(id.idLow, 16);
-    if (id.volumeSerial == 0 || (id.idHigh == 0 && id.idLow == 0))
-        name += L"-" + Hex(PathHash(id.finalPath), 16);
-    return name;
+FolderLock::State FolderLock::Fail(std::wstring path, DWORD code) {
+    failure_ = {std::move(path), code};
+    return State::Failed;
 }
 
 FolderLock::State FolderLock::Acquire(const std::wstring& folder) {
-    mutex_.Reset();
+    file_.Reset();
     failure_ = {};
-    const FolderIdentityResult found = IdentifyFolder(folder);
-    if (!found.identity) {
-        failure_ = found.failure;
-        return State::Failed;
-    }
-    const std::wstring name = FolderLockName(*found.identity);
-    mutex_.Reset(::CreateMutexW(nullptr, FALSE, name.c_str()));
-    DWORD code = ::GetLastError();
-    if (mutex_) {
-        if (code != ERROR_ALREADY_EXISTS) return State::Held;
-        mutex_.Reset();
-        return State::Busy;
-    }
-    // Access denied is either a mutex made by a copy with other rights (an elevated one), which
-    // this copy may not open, or a namespace closed to this process (a sandbox): only the first
-    // is another copy. Opening it tells them apart; anything else is a failure, and a run that
-    // cannot make sure it is alone in the folder does not go on.
+    const std::wstring path = JoinPath(folder, kFolderLockFile);
+    // A new file never follows a link at its name: where anything stands there, CREATE_NEW fails.
+    // No sharing: a second copy's open of the file fails with a sharing violation.
+    constexpr DWORD kAccess = GENERIC_READ | DELETE;
+    constexpr DWORD kFlags =
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+    file_.Reset(::CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW,
+                              kFlags | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file_) return State::Held;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) return State::Busy;
     if (code == ERROR_ACCESS_DENIED) {
-        const UniqueHandle existing(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
-        const DWORD openCode = ::GetLastError();
-        if (existing || openCode == ERROR_ACCESS_DENIED) return State::Busy;
-        code = openCode;
+        // No file there: the folder refuses this user a new file. A file there that this user may
+        // not open is another user's lock (or one being let go at this moment).
+        return NothingAt(path) ? State::Closed : State::Busy;
     }
-    failure_ = {folder, code};
-    return State::Failed;
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return Fail(folder, code);
+    // A lock file nobody holds (the system that held it went down): taken over, but only when it
+    // is a plain file at its name. A link there is never opened for deleting.
+    OpenFolder held;
+    if (Status opened = OpenFolder::Open(folder, held); !opened) return Fail(folder, opened.failure().code);
+    UniqueFile existing(::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr));
+    if (!existing) {
+        const DWORD openCode = ::GetLastError();
+        if (openCode == ERROR_SHARING_VIOLATION || openCode == ERROR_ACCESS_DENIED) return State::Busy;
+        // Not there to open although the name is taken: a link that leads nowhere.
+        return Fail(path, IsNotFound(openCode) ? kLinkCode : openCode);
+    }
+    OpenedName what;
+    if (!held.CheckOwn(existing.Get(), kFolderLockFile, &what) ||
+        (what.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return Fail(path, kLinkCode);
+    if (Status marked = DeleteOpenFile(existing.Get(), path); !marked)
+        return Fail(path, marked.failure().code);
+    file_ = std::move(existing);
+    return State::Held;
 }
 
 }  // namespace velmora

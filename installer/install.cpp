@@ -9,7 +9,6 @@
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 #include "installer/shortcut.h"
-#include "installer/temp_file.h"
 
 namespace velmora {
 
@@ -25,10 +24,21 @@ HeldFileWait WaitingQuietly(UserInterface& ui) {
     return [&ui](const std::wstring&, int milliseconds) { ui.WaitWhileHeld(milliseconds); };
 }
 
+// The shortcut to the launcher, saved as the user who runs this copy ("" desktop: none).
+Status SaveShortcut(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
+    if (desktop.empty()) return Status::Ok();
+    return CreateShortcut(ShortcutFile(desktop),
+                          {.target = JoinPath(runDirectory, relative_name::kLauncher),
+                           .description = text::kShortcutDescription,
+                           .workingDirectory = JoinPath(runDirectory, relative_name::kRoot)},
+                          WaitingQuietly(ui));
+}
+
 // After the success box: the temporary archive goes and the shortcut is saved, with the folder
 // taken from other copies and a log-off held off again for just that long. A copy that took the
 // folder meanwhile owns data.bin now (its own run writes and removes it). Returns the failure of
-// the shortcut, told once the folder is free again.
+// the shortcut, told once the folder is free again. Nothing on the desktop is swept: a folder
+// named there may hold anybody's files, links among them.
 Status FinishInstall(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
     FolderLock lock;
     const bool folderHeld = lock.Acquire(runDirectory) == FolderLock::State::Held;
@@ -38,12 +48,14 @@ Status FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
     OpenFolder game;
     if (folderHeld && OpenFolder::Open(runDirectory, game))
         (void)RemoveFile(game, BareName(relative_name::kInstallArchive), WaitingQuietly(ui));
-    if (desktop.empty()) return Status::Ok();
-    return CreateShortcut(ShortcutFile(desktop),
-                          {.target = JoinPath(runDirectory, relative_name::kLauncher),
-                           .description = text::kShortcutDescription,
-                           .workingDirectory = JoinPath(runDirectory, relative_name::kRoot)},
-                          WaitingQuietly(ui));
+    return SaveShortcut(runDirectory, desktop, ui);
+}
+
+// The shortcut's failure, told in its own box.
+void TellShortcutFailure(const Status& saved, const std::wstring& launcher, UserInterface& ui) {
+    if (saved) return;
+    ui.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code, launcher),
+                   text::kShortcutFailedCaption, MB_ICONERROR);
 }
 
 // The shortcut the install saves on the desktop once its steps are done; none without a desktop.
@@ -83,15 +95,23 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
             ui))
         return Outcome::Damaged;
     ProcedureSteps steps(runDirectory, Procedure::Install, InstallTable(), DesktopShortcuts(desktop));
-    const Outcome outcome = steps.Run(ui, desktop);
+    const Outcome outcome = steps.Run(ui);
+    const std::wstring launcher = steps.Path(relative_name::kLauncher);
+    if (outcome == Outcome::HandedOver) {
+        // The copy with administrator rights installs without a desktop and says so in its own
+        // boxes; the shortcut is this user's, saved as this user once that copy is done.
+        if (!desktop.empty() && ui.RestartedCopyDone()) {
+            ui.BlockShutdown(text::kInstallingShutdownReason);
+            const Status saved = SaveShortcut(runDirectory, desktop, ui);
+            ui.AllowShutdown();
+            TellShortcutFailure(saved, launcher, ui);
+        }
+        return outcome;
+    }
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
     // The translation is in place either way: a missing shortcut is reported but is no failure.
-    if (const Status saved = FinishInstall(runDirectory, desktop, ui); !saved) {
-        ui.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code,
-                                                   steps.Path(relative_name::kLauncher)),
-                       text::kShortcutFailedCaption, MB_ICONERROR);
-    }
+    TellShortcutFailure(FinishInstall(runDirectory, desktop, ui), launcher, ui);
     return Outcome::Done;
 }
 

@@ -17,7 +17,9 @@ ProcedureTable InstallTable();
 // changing tests. `desktop` as below ("" for none: then no shortcut).
 ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& desktop);
 
-// `desktop`: the folder the shortcut goes into, with its trailing backslash.
+// `desktop`: the folder the shortcut goes into, with its trailing backslash ("" for none). When
+// the game folder is closed to the user and a copy with administrator rights carries the install
+// on (HandedOver), the shortcut is saved here, as this user, once that copy has installed.
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui);
 
 }  // namespace velmora

@@ -9,6 +9,9 @@ enum class Outcome {
     Stopped,       // a step failed after files had been changed
     NotInstalled,  // the uninstall found no translation
     Damaged,       // a payload entry of the program file differs from what the build put in
+    // The check before the first change found the game folder closed to this user, and a copy
+    // with administrator rights was started to carry the procedure on: nothing was changed here.
+    HandedOver,
 };
 
 // Which procedure a run carries out; also what a restart with administrator rights carries on.

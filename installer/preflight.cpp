@@ -192,9 +192,12 @@ PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait
     if (auto r = CheckLengths(plan); !r.ok()) return r;
     if (auto r = CheckShortcutFolders(plan); !r.ok()) return r;
     // The first folder is the game folder, taken as the user named it; the others are entered
-    // through it.
-    for (size_t i = 0; i < plan.folders.size(); ++i)
-        if (auto r = CheckFolder(plan.folders[i], i > 0); !r.ok()) return r;
+    // through it, and one of those that refuses the user lies in a folder the user may write.
+    for (size_t i = 0; i < plan.folders.size(); ++i) {
+        PreflightResult r = CheckFolder(plan.folders[i], i > 0);
+        if (r.obstacle == Obstacle::FolderDenied && i > 0) r.obstacle = Obstacle::InnerFolderDenied;
+        if (!r.ok()) return r;
+    }
     for (const auto& path : plan.deleted)
         if (auto r = CheckFile(path, FileUse::Deleted, wait); !r.ok()) return r;
     for (const auto& path : plan.replaced)
@@ -205,6 +208,8 @@ PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait
         if (auto r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r.ok()) return r;
     return {};
 }
+
+bool MayRestartElevated(const PreflightResult& problem) { return problem.obstacle == Obstacle::FolderDenied; }
 
 std::wstring ProgramHoldingFile(const std::wstring& path) {
     // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.

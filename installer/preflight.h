@@ -29,7 +29,10 @@ struct ChangePlan {
 
 enum class Obstacle {
     None,
-    FolderDenied,  // the user may not create files in the folder (a game under Program Files)
+    FolderDenied,  // the user may not create files in the game folder (a game under Program Files)
+    // The game folder takes the user's files, but a folder in it (g00) refuses them: it may
+    // belong to another user. Its rights are to be changed, never worked round as an administrator.
+    InnerFolderDenied,
     FolderFailed,  // the folder does not accept a new file for another reason
     DiskFull,
     ReadOnly,               // the file has the read-only attribute
@@ -60,6 +63,12 @@ struct PreflightResult {
 // With `wait` a file that another program holds is tried again (RetryWhileHeld) before it counts
 // as in use.
 PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait = {});
+
+// Whether a restart with administrator rights may be offered for the problem: only when the game
+// folder itself refuses the user a new file (a game under Program Files), so that a copy with
+// those rights never works in a folder the user could change. A file or a folder in a folder the
+// user may write is named with how to change its rights instead.
+bool MayRestartElevated(const PreflightResult& problem);
 
 // The longest of the paths the plan writes, deletes or creates in the game folder, counting the
 // temporary file written beside each file and in each folder; "" for an empty plan.

@@ -66,7 +66,7 @@ std::wstring ProcedureSteps::PicturePath(const ArchiveMember& member) const {
 
 std::wstring ProcedureSteps::Path(std::wstring_view name) const { return JoinPath(runDirectory_, name); }
 
-Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
+Outcome ProcedureSteps::Run(UserInterface& ui) {
     ui_ = &ui;
     // Checked before anything changes: an entry the unpack cannot put into g00 exactly would
     // otherwise stop the run after the game's files were replaced.
@@ -77,9 +77,9 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
                          FailedCaption(procedure_), MB_ICONERROR);
         return Outcome::Damaged;
     }
-    if (!CheckBeforeChanging(desktop)) {
+    if (!CheckBeforeChanging()) {
         ui_->HideProgress();
-        return Outcome::Refused;
+        return handedOver_ ? Outcome::HandedOver : Outcome::Refused;
     }
     for (const ProcedureStep& step : table_) {
         if (step.kind != ProcedureStep::Kind::Pause)
@@ -103,10 +103,14 @@ Outcome ProcedureSteps::Run(UserInterface& ui, const std::wstring& desktop) {
     return Outcome::Done;
 }
 
-bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
+bool ProcedureSteps::CheckBeforeChanging() {
     const wchar_t* failedCaption = FailedCaption(procedure_);
-    switch (folderLock_.Acquire(runDirectory_)) {
+    const FolderLock::State lock = folderLock_.Acquire(runDirectory_);
+    switch (lock) {
         case FolderLock::State::Held: break;
+        // Nothing can be changed in a folder that takes no new file: the check says so (and
+        // offers administrator rights).
+        case FolderLock::State::Closed: break;
         case FolderLock::State::Busy:
             ui_->ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
             return false;
@@ -128,6 +132,10 @@ bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
     else
         problem = CheckChangePlan(plan_, Waiting());
     EndWait();
+    // A folder that refused the lock file and then took the check's: this copy cannot make sure
+    // that it is alone there.
+    if (problem.ok() && lock == FolderLock::State::Closed)
+        problem = {Obstacle::LockFailed, JoinPath(runDirectory_, kFolderLockFile), ERROR_ACCESS_DENIED};
     if (problem.ok()) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
         RemoveTemporaryLeftovers(game_);
@@ -140,12 +148,13 @@ bool ProcedureSteps::CheckBeforeChanging(const std::wstring& desktop) {
     // Nothing was changed: the folder is free again before the boxes, and before a copy with
     // administrator rights starts and wants it.
     EndChanges();
-    // A copy with administrator rights is neither asked nor advised to get them.
+    // A copy with administrator rights is neither asked nor advised to get them; the others only
+    // where the game folder itself is closed to the user (MayRestartElevated).
     const bool elevated = ui_->IsElevated();
-    const bool mayAskForRights = !elevated && (problem.obstacle == Obstacle::FolderDenied ||
-                                               problem.obstacle == Obstacle::AccessDenied);
+    const bool mayAskForRights = !elevated && MayRestartElevated(problem);
     if (mayAskForRights && ui_->AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
-        if (ui_->RestartAsAdministrator(procedure_, desktop)) {
+        if (ui_->RestartAsAdministrator(procedure_)) {
+            handedOver_ = true;
             ui_->RequestClose();
             return false;
         }

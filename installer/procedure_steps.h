@@ -42,12 +42,13 @@ class ProcedureSteps {
     // The check before changing, then the table's steps. Refused: the check explained the
     // problem and nothing changed. Stopped: a step failed and the rest were not made; the message
     // said why. Done: every step went through, and the bar showed 100 % before it was hidden; the
-    // procedure's own message is still to come. `desktop` is passed on to a restart with
-    // administrator rights. The folder is taken from other copies and a log-off held off only
+    // procedure's own message is still to come. HandedOver: the game folder is closed to the user,
+    // who let a copy with administrator rights carry the procedure on. The folder is taken from
+    // other copies and a log-off held off only
     // while the changes are made: both are let go before any box that ends the run and before a
     // restart with administrator rights. Damaged: the embedded picture archive has an entry the
     // unpack cannot put into g00 exactly; the message said so and nothing changed.
-    Outcome Run(UserInterface& ui, const std::wstring& desktop);
+    Outcome Run(UserInterface& ui);
 
     // Every step's deletes, moves and opens, and the check before changing, wait for a file that
     // another program holds for a moment (RetryWhileHeld): meanwhile the status line names the
@@ -70,10 +71,10 @@ class ProcedureSteps {
     std::wstring PicturePath(const ArchiveMember& member) const;
     // Takes the folder from other copies of the program and holds off a log-off or shutdown,
     // then runs the check before the first change; on a problem explains it (offering a restart
-    // with administrator rights that carries on with the procedure when the folder or a file is
+    // with administrator rights that carries on with the procedure when the game folder is
     // closed to a user who does not have them) and returns false. Once the check passed, removes
-    // the temporary files earlier runs left in the game folder and in g00.
-    bool CheckBeforeChanging(const std::wstring& desktop);
+    // the temporary files earlier runs left in the game folder and in g00 (never elsewhere).
+    bool CheckBeforeChanging();
     // After a failed step: removes the procedure's temporary archive copy, lets the folder go and
     // says what stopped it and what the journal holds.
     void ReportFailure();
@@ -115,6 +116,7 @@ class ProcedureSteps {
     std::wstring holder_;  // the program holding the failed step's file, when known
     std::vector<Written> written_;
     bool shutdownBlocked_ = false;
+    bool handedOver_ = false;  // a copy with administrator rights carries the procedure on
     FolderLock folderLock_;
     // The game folder, held from the check before changing to the end of the run: every change
     // is made through it (and g00 through it), never by a name resolved again.

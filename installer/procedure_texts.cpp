@@ -4,6 +4,7 @@
 
 #include "base/decimal.h"
 #include "base/win_error.h"
+#include "installer/open_folder.h"
 
 namespace velmora::text {
 
@@ -28,6 +29,12 @@ constexpr wchar_t kFolderClosedToAdministrator[] =
     L"本程序已经有管理员权限。请在该文件夹的“属性”→“安全”中检查权限后再试。";
 constexpr wchar_t kFileClosedToAdministrator[] =
     L"本程序已经有管理员权限。请在该文件的“属性”→“安全”中检查权限后再试。";
+// A file or folder in a game folder the user may write: its rights are what to change.
+constexpr wchar_t kChangeFileRights[] =
+    L"请在该文件的“属性”→“安全”中允许当前用户修改它（它属于其他用户时，请该用户或管理员更改权限或删除它）后再"
+    L"试。";
+constexpr wchar_t kChangeFolderRights[] =
+    L"请在该文件夹的“属性”→“安全”中允许当前用户修改它（它属于其他用户时，请该用户或管理员更改权限）后再试。";
 
 // The obstacles told as a plain refusal: what stands in the way, then the advice.
 struct RefusalText {
@@ -41,7 +48,9 @@ constexpr RefusalText kRefusals[] = {
      kFolderClosedToAdministrator},
     {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", L"请检查该文件夹后再试。", nullptr},
     {Obstacle::ReadOnly, L"无法替换只读文件：", L"请在该文件的“属性”中取消“只读”后再试。", nullptr},
-    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kRunAsAdministrator, kFileClosedToAdministrator},
+    {Obstacle::InnerFolderDenied, L"没有在该文件夹中写入文件的权限：", kChangeFolderRights,
+     kFolderClosedToAdministrator},
+    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kChangeFileRights, kFileClosedToAdministrator},
     {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。", nullptr},
     {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。", nullptr},
     {Obstacle::ShortcutFolderMissing, L"找不到放置快捷方式的文件夹：",
@@ -179,9 +188,6 @@ std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath) {
 }
 
 std::wstring AdminQuestion(const PreflightResult& problem) {
-    if (problem.obstacle == Obstacle::AccessDenied)
-        return L"没有修改该文件的权限：\r\n" + problem.path + Reason(problem.code) +
-               L"\r\n是否以管理员身份重新启动本程序？";
     return L"没有在游戏目录中写入文件的权限：\r\n" + problem.path + Reason(problem.code) +
            L"\r\n游戏可能安装在 Program Files 等受保护的文件夹中。\r\n是否以管理员身份重新启动本程序？";
 }
@@ -203,8 +209,12 @@ std::wstring StopMessage(const StopReport& stop) {
 }
 
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher) {
-    return L"无法在桌面创建快捷方式：\r\n" + path + Reason(code) + L"\r\n可以直接运行游戏目录中的：\r\n" +
-           launcher;
+    // A link there is the player's (or somebody's) to remove: nothing is written through it.
+    const std::wstring link = code == kLinkCode ? L"\r\n该位置是一个链接（指向别处，或指向不存在的位置），"
+                                                  L"本程序不会通过链接写入。请删除它后再试。"
+                                                : L"";
+    return L"无法在桌面创建快捷方式：\r\n" + path + Reason(code) + link +
+           L"\r\n可以直接运行游戏目录中的：\r\n" + launcher;
 }
 
 std::wstring HeldTooLongNote(const std::wstring& holder, int heldMs) {

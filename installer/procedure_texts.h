@@ -26,7 +26,7 @@ std::wstring PreflightMessage(const PreflightResult& problem, bool elevated = fa
 // Scene.pck cannot be looked for in the run directory: its path is too long for Windows.
 std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath);
 
-// The question asked when the user may not change the game folder or one of its files.
+// The question asked when the user may not change the game folder (MayRestartElevated).
 std::wstring AdminQuestion(const PreflightResult& problem);
 
 // What a procedure had changed when one of its steps failed, and what stopped it.

@@ -12,7 +12,8 @@
 #include "base/owners.h"
 #include "base/path.h"
 #include "installer/disk_door.h"
-#include "installer/file_writer.h"
+#include "installer/open_folder.h"
+#include "installer/temp_file.h"
 
 namespace velmora {
 
@@ -62,23 +63,6 @@ Status CheckSavedShortcut(const std::wstring& fileName, const ShortcutSettings& 
     return CheckLoadedLink(*link.Get(), fileName, settings);
 }
 
-// The same for a link's bytes, before they are written anywhere.
-Status CheckLinkBytes(const std::string& bytes, const std::wstring& fileName,
-                      const ShortcutSettings& settings) {
-    HRESULT hr = S_OK;
-    ComPtr<IShellLinkW> link = NewLink(hr);
-    ComPtr<IPersistStream> persist;
-    ComPtr<IStream> stream;
-    if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistStream, persist.PutVoid());
-    if (SUCCEEDED(hr)) hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    ULONG written = 0;
-    if (SUCCEEDED(hr)) hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    if (SUCCEEDED(hr)) hr = stream->Seek({}, STREAM_SEEK_SET, nullptr);
-    if (SUCCEEDED(hr)) hr = persist->Load(stream.Get());
-    if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
-    return CheckLoadedLink(*link.Get(), fileName, settings);
-}
-
 }  // namespace
 
 std::wstring DesktopDirectory() {
@@ -114,50 +98,89 @@ Status Prepare(const std::wstring& fileName, const ShortcutSettings& settings, P
     return FAILED(hr) ? Status::Failed(fileName, HresultCode(hr)) : Status::Ok();
 }
 
-// The link's bytes as the shell writes them into a file.
-Status LinkBytes(IShellLinkW& link, const std::wstring& fileName, std::string& bytes) {
-    ComPtr<IPersistStream> persist;
-    ComPtr<IStream> stream;
-    HRESULT hr = link.QueryInterface(IID_IPersistStream, persist.PutVoid());
-    if (SUCCEEDED(hr)) hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    if (SUCCEEDED(hr)) hr = persist->Save(stream.Get(), TRUE);
-    STATSTG stat{};
-    if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (SUCCEEDED(hr)) hr = stream->Seek({}, STREAM_SEEK_SET, nullptr);
-    if (SUCCEEDED(hr)) {
-        bytes.resize(static_cast<size_t>(stat.cbSize.QuadPart));
-        ULONG read = 0;
-        hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-        if (SUCCEEDED(hr) && read != bytes.size()) hr = HRESULT_FROM_WIN32(ERROR_READ_FAULT);
-    }
-    return FAILED(hr) ? Status::Failed(fileName, HresultCode(hr)) : Status::Ok();
+// The file's identity on its volume: two handles of one file give the same.
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// Opens what stands at the name as itself, for moving or deleting it, and checks that it is the
+// folder's own plain file: a link there (a reparse point, a name whose file lies elsewhere under
+// Wine) is refused (kLinkCode), and so is a folder (ERROR_DIRECTORY). Not there: not found.
+Status OpenOwnFile(const OpenFolder& folder, std::wstring_view name, UniqueFile& file) {
+    OpenedName what;
+    if (Status own = folder.OpenName(name, DELETE, file, what); !own) return own;
+    if (what.attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Status::Failed(folder.PathOf(name), ERROR_DIRECTORY);
+    if (what.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Status::Failed(folder.PathOf(name), kLinkCode);
+    return Status::Ok();
 }
 
 // Saves the link and checks it by loading it back; a link that does not lead to the target is
-// worse than none and does not stay. Where no link is there yet it is saved straight under its
-// name through the shell: the shell then tells Wine's menu builder of the real file, which makes
-// the launcher a Linux desktop shows. A link already there stays until the new one is known to
-// be right: the shell writes the new one into memory (which tells the menu builder nothing, so it
-// never meets a temporary name that is gone by then), it is checked there, and it is written as
-// every file of the program is, beside the old one and moved over it.
+// worse than none and does not stay. It is saved straight under its name through the shell, which
+// then tells Wine's menu builder of the real file (the menu builder makes the launcher a Linux
+// desktop shows, and so leads it to the folder just installed). What stands at the name is looked
+// at first, as itself: a link there (a reparse point, a name whose file lies elsewhere under Wine,
+// or one that leads nowhere) is refused and never written through, and so is a folder. An old
+// shortcut is moved aside under a temporary name, the very file that was looked at, and put back
+// unless the new one is right. The name is then claimed as a new file, which follows no link, and
+// the shell saves into that file.
 Status SaveChecked(const std::wstring& fileName, const ShortcutSettings& settings, const HeldFileWait& wait) {
     PreparedLink prepared;
     if (Status ready = Prepare(fileName, settings, prepared); !ready) return ready;
     OpenFolder folder;
     if (Status opened = OpenFolder::Open(DirectoryOfPath(fileName), folder); !opened)
         return Status::Failed(fileName, opened.failure().code);
-    const std::wstring_view name = BareName(fileName);
-    if (!NothingAt(fileName)) {
-        std::string bytes;
-        if (Status made = LinkBytes(*prepared.link.Get(), fileName, bytes); !made) return made;
-        if (Status checked = CheckLinkBytes(bytes, fileName, settings); !checked) return checked;
-        return WriteFileBytes(folder, name, {std::as_bytes(std::span(bytes))}, wait);
+    const std::wstring name(BareName(fileName));
+
+    UniqueFile old;
+    const std::wstring aside = NewTemporaryName();
+    const Status movedAside = RetryWhileHeld(
+        [&] {
+            UniqueFile there;
+            const Status own = OpenOwnFile(folder, name, there);
+            if (!own) return IsNotFound(own.failure().code) ? Status::Ok() : own;
+            if (Status moved = RenameOpenFile(there.Get(), folder, aside, false); !moved)
+                return Status::Failed(fileName, moved.failure().code);
+            old = std::move(there);
+            return Status::Ok();
+        },
+        wait, false);
+    if (!movedAside) return movedAside;
+    ScopeExit putBack([&] {
+        if (old) (void)RenameOpenFile(old.Get(), folder, name, false);
+    });
+
+    // Attributes only: the shell's own open, which shares nothing, still gets the file.
+    const UniqueFile made(::CreateFileW(fileName.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!made) {
+        const DWORD code = ::GetLastError();
+        // Opening found nothing, yet the name is taken: a link that leads nowhere.
+        return Status::Failed(fileName,
+                              code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? kLinkCode : code);
     }
-    ScopeExit discard([&] { (void)RemoveFile(folder, name, wait); });
+    ScopeExit discard([&] {
+        UniqueFile there;
+        if (OpenOwnFile(folder, name, there) && SameFile(there.Get(), made.Get()))
+            (void)DeleteOpenFile(there.Get(), fileName);
+    });
     const HRESULT hr = prepared.file->Save(fileName.c_str(), FALSE);
     if (FAILED(hr)) return Status::Failed(fileName, HresultCode(hr));
+    // The file saved is the one made here, still at its name.
+    {
+        UniqueFile there;
+        if (Status own = OpenOwnFile(folder, name, there); !own) return own;
+        if (!SameFile(there.Get(), made.Get())) return Status::Failed(fileName, kLinkCode);
+    }
     if (Status checked = CheckSavedShortcut(fileName, settings); !checked) return checked;
     discard.Dismiss();
+    putBack.Dismiss();
+    // The old one goes when its handle closes; one that cannot is a harmless shortcut left aside.
+    if (old) (void)DeleteOpenFile(old.Get(), folder.PathOf(aside));
     return Status::Ok();
 }
 

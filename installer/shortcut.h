@@ -26,10 +26,12 @@ struct ShortcutSettings {
 // Saves a shell link (IShellLinkW + IPersistFile) under ShortcutFileName(linkPath) with show
 // command SW_SHOW; description, arguments and working directory are set only when given. COM
 // must be initialised on the thread. Every link is checked by loading it back before it counts.
-// Where no link is there yet it is saved straight under its name (so Wine's menu builder sees the
-// real file and makes its launcher) and removed again when it is not right. A link already there
-// is replaced by one the shell wrote into memory, checked there and written beside the old one
-// and moved over it (WriteFileBytes), so it stays as it was unless the new one is right. Where
+// It is always saved straight under its name (so Wine's menu builder sees the real file and makes
+// its launcher, leading to the folder just installed) and removed again when it is not right. What
+// stands at the name is looked at as itself first: a link there (also one that leads nowhere) is
+// refused with kLinkCode and a folder with ERROR_DIRECTORY, and nothing is written through
+// them. An old shortcut is moved aside under a temporary name and put back unless the new one is
+// right. Where
 // the target's characters do not survive in a link (the shell keeps the ANSI code page), the link
 // is saved once more with the 8.3 forms of the target and the working directory, when the file
 // system has them in ASCII. The failure is ERROR_NO_UNICODE_TRANSLATION (characters lost) or

@@ -50,11 +50,12 @@ inline constexpr FixedBox kDamaged = {
 // The command line was not understood: how to use it.
 inline constexpr FixedBox kCommandLineUsage = {
     L"无法识别的命令行参数。用法：\r\n"
-    L"VelmoraPatch.exe [/install | /uninstall] [/quiet] [/desktop \"桌面文件夹\"]\r\n"
+    L"VelmoraPatch.exe [/install | /uninstall] [/quiet] [/desktop \"桌面文件夹\" | /noshortcut]\r\n"
     L"  /install    立即安装汉化\r\n"
     L"  /uninstall  立即卸载汉化\r\n"
     L"  /quiet      不显示任何对话框，提示写到标准错误输出\r\n"
     L"  /desktop    放置快捷方式的桌面文件夹\r\n"
+    L"  /noshortcut 不放置桌面快捷方式\r\n"
     L"退出码：0 完成；1 不在游戏目录中；2 检查未通过，没有改动；3 中途停止；"
     L"4 没有安装汉化；5 程序文件已损坏；64 参数有误",
     L"命令行参数有误"};

@@ -67,7 +67,7 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
         return Outcome::Damaged;
     ProcedureSteps steps(runDirectory, Procedure::Uninstall, TableFor(names));
     // An uninstall saves no shortcut: a restart needs no desktop folder.
-    const Outcome outcome = steps.Run(ui, L"");
+    const Outcome outcome = steps.Run(ui);
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kUninstallDone.text, text::kUninstallDone.caption, MB_ICONINFORMATION);
     return Outcome::Done;

@@ -38,8 +38,12 @@ class UserInterface {
     virtual void ShowWindow() = 0;
     virtual void RequestClose() = 0;
     // Starts the installer once more with administrator rights ("runas"), carrying on with the
-    // procedure and the given desktop folder ("" for none); true when it started.
-    virtual bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) = 0;
+    // procedure without a desktop folder (RestartArguments); true when it started.
+    virtual bool RestartAsAdministrator(Procedure procedure) = 0;
+    // Waits until the copy RestartAsAdministrator started has ended, the thread's messages
+    // dispatched meanwhile (a window is hidden: that copy shows its own boxes); true when it ended
+    // with its procedure done (exit code 0), false when it did not or its end cannot be had.
+    virtual bool RestartedCopyDone() = 0;
     // Whether this process already has administrator rights; then it never offers them.
     virtual bool IsElevated() = 0;
 };

@@ -17,12 +17,17 @@ bool EqualsAsciiNoCase(std::wstring_view text, std::wstring_view upper) {
 }
 
 // CON, NUL, COM1 and the rest open a device instead of a file, with or without an extension.
+// Windows counts the digits 0 to 9 and the superscripts ¹, ² and ³ after COM and LPT, and the
+// console's own two names besides.
 bool IsDeviceName(std::wstring_view part) {
     std::wstring_view stem = part.substr(0, part.find(L'.'));
     while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
-    for (std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL"})
+    for (std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
         if (EqualsAsciiNoCase(stem, device)) return true;
-    if (stem.size() == 4 && stem[3] >= L'1' && stem[3] <= L'9')
+    const bool portDigit =
+        stem.size() == 4 && ((stem[3] >= L'0' && stem[3] <= L'9') || stem[3] == L'\u00b9' ||
+                             stem[3] == L'\u00b2' || stem[3] == L'\u00b3');
+    if (portDigit)
         return EqualsAsciiNoCase(stem.substr(0, 3), L"COM") || EqualsAsciiNoCase(stem.substr(0, 3), L"LPT");
     return false;
 }

@@ -15,7 +15,8 @@ namespace velmora {
 // "C:\x" and "C:x", and NTFS streams as in "a:b"), no empty part ("a\\b" is refused: archivers
 // do not write it and Windows would quietly merge it), no part "." or ".." and none ending in
 // "." or " " (Windows strips those, so ".. " would become ".."), no control or wildcard
-// characters and no device name (CON, NUL, COM1, ...). One trailing "\" is allowed: it marks a
+// characters and no device name (CON, NUL, COM0 to COM9, COM¹ to COM³, the same for LPT,
+// CONIN$, CONOUT$, ...). One trailing "\" is allowed: it marks a
 // directory entry.
 bool IsSafeEntryName(std::wstring_view name);
 

@@ -32,7 +32,9 @@ ZIP_AGAIN = "zip the pictures again"
 
 # --- The installer's rules for a ZIP entry name (installer/zip_entry.cpp), on the name after
 # every "/" became "\". tests/build/entry_name_rules.py holds both to one table of names.
-DEVICES = {"CON", "PRN", "AUX", "NUL"}
+DEVICES = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}
+# Windows counts the superscript digits after COM and LPT too.
+PORT_DIGITS = set("0123456789\u00b9\u00b2\u00b3")
 REFUSED_CHARACTERS = set(':<>"|?*')
 
 
@@ -40,7 +42,7 @@ def is_device_name(part):
     stem = part.split(".", 1)[0].rstrip(" ").upper()
     if stem in DEVICES:
         return True
-    return len(stem) == 4 and stem[:3] in ("COM", "LPT") and "1" <= stem[3] <= "9"
+    return len(stem) == 4 and stem[:3] in ("COM", "LPT") and stem[3] in PORT_DIGITS
 
 
 def is_safe_part(part):

@@ -2,7 +2,8 @@
 """Installs under Wine with its menu builder on, as a player's Wine has it: the shortcut the first
 install saves on the desktop gets its Linux launcher (a .desktop file naming it), and neither that
 install nor a second one, which replaces the shortcut, has the menu builder print anything about
-it after the program has ended.
+it after the program has ended. Then the game is moved to another folder and installed there: the
+launcher leads to that folder (its command and its working folder), not to the old one.
 
 The run uses a Wine prefix of its own, with the menu builder on: the other tests' prefixes keep
 it off, so they leave no launchers behind. Each Wine's pass has its own (the Wine 10 pass's is
@@ -160,23 +161,40 @@ def check(build, installer, wine_env, prefix, menu_builder):
         os.remove(old)
     work = tempfile.mkdtemp(prefix="launcher-check.", dir=build)
     os.chmod(work, 0o777)
-    folder = os.path.join(work, "Velmora")
-    os.makedirs(folder)
-    shutil.copy(installer, os.path.join(folder, "VelmoraPatch.exe"))
-    with open(os.path.join(folder, "Scene.pck"), "wb") as f:
-        f.write(b"scene archive")
-    for path in (folder, *(os.path.join(folder, n) for n in os.listdir(folder))):
-        os.chmod(path, 0o777)
+    folder, moved = os.path.join(work, "Velmora"), os.path.join(work, "Games", "Velmora")
+    for game in (folder, moved):
+        os.makedirs(game)
+        shutil.copy(installer, os.path.join(game, "VelmoraPatch.exe"))
+        with open(os.path.join(game, "Scene.pck"), "wb") as f:
+            f.write(b"scene archive")
+        for path in (os.path.dirname(game), game, *(os.path.join(game, n) for n in os.listdir(game))):
+            os.chmod(path, 0o777)
     for link in glob.glob(os.path.join(root, "prefix", "drive_c", "users", "*", "Desktop", "Velmora.lnk")):
         os.remove(link)
     failures = []
-    for run in ("first install", "second install"):
+    for run, game in (("first install", folder), ("second install", folder), ("install in another folder", moved)):
         output = os.path.join(work, run.replace(" ", "-") + ".txt")
-        failures += install(build, wine_env, folder, output, root, run, prefix, menu_builder)
+        failures += install(build, wine_env, game, output, root, run, prefix, menu_builder)
     made = launchers(root)
     print(f"launchers in {root}: {made}")
     if not made:
         failures.append(NO_LAUNCHER)
+    # The menu builder runs on after the program: the launcher is read once it names a folder.
+    for launcher in made:
+        deadline = time.time() + 30
+        while True:
+            with open(launcher, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            if moved in text or time.time() > deadline:
+                break
+            time.sleep(0.5)
+        exec_line = next((line for line in text.splitlines() if line.startswith("Exec=")), "")
+        path_line = next((line for line in text.splitlines() if line.startswith("Path=")), "")
+        # The menu builder escapes each backslash of the Windows path twice (once for the Exec
+        # key's quoting, once for the desktop entry's own).
+        windows_moved = "Z:" + moved.replace("/", "\\" * 4)
+        if windows_moved not in exec_line or path_line.rstrip("/") != "Path=" + moved:
+            failures.append(f"{launcher} does not lead to the folder installed last ({moved}):\n{text}")
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     return failures

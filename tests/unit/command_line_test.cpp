@@ -76,6 +76,11 @@ const ParseCase kParseCases[] = {
      L"/home/deck/Desktop"},
     {{L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
     {{L"/install", L"/instal"}, Mode::Bad, false, L""},
+    // No shortcut: with either procedure, never with a desktop named for one.
+    {{L"/install", L"/NoShortcut"}, Mode::Install, false, L""},
+    {{L"-noshortcut", L"/uninstall", L"/quiet"}, Mode::Uninstall, true, L""},
+    {{L"/install", L"/noshortcut", L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
+    {{L"/noshortcut"}, Mode::Bad, false, L""},
 };
 
 // The usage names the folder that is not a full path and says what is needed; otherwise it is
@@ -154,47 +159,21 @@ std::vector<std::wstring> SplitAgain(const std::wstring& arguments) {
     return split;
 }
 
-struct RestartCase {
-    Procedure procedure;
-    std::wstring desktop;
-    std::wstring arguments;  // the exact text handed to the elevated instance
-};
-
-const RestartCase kRestartCases[] = {
-    {Procedure::Install, L"C:\\Users\\ann\\Desktop\\", L"/install /desktop C:\\Users\\ann\\Desktop\\"},
-    {Procedure::Uninstall, L"C:\\Users\\ann\\Desktop\\", L"/uninstall /desktop C:\\Users\\ann\\Desktop\\"},
-    // A trailing backslash before the closing quote must not escape it.
-    {Procedure::Install, L"C:\\Users\\Ann Lee\\Desktop\\",
-     L"/install /desktop \"C:\\Users\\Ann Lee\\Desktop\\\\\""},
-    {Procedure::Install, L"D:\\a\"b\\", L"/install /desktop \"D:\\a\\\"b\\\\\""},
-    {Procedure::Uninstall, L"D:\\x\\\\\"y z\\", L"/uninstall /desktop \"D:\\x\\\\\\\\\\\"y z\\\\\""},
-    {Procedure::Install, L"E:\\tab\there\\", L"/install /desktop \"E:\\tab\there\\\\\""},
-    {Procedure::Install, L"C:\\用户\\桌面\\", L"/install /desktop C:\\用户\\桌面\\"},
-    {Procedure::Install, L"", L"/install"},
-};
-
-TEST(RestartArgumentsTest, CarryTheProcedureAndTheDesktopThroughCommandLineToArgvW) {
-    for (const RestartCase& c : kRestartCases) {
-        SCOPED_TRACE(::testing::Message() << "case " << (&c - kRestartCases));
-        const std::wstring arguments = RestartArguments(c.procedure, c.desktop);
-        EXPECT_EQ(arguments, c.arguments);
-        std::vector<std::wstring> expected = {c.procedure == Procedure::Install ? L"/install"
-                                                                                : L"/uninstall"};
-        if (!c.desktop.empty()) expected.insert(expected.end(), {L"/desktop", c.desktop});
-        EXPECT_EQ(SplitAgain(arguments), expected);
-        // The elevated instance reads them as the same run, with the same desktop.
+// The copy restarted with administrator rights carries the procedure on and is given no desktop:
+// the install's shortcut is saved by the copy that started it, as the user.
+TEST(RestartArgumentsTest, CarryTheProcedureAndNoDesktop) {
+    const struct {
+        Procedure procedure;
+        Mode mode;
+        bool noShortcut;
+    } cases[] = {{Procedure::Install, Mode::Install, true}, {Procedure::Uninstall, Mode::Uninstall, false}};
+    for (const auto& c : cases) {
+        const std::wstring arguments = RestartArguments(c.procedure);
+        EXPECT_EQ(arguments.find(L"desktop"), std::wstring::npos);
         const CommandLine line = ParseCommandLine(SplitAgain(arguments));
-        EXPECT_EQ(line.mode, c.procedure == Procedure::Install ? Mode::Install : Mode::Uninstall);
-        EXPECT_EQ(line.desktop, c.desktop);
-    }
-}
-
-TEST(RestartArgumentsTest, QuotingKeepsAnyArgumentWhole) {
-    for (const std::wstring& argument :
-         {std::wstring(L""), std::wstring(L"\""), std::wstring(L"\\\\"), std::wstring(L"a\\\\\\\"b"),
-          std::wstring(L" lead"), std::wstring(L"trail\\ \\"), std::wstring(L"\\\"\\")}) {
-        EXPECT_EQ(SplitAgain(QuoteArgument(argument) + L" next"),
-                  (std::vector<std::wstring>{argument, L"next"}));
+        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(line.noShortcut, c.noShortcut);
+        EXPECT_EQ(line.desktop, L"");
     }
 }
 

@@ -48,18 +48,22 @@ class FakeUi : public UserInterface {
     void AllowShutdown() override { Record(L"allow"); }
     void ShowWindow() override { Record(L"show"); }
     void RequestClose() override { Record(L"close"); }
-    bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktopGiven) override {
+    bool RestartAsAdministrator(Procedure procedure) override {
         Record(procedure == Procedure::Install ? L"restart:install" : L"restart:uninstall");
-        restartDesktop = desktopGiven;
         return restartStarts;
+    }
+    // The test plays the restarted copy (`restartedCopy`, run when the first copy waits for it).
+    bool RestartedCopyDone() override {
+        Record(L"wait for the restarted copy");
+        return restartedCopy ? restartedCopy() : false;
     }
     // Wine reports every token elevated: the fake answers for the token query.
     bool IsElevated() override { return elevated; }
 
-    // The desktop folder a test hands to the install along with this fake, and the one a
-    // restart was given.
+    // The desktop folder a test hands to the install along with this fake.
     std::wstring desktop;
-    std::wstring restartDesktop;
+    // What the restarted copy does while the first waits; true: its procedure was done.
+    std::function<bool()> restartedCopy;
     bool answerYes = false;
     bool restartStarts = true;
     bool elevated = false;

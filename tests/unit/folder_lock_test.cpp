@@ -2,12 +2,15 @@
 // that cannot be had for any other reason is a failure with its reason, never a free folder.
 #include "installer/folder_lock.h"
 
-#include <aclapi.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+
 #include "installer/install.h"
+#include "installer/temp_file.h"
+#include "installer/texts.h"
 #include "tests/support/text.h"
 #include "tests/unit/fake_ui.h"
 #include "tests/unit/game_folder.h"
@@ -67,6 +70,12 @@ std::wstring ThroughSymbolicLink(const std::wstring& path) {
     return link;
 }
 
+// A Unix symbolic link beside the folder, where Wine runs (a folder link Wine itself opens).
+std::wstring ThroughUnixLink(const std::wstring& path) {
+    const std::wstring link = path + L"-unix-link";
+    return MakeUnixLink(link, path) && FolderExists(link) ? link : std::wstring();
+}
+
 struct Spelling {
     const char* name;
     std::wstring (*of)(const std::wstring&);
@@ -79,6 +88,7 @@ const Spelling kSpellings[] = {
     {"a mapped drive letter", ThroughMappedDrive},
     {"the Unix root Z:", ThroughUnixRoot},
     {"a symbolic link", ThroughSymbolicLink},
+    {"a Unix symbolic link", ThroughUnixLink},
 };
 
 TEST(FolderLock, SecondCopyUnderAnySpellingOfTheFolderIsRefused) {
@@ -111,6 +121,7 @@ TEST(FolderLock, SecondCopyUnderAnySpellingOfTheFolderIsRefused) {
         EXPECT_EQ(third.Acquire(spelt), FolderLock::State::Held) << s.name << ": " << Utf8(spelt);
     }
     ::RemoveDirectoryW((folder + L"-link").c_str());
+    RemoveUnixName(folder + L"-unix-link");
     // Letter case, the backslash and the prefix are always there; Wine adds Z: and M:.
     EXPECT_GE(tried, 3);
 }
@@ -125,92 +136,89 @@ TEST(FolderLock, LockThatCannotBeHadIsAFailureWithItsReason) {
         << lock.failure().code;
 }
 
-// Windows refuses the mutex for another reason than another copy's rights: here an object of
-// another kind already has its name. The lock is not had, and the reason is kept.
-TEST(FolderLock, MutexThatWindowsRefusesIsAFailureNotAFreeFolder) {
-    GameFolder folder;
-    const FolderIdentityResult found = IdentifyFolder(folder.Path());
-    ASSERT_TRUE(found.identity) << found.failure.code;
-    const UniqueHandle squatter(
-        ::CreateEventW(nullptr, TRUE, FALSE, FolderLockName(*found.identity).c_str()));
-    ASSERT_TRUE(squatter) << ::GetLastError();
-    FolderLock lock;
-    EXPECT_EQ(lock.Acquire(folder.Path()), FolderLock::State::Failed);
-    EXPECT_EQ(lock.failure().path, folder.Path());
-    EXPECT_NE(lock.failure().code, 0u);
-    EXPECT_NE(lock.failure().code, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-}
-
-// The procedure refuses before its first change and says why, instead of going on unlocked.
-TEST(FolderLock, InstallWhoseLockFailsRefusesWithTheReason) {
-    GameFolder parent;
-    const std::wstring missing = parent / L"gone";
-    FakeUi ui;
-    ui.desktop = parent / L"desktop";
-    EXPECT_EQ(InstallTranslation(missing, ui.desktop, ui), Outcome::Refused);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
-    const std::wstring& said = ui.messages[0].text;
-    EXPECT_THAT(
-        said, StartsWith(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：\r\n" + missing + L"\r\n原因："));
-    EXPECT_THAT(said, HasSubstr(L"游戏目录中的文件都没有改动"));
-    EXPECT_FALSE(FolderExists(missing));
-}
-
-// A copy with other rights (elevated, or another user) made the mutex, and this one may not open
-// it: that is a copy at work, not a failure and not a free folder.
-TEST(FolderLock, MutexThatThisCopyMayNotOpenIsAnotherCopy) {
-    GameFolder folder;
-    const FolderIdentityResult found = IdentifyFolder(folder.Path());
-    ASSERT_TRUE(found.identity) << found.failure.code;
-    // An empty access list grants nothing to anyone.
-    SECURITY_DESCRIPTOR closed;
-    ASSERT_TRUE(::InitializeSecurityDescriptor(&closed, SECURITY_DESCRIPTOR_REVISION));
-    ACL empty;
-    ASSERT_TRUE(::InitializeAcl(&empty, sizeof empty, ACL_REVISION));
-    ASSERT_TRUE(::SetSecurityDescriptorDacl(&closed, TRUE, &empty, FALSE));
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &closed, FALSE};
-    const UniqueHandle other(::CreateMutexW(&attributes, FALSE, FolderLockName(*found.identity).c_str()));
-    ASSERT_TRUE(other) << ::GetLastError();
-    if (UniqueHandle(::OpenMutexW(SYNCHRONIZE, FALSE, FolderLockName(*found.identity).c_str())))
-        GTEST_SKIP() << "Windows here does not enforce the mutex's access list";
-    FolderLock lock;
-    EXPECT_EQ(lock.Acquire(folder.Path()), FolderLock::State::Busy);
-}
-
-TEST(FolderLockName, DifferentIdentitiesGiveDifferentNamesThatWindowsAccepts) {
-    const FolderIdentity ids[] = {
-        {0x1234abcd, 0, 0x51c621},
-        {0x1234abcd, 0, 0x51c622},
-        {0x1234abce, 0, 0x51c621},
-        {0xffffffffffffffffull, 0xffffffffffffffffull, 0xffffffffffffffffull},
-        {0x1234abcd, 1, 0x51c621},
-        // Two fresh disks whose serial Wine cannot read: the same first file number on both.
-        {0, 0, 12, L"D:\\Velmora"},
-        {0, 0, 12, L"E:\\Velmora"},
+// What another program or user left at the lock file's name before this copy came: it never
+// makes a copy wait, and never makes it write through a link. A plain file nobody holds (its
+// system went down) is taken over and goes with the lock; one held open is another copy at work;
+// a link (to somebody's file, or leading nowhere) or a folder there is a failure naming it, and
+// what the link leads to stays as it was.
+TEST(FolderLock, WhatStandsAtTheLockFilesNameNeverBlocksForLongOrIsWrittenThrough) {
+    EXPECT_FALSE(IsTemporaryName(kFolderLockFile))
+        << "the sweep of leftovers would remove another copy's lock";
+    GameFolder elsewhere;
+    WriteText(elsewhere / L"notes.txt", "somebody's notes");
+    const struct {
+        const char* name;
+        std::function<bool(const std::wstring& lock, UniqueFile& holder)> arrange;
+        FolderLock::State state;
+    } cases[] = {
+        {"a file nobody holds",
+         [](const std::wstring& lock, UniqueFile&) {
+             WriteText(lock, "left");
+             return true;
+         },
+         FolderLock::State::Held},
+        {"a file another program holds",
+         [](const std::wstring& lock, UniqueFile& holder) {
+             holder.Reset(::CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+             return static_cast<bool>(holder);
+         },
+         FolderLock::State::Busy},
+        {"a link to somebody's file",
+         [&](const std::wstring& lock, UniqueFile&) { return MakeUnixLink(lock, elsewhere / L"notes.txt"); },
+         FolderLock::State::Failed},
+        {"a link that leads nowhere",
+         [&](const std::wstring& lock, UniqueFile&) { return MakeUnixLink(lock, elsewhere / L"made.txt"); },
+         FolderLock::State::Failed},
+        {"a folder",
+         [](const std::wstring& lock, UniqueFile&) { return ::CreateDirectoryW(lock.c_str(), nullptr) != 0; },
+         FolderLock::State::Failed},
     };
-    for (const FolderIdentity& a : ids) {
-        const std::wstring name = FolderLockName(a);
-        EXPECT_THAT(name, StartsWith(L"Global\\"));
-        EXPECT_EQ(name.find(L'\\'), name.rfind(L'\\')) << "a name holds no backslash of its own";
-        UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, name.c_str()));
-        EXPECT_TRUE(mutex) << "Windows refuses " << Utf8(name) << ", error " << ::GetLastError();
-        for (const FolderIdentity& b : ids) {
-            if (a == b) continue;
-            EXPECT_NE(name, FolderLockName(b));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder folder;
+        const std::wstring lockFile = folder / kFolderLockFile;
+        UniqueFile holder;
+        if (!c.arrange(lockFile, holder)) {
+            std::printf("skipped: %s: cannot be made here\n", c.name);
+            continue;
         }
+        const auto elsewhereBefore = Snapshot(elsewhere.Path());
+        const DWORD start = ::GetTickCount();
+        FolderLock lock;
+        EXPECT_EQ(lock.Acquire(folder.Path()), c.state);
+        EXPECT_LT(::GetTickCount() - start, 1000u) << "waited for the lock";
+        if (c.state == FolderLock::State::Failed) {
+            EXPECT_EQ(lock.failure().path, lockFile);
+            EXPECT_NE(lock.failure().code, 0u);
+        }
+        lock.Release();
+        EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore) << "written through the link";
+        if (c.state == FolderLock::State::Held) EXPECT_FALSE(FileExists(lockFile)) << "the lock stays behind";
+        holder.Reset();
+        RemoveUnixName(lockFile);
+        ::RemoveDirectoryW(lockFile.c_str());
     }
 }
 
-// Where the serial and file number tell the folder, every spelling of its path gives one name;
-// where they do not (serial 0, no file ID), the final path does, whatever its letter case.
-TEST(FolderLockName, TheFinalPathCountsOnlyWhereTheIdentityIsNotUnique) {
-    EXPECT_EQ(FolderLockName({0x1234abcd, 0, 0x51c621, L"C:\\Games\\Velmora"}),
-              FolderLockName({0x1234abcd, 0, 0x51c621, L"\\\\?\\M:\\"}));
-    EXPECT_EQ(FolderLockName({0, 0, 12, L"D:\\Games\\Velmora"}),
-              FolderLockName({0, 0, 12, L"d:\\games\\VELMORA"}));
-    EXPECT_NE(FolderLockName({0x1234abcd, 0, 0, L"D:\\Velmora"}),
-              FolderLockName({0x1234abcd, 0, 0, L"E:\\Velmora"}));
+// A lock another copy holds stops the install before any change with the box that says so, at
+// once; the folder is as it was, and the lock file of the copy at work is left alone.
+TEST(FolderLock, InstallMeetingAHeldLockSaysAnotherCopyIsAtWork) {
+    GameFolder folder;
+    PutTheGamesOwnFiles(folder.Path());
+    GameFolder desktop;
+    FolderLock other;
+    ASSERT_EQ(other.Acquire(folder.Path()), FolderLock::State::Held);
+    const auto before = Snapshot(folder.Path());
+    FakeUi ui;
+    ui.desktop = desktop.Path() + L"\\";
+    EXPECT_EQ(InstallTranslation(folder.Path(), ui.desktop, ui), Outcome::Refused);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, text::kAnotherCopyAtWork);
+    EXPECT_EQ(Snapshot(folder.Path()), before);
+    EXPECT_TRUE(ui.heldWaits.empty());
+    other.Release();
+    EXPECT_FALSE(FileExists(folder / kFolderLockFile));
 }
 
 }  // namespace

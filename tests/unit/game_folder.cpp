@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "base/owners.h"
 #include "payload/catalogue.h"
@@ -58,30 +59,79 @@ bool FolderExists(const std::wstring& path) {
 
 DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
 
-bool MakeUnreadable(const std::wstring& path) {
-    // Wine's own export gives the file's Unix path; a Unix program starts through CreateProcessW.
+namespace {
+
+// The file's Unix path, by Wine's own export; "" outside Wine.
+std::wstring UnixPath(const std::wstring& path) {
     using UnixName = char*(CDECL*)(const wchar_t*);
     const auto unixName = reinterpret_cast<UnixName>(
         ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    if (!unixName) return false;
-    char* name = unixName(path.c_str());
-    if (!name) return false;
-    std::wstring command = L"/bin/chmod 000 \"" + std::wstring(name, name + strlen(name)) + L"\"";
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    if (!name) return {};
+    std::wstring unix(name, name + strlen(name));  // the test folders' paths are ASCII
     ::HeapFree(::GetProcessHeap(), 0, name);
+    return unix;
+}
+
+// Runs a Unix script (sh -c; no double quotes in it) under Wine, which starts Unix programs through
+// CreateProcessW, and waits until `done` says its effect is there: the wait for a Unix child returns early.
+bool RunUnixCommand(const std::wstring& script, const std::function<bool()>& done) {
+    // Wine splits the line by the Windows rules: the script is one argument in double quotes, and
+    // quotes paths for sh in single ones.
+    std::wstring command = L"/bin/sh -c \"" + script + L"\"";
     STARTUPINFOW startup{sizeof startup};
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(L"Z:\\bin\\chmod", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!::CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &process))
         return false;
     UniqueHandle child(process.hProcess), thread(process.hThread);
-    // The wait for a Unix child returns early under Wine: the file's answer says when it is done.
     for (int i = 0; i < 100; ++i) {
-        UniqueFile file(
-            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!file && ::GetLastError() == ERROR_ACCESS_DENIED) return true;
+        if (done()) return true;
         ::Sleep(20);
     }
     return false;
+}
+
+}  // namespace
+
+bool MakeUnreadable(const std::wstring& path) {
+    const std::wstring unix = UnixPath(path);
+    if (unix.empty()) return false;
+    return RunUnixCommand(L"chmod 000 '" + unix + L"'", [&] {
+        UniqueFile file(
+            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        return !file && ::GetLastError() == ERROR_ACCESS_DENIED;
+    });
+}
+
+namespace {
+// Runs the script and then makes a mark file beside `path`, which says that the script is done
+// (a link that leads nowhere, or a name removed, shows nothing to wait for).
+bool RunUnixScriptMarked(const std::wstring& script, const std::wstring& path) {
+    const std::wstring mark = path + L".done";
+    const std::wstring unixMark = UnixPath(mark);
+    if (unixMark.empty()) return false;
+    const bool done =
+        RunUnixCommand(script + L" && : > '" + unixMark + L"'", [&] { return FileExists(mark); });
+    ::DeleteFileW(mark.c_str());
+    return done;
+}
+}  // namespace
+
+bool MakeUnixLink(const std::wstring& link, const std::wstring& target) {
+    const std::wstring unixLink = UnixPath(link), unixTarget = UnixPath(target);
+    if (unixLink.empty() || unixTarget.empty()) return false;
+    return RunUnixScriptMarked(L"ln -s '" + unixTarget + L"' '" + unixLink + L"'", link);
+}
+
+bool SetUnixMode(const std::wstring& path, const wchar_t* mode) {
+    const std::wstring unix = UnixPath(path);
+    return !unix.empty() && RunUnixScriptMarked(L"chmod " + std::wstring(mode) + L" '" + unix + L"'", path);
+}
+
+bool RemoveUnixName(const std::wstring& path) {
+    const std::wstring unix = UnixPath(path);
+    return !unix.empty() && RunUnixScriptMarked(L"rm -f '" + unix + L"'", path);
 }
 
 BriefHold::BriefHold(const std::wstring& path, int milliseconds, DWORD share)

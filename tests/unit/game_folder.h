@@ -42,6 +42,15 @@ void EmptyFolder(const std::wstring& path);  // the folder itself stays (a drive
 // Takes every permission off a file by its Unix mode (Wine runs /bin/chmod), so that opening it
 // is refused with access denied; false where that refuses nothing (Wine run as root).
 bool MakeUnreadable(const std::wstring& path);
+// A Unix symbolic link at `link` (Wine runs /bin/ln), to `target`, which need not exist; false
+// outside Wine. Under Wine such a link is no reparse point, and one that leads nowhere lists as
+// no name at all.
+bool MakeUnixLink(const std::wstring& link, const std::wstring& target);
+// Sets a file's or folder's Unix mode ("555"); false outside Wine. A mark file is made beside
+// the path (these helpers wait for it), so the path's folder must take one.
+bool SetUnixMode(const std::wstring& path, const wchar_t* mode);
+// Removes a name from the Unix side (rm -f), also a link that leads nowhere, which Wine cannot see.
+bool RemoveUnixName(const std::wstring& path);
 
 // Opens a file the way a real-time scanner does (reading, sharing reading and writing but not
 // deleting) at once, and lets it go after `milliseconds` on a thread of its own, or when the

@@ -13,6 +13,7 @@
 #include "base/owners.h"
 #include "base/win_error.h"
 #include "installer/archive_listing.h"
+#include "installer/folder_lock.h"
 #include "installer/held_file.h"
 #include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
@@ -448,7 +449,8 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
         FakeUi asked;
         asked.answerYes = yes;
         asked.desktop = ui.desktop;
-        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked.desktop, asked), Outcome::Refused);
+        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked.desktop, asked),
+                  yes ? Outcome::HandedOver : Outcome::Refused);
         ASSERT_EQ(asked.questions.size(), 1u);
         EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
         const bool restarted =
@@ -457,10 +459,78 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
             std::find(asked.events.begin(), asked.events.end(), L"close") != asked.events.end();
         EXPECT_EQ(restarted, yes);
         EXPECT_EQ(closed, yes);
-        // The restarted instance saves the shortcut on this user's desktop, not the administrator's.
-        EXPECT_EQ(asked.restartDesktop, yes ? asked.desktop : L"");
+        // This copy waits for the restarted one, which here did not install: no shortcut.
+        EXPECT_EQ(std::count(asked.events.begin(), asked.events.end(), L"wait for the restarted copy"),
+                  yes ? 1 : 0);
         EXPECT_EQ(asked.messages.size(), yes ? 0u : 1u);
         EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
+        EXPECT_FALSE(FileExists(asked.desktop + L"Velmora.lnk"));
+    }
+}
+
+// g00 refuses the user while the game folder takes the user's files (another user may have made
+// it): no administrator rights are offered, and the box names g00 and how to change its rights.
+TEST_F(InstallTest, PictureFolderClosedInAWritableGameFolderIsNamedNotElevated) {
+    const std::wstring pictures = game / L"g00";
+    ASSERT_TRUE(::CreateDirectoryW(pictures.c_str(), nullptr));
+    if (!SetUnixMode(pictures, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+    const auto before = Snapshot(game.Path());
+    ui.answerYes = true;
+    const Outcome outcome = InstallTranslation(game.Path(), ui.desktop, ui);
+    const auto after = Snapshot(game.Path());
+    SetUnixMode(pictures, L"755");
+    if (outcome == Outcome::Done) GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
+    EXPECT_EQ(outcome, Outcome::Refused);
+    EXPECT_TRUE(ui.questions.empty()) << "administrator rights offered for a folder in the user's folder";
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"没有在该文件夹中写入文件的权限：\r\n" + pictures + L"\r\n"));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"请在该文件夹的“属性”→“安全”中允许当前用户修改它"));
+}
+
+// A game folder the user may not write: the copy with administrator rights gets no desktop and
+// saves no shortcut; this copy waits for it and saves the shortcut itself, as the player, once
+// that copy has installed (and none when it has not).
+TEST_F(InstallTest, CopyWithRightsInstallsWithoutADesktopAndThisCopySavesTheShortcut) {
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "the restarted copy installed" : "the restarted copy was refused");
+        GameFolder parent;
+        const std::wstring closed = parent / L"Program Files";
+        ASSERT_TRUE(::CreateDirectoryW(closed.c_str(), nullptr));
+        PutTheGamesOwnFiles(closed);
+        if (!SetUnixMode(closed, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+        FakeUi player;
+        player.desktop = ui.desktop;
+        player.answerYes = true;
+        std::optional<bool> shortcutBefore;
+        FakeUi administrator;
+        player.restartedCopy = [&] {
+            // The restarted copy, as its command line (RestartArguments) makes it: no desktop.
+            if (!installed) return false;
+            EXPECT_TRUE(SetUnixMode(closed, L"755"));
+            administrator.elevated = true;
+            const Outcome outcome = InstallTranslation(closed, L"", administrator);
+            shortcutBefore = FileExists(player.desktop + L"Velmora.lnk");
+            return outcome == Outcome::Done;
+        };
+        const Outcome outcome = InstallTranslation(closed, player.desktop, player);
+        SetUnixMode(closed, L"755");
+        if (player.questions.empty()) GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
+        EXPECT_EQ(outcome, Outcome::HandedOver);
+        EXPECT_EQ(player.questions[0].caption, L"需要管理员权限");
+        EXPECT_THAT(player.questions[0].text, HasSubstr(closed));
+        EXPECT_TRUE(player.messages.empty()) << Utf8(player.messages[0].text);
+        if (!installed) {
+            EXPECT_FALSE(FileExists(player.desktop + L"Velmora.lnk"));
+            continue;
+        }
+        ASSERT_EQ(administrator.messages.size(), 1u);
+        EXPECT_EQ(administrator.messages[0].caption, L"成功啦");
+        EXPECT_EQ(shortcutBefore, false) << "the copy with administrator rights saved a shortcut";
+        const auto link = ReadShortcut(player.desktop + L"Velmora.lnk");
+        ASSERT_TRUE(link.has_value()) << "this copy saved no shortcut";
+        EXPECT_EQ(link->target, closed + L"\\mirelo_chs.exe");
+        ::DeleteFileW((player.desktop + L"Velmora.lnk").c_str());
     }
 }
 
@@ -609,8 +679,9 @@ TEST_F(InstallTest, RemovesItsOwnLeftoversAndKeepsFilesOfSimilarNames) {
     for (const wchar_t* name : ours) WriteText(game / name, "left by a killed run");
     ::SetFileAttributesW((game / ours[1]).c_str(), FILE_ATTRIBUTE_READONLY);
     for (const wchar_t* name : theirs) WriteText(game / name, "the player's");
-    // The desktop is no folder of the game's: nothing of its own name pattern there is swept.
-    WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "someone's, of the program's pattern");
+    // Nothing on the desktop is swept, not even a name of the program's own pattern: a folder
+    // named with /desktop may hold anybody's files and links.
+    WriteText(ui.desktop + L"~velmora-5e5e5e5e.tmp", "somebody's");
     WriteText(ui.desktop + L"~velmora-notes.tmp", "the player's");
     InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_TRUE(FileExists(ui.desktop + L"~velmora-5e5e5e5e.tmp"));
@@ -663,6 +734,64 @@ TEST_F(InstallTest, HoldsOffShutdownWhileItChangesFilesButNotWhileABoxWaits) {
     EXPECT_EQ(std::count(e.begin(), e.end(), L"allow"), 2) << "the changes, then the shortcut";
 }
 
+// A link planted at Velmora.lnk on the desktop (a folder named with /desktop that another user
+// may write): one that leads nowhere, and one that leads to somebody's file. Nothing is written
+// through it: no file is made where it leads, that file keeps its bytes, the link stays as it
+// was, and the box names it; the install itself is done.
+TEST_F(InstallTest, LinkAtTheShortcutsNameIsRefusedNotFollowed) {
+    GameFolder elsewhere;
+    const struct {
+        const char* name;
+        bool targetExists;
+    } cases[] = {{"a link that leads nowhere", false}, {"a link to a file elsewhere", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder folder;
+        PutTheGamesOwnFiles(folder.Path());
+        const std::wstring target = elsewhere / (c.targetExists ? L"notes.txt" : L"planted.lnk");
+        if (c.targetExists) WriteText(target, "somebody's notes");
+        ::DeleteFileW(Link().c_str());
+        if (!MakeUnixLink(Link(), target)) GTEST_SKIP() << "no Unix symbolic link can be made here";
+        const auto elsewhereBefore = Snapshot(elsewhere.Path());
+        FakeUi player;
+        player.desktop = ui.desktop;
+        EXPECT_EQ(InstallTranslation(folder.Path(), player.desktop, player), Outcome::Done);
+        EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore) << "written through the link";
+        EXPECT_EQ(FileExists(target), c.targetExists);
+        ASSERT_EQ(player.messages.size(), 2u);
+        EXPECT_EQ(player.messages[0].caption, L"成功啦");
+        EXPECT_EQ(ReadBytes(folder / L"Scene.pck"), Bytes(Entry(PayloadId::TranslatedScene)));
+        EXPECT_EQ(player.messages[1].caption, L"未能创建快捷方式");
+        EXPECT_THAT(player.messages[1].text, HasSubstr(Link()));
+        EXPECT_THAT(player.messages[1].text, HasSubstr(L"是一个链接"));
+        EXPECT_THAT(player.messages[1].text, HasSubstr(folder / L"mirelo_chs.exe"));
+        // The link is the player's to remove: it is still there, still leading where it did.
+        EXPECT_EQ(FileExists(Link()), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(ReadBytes(Link()), TextBytes("somebody's notes"));
+        }
+        for (const auto& [name, state] : Snapshot(ui.desktop))
+            EXPECT_THAT(name, Not(HasSubstr(L".tmp"))) << "left on the desktop";
+        ::DeleteFileW(Link().c_str());
+        // What leads nowhere is not seen by Wine, so it is removed from the Unix side.
+        if (!c.targetExists) RemoveUnixName(Link());
+    }
+}
+
+// A shortcut already there from an install in another folder is replaced by one that leads to the
+// folder just installed, saved straight under its name (so Wine's menu builder is told of it,
+// tests/launcher), with no temporary file left beside it.
+TEST_F(InstallTest, ReinstallFromAnotherFolderLeadsTheShortcutThere) {
+    InstallTranslation(game.Path(), ui.desktop, ui);
+    ExpectInstalled(game.Path());
+    GameFolder moved;
+    PutTheGamesOwnFiles(moved.Path());
+    ui.messages.clear();
+    InstallTranslation(moved.Path(), ui.desktop, ui);
+    ExpectInstalled(moved.Path());
+    EXPECT_EQ(Snapshot(ui.desktop).size(), 1u) << "only the shortcut is left on the desktop";
+}
+
 // A link that would lose characters of its target leads to the launcher by its 8.3 name, or is
 // not left on the desktop and is reported.
 TEST_F(InstallTest, ShortcutThatWouldLoseCharactersOfItsTargetLeadsThereAllTheSameOrIsReported) {
@@ -703,31 +832,30 @@ class AnotherUsersFile : public InstallTest {
 };
 
 TEST_F(AnotherUsersFile,
-       DISABLED_RefusedWritingIsNotCalledReadOnlyAndAdministratorRightsOfferedOnlyToThoseWithout) {
+       DISABLED_RefusedWritingIsNamedWithHowToChangeItsRightsAndNeverOffersAdministratorRights) {
     const std::wstring scene = Folder() + L"\\Scene.pck";
     const DWORD attributes = Attributes(scene);
     UniqueFile probe(::CreateFileW(scene.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) || probe)
         GTEST_SKIP() << "no file of another user that refuses writing at " << Utf8(scene);
     const auto before = Snapshot(Folder());
-    for (bool yes : {false, true}) {
-        FakeUi asked;
-        asked.desktop = ui.desktop;
-        asked.answerYes = yes;
-        InstallTranslation(Folder(), asked.desktop, asked);
-        EXPECT_EQ(Snapshot(Folder()), before);
-        ASSERT_EQ(asked.questions.size(), 1u);
-        EXPECT_EQ(asked.questions[0].caption, L"需要管理员权限");
-        EXPECT_THAT(asked.questions[0].text, HasSubstr(scene));
-        EXPECT_THAT(asked.questions[0].text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
-        const bool restarted =
-            std::find(asked.events.begin(), asked.events.end(), L"restart:install") != asked.events.end();
-        EXPECT_EQ(restarted, yes);
-        if (yes) continue;
-        ASSERT_EQ(asked.messages.size(), 1u);
+    // The game folder is the user's: no administrator rights are offered for a file in it (a copy
+    // with them would work in a folder the user, or whoever locked the file, can change); the
+    // box names the file and says how to change its rights.
+    FakeUi asked;
+    asked.desktop = ui.desktop;
+    asked.answerYes = true;
+    EXPECT_EQ(InstallTranslation(Folder(), asked.desktop, asked), Outcome::Refused);
+    EXPECT_EQ(Snapshot(Folder()), before);
+    EXPECT_TRUE(asked.questions.empty()) << Utf8(asked.questions[0].text);
+    EXPECT_EQ(std::count(asked.events.begin(), asked.events.end(), L"restart:install"), 0);
+    ASSERT_EQ(asked.messages.size(), 1u);
+    {
         const std::wstring& text = asked.messages[0].text;
         EXPECT_THAT(text, HasSubstr(scene));
         EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
+        EXPECT_THAT(text, HasSubstr(L"请在该文件的“属性”→“安全”中允许当前用户修改它"));
+        EXPECT_THAT(text, Not(HasSubstr(L"管理员身份"))) << "no advice to work round it as an administrator";
         EXPECT_THAT(text, Not(HasSubstr(L"只读"))) << "not a read-only file";
     }
     // A copy that has administrator rights already is neither asked nor told to get them.
@@ -745,6 +873,27 @@ TEST_F(AnotherUsersFile,
     EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
 }
 
+// Another user made the folder lock's file first: the install is never held up by it for long.
+// It either takes the lock over (the file goes with it) and installs, or says that another copy
+// is at work and changes nothing.
+TEST_F(AnotherUsersFile, DISABLED_LockFileMadeFirstByAnotherUserNeverBlocksForLong) {
+    const std::wstring lock = Folder("locked") + L"\\" + kFolderLockFile;
+    if (!FileExists(lock)) GTEST_SKIP() << "no lock file of another user at " << Utf8(lock);
+    const auto before = Snapshot(Folder("locked"));
+    const DWORD start = ::GetTickCount();
+    const Outcome outcome = InstallTranslation(Folder("locked"), ui.desktop, ui);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    if (outcome == Outcome::Refused) {
+        EXPECT_EQ(ui.messages[0].text, text::kAnotherCopyAtWork);
+        EXPECT_EQ(Snapshot(Folder("locked")), before);
+        EXPECT_LT(::GetTickCount() - start, 2000u) << "waited for the lock";
+    } else {
+        EXPECT_EQ(outcome, Outcome::Done);
+        EXPECT_EQ(ui.messages[0].caption, L"成功啦");
+        EXPECT_FALSE(FileExists(lock));
+    }
+}
+
 // A read-only picture whose attribute the user may not clear is found by the check before
 // changing, not part way after the game's files were replaced, and not waited for as if held.
 TEST_F(AnotherUsersFile, DISABLED_ReadOnlyPictureThatCannotBeClearedIsRefusedBeforeAnyChange) {
@@ -754,11 +903,14 @@ TEST_F(AnotherUsersFile, DISABLED_ReadOnlyPictureThatCannotBeClearedIsRefusedBef
         ::SetFileAttributesW(picture.c_str(), attributes))
         GTEST_SKIP() << "no read-only file of another user at " << Utf8(picture);
     const auto before = Snapshot(Folder("pictures"));
+    ui.answerYes = true;
     EXPECT_EQ(InstallTranslation(Folder("pictures"), ui.desktop, ui), Outcome::Refused);
     EXPECT_EQ(Snapshot(Folder("pictures")), before);
     EXPECT_TRUE(ui.heldWaits.empty()) << "waited for a file nobody holds";
+    EXPECT_TRUE(ui.questions.empty()) << "administrator rights offered for a file in the user's folder";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_THAT(ui.messages[0].text, HasSubstr(picture));
+    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"请在该文件的“属性”→“安全”中允许当前用户修改它"));
     EXPECT_THAT(ui.messages[0].text, HasSubstr(L"游戏目录中的文件都没有改动"));
 }
 

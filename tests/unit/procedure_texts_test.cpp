@@ -75,7 +75,14 @@ const RefusalCase kRefusals[] = {
     {"FolderDenied", Obstacle::FolderDenied, ERROR_ACCESS_DENIED, L"以管理员身份运行", nullptr},
     {"FolderFailed", Obstacle::FolderFailed, ERROR_WRITE_PROTECT, L"请检查该文件夹", nullptr},
     {"ReadOnly", Obstacle::ReadOnly, ERROR_ACCESS_DENIED, L"取消“只读”", L"管理员"},
-    {"AccessDenied", Obstacle::AccessDenied, ERROR_ACCESS_DENIED, L"以管理员身份运行", L"只读"},
+    // A file or a folder in a game folder the user may write: how to change its rights, never
+    // administrator rights.
+    {"AccessDenied", Obstacle::AccessDenied, ERROR_ACCESS_DENIED,
+     L"该文件的“属性”→“安全”中允许当前用户修改它", L"管理员身份"},
+    {"InnerFolderDenied", Obstacle::InnerFolderDenied, ERROR_ACCESS_DENIED,
+     L"该文件夹的“属性”→“安全”中允许当前用户修改它", L"管理员身份"},
+    {"InnerFolderDeniedToAnAdministrator", Obstacle::InnerFolderDenied, ERROR_ACCESS_DENIED,
+     L"本程序已经有管理员权限", L"以管理员身份运行", true},
     // Administrator rights are what such a copy has already: it is not sent to get them.
     {"FolderDeniedToAnAdministrator", Obstacle::FolderDenied, ERROR_ACCESS_DENIED, L"该文件夹的“属性”→“安全”",
      L"以管理员身份运行", true},
