@@ -50,7 +50,8 @@ inline constexpr FixedBox kDamaged = {
 // The command line was not understood: how to use it.
 inline constexpr FixedBox kCommandLineUsage = {
     L"无法识别的命令行参数。用法：\r\n"
-    L"VelmoraPatch.exe [/install | /uninstall] [/quiet] [/desktop \"桌面文件夹\" | /noshortcut]\r\n"
+    L"VelmoraPatch.exe [/install | /uninstall] [/quiet]\r\n"
+    L"                 [/desktop \"桌面文件夹\" | /noshortcut]\r\n"
     L"  /install    立即安装汉化\r\n"
     L"  /uninstall  立即卸载汉化\r\n"
     L"  /quiet      不显示任何对话框，提示写到标准错误输出\r\n"
