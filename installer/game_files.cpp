@@ -3,6 +3,7 @@
 
 #include "base/path.h"
 #include "installer/disk_door.h"
+#include "installer/find_file.h"
 #include "installer/payload_check.h"
 #include "installer/read_back.h"
 #include "installer/run_directory.h"
@@ -18,8 +19,12 @@ bool Same(const FileReading& reading, PayloadId id) {
 }
 
 GameFileState StateOf(const FileReading& reading, const std::wstring& path, PayloadId own,
-                      PayloadId translated) {
-    if (!reading.result) return NothingAt(path) ? GameFileState::Missing : GameFileState::Other;
+                      PayloadId translated, DWORD& code) {
+    if (!reading.result) {
+        if (NothingAt(path)) return GameFileState::Missing;
+        code = reading.result.failure().code;
+        return GameFileState::Unreadable;
+    }
     if (Same(reading, own)) return GameFileState::Own;
     if (Same(reading, translated)) return GameFileState::Translated;
     return GameFileState::Other;
@@ -31,8 +36,13 @@ GameFilesState ReadGameFiles(const std::wstring& runDirectory) {
     const std::wstring scene = JoinPath(runDirectory, relative_name::kScene);
     const std::wstring config = JoinPath(runDirectory, relative_name::kConfig);
     const std::vector<FileReading> readings = ReadBackFiles({scene, config});
-    return {StateOf(readings[0], scene, PayloadId::StockScene, PayloadId::TranslatedScene),
-            StateOf(readings[1], config, PayloadId::StockConfig, PayloadId::TranslatedConfig)};
+    GameFilesState state;
+    state.scene =
+        StateOf(readings[0], scene, PayloadId::StockScene, PayloadId::TranslatedScene, state.sceneCode);
+    state.config =
+        StateOf(readings[1], config, PayloadId::StockConfig, PayloadId::TranslatedConfig, state.configCode);
+    state.launcher = !FindFileName(JoinPath(runDirectory, relative_name::kLauncher)).empty();
+    return state;
 }
 
 }  // namespace velmora

@@ -34,21 +34,44 @@ Status SaveShortcut(const std::wstring& runDirectory, const std::wstring& deskto
                           WaitingQuietly(ui));
 }
 
+// What the install could not finish after the success box: the files of its own it could not
+// remove, and the shortcut's failure.
+struct Finish {
+    std::vector<std::wstring> leftBehind;  // paths
+    DWORD leftBehindCode = 0;              // why data.bin could not go, when it is among them
+    Status shortcut = Status::Ok();
+};
+
 // After the success box: the temporary archive goes and the shortcut is saved, with the folder
 // taken from other copies and a log-off held off again for just that long. A copy that took the
-// folder meanwhile owns data.bin now (its own run writes and removes it). Returns the failure of
-// the shortcut, told once the folder is free again. Nothing on the desktop is swept: a folder
-// named there may hold anybody's files, links among them.
-Status FinishInstall(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
+// folder meanwhile owns data.bin now (its own run writes and removes it). The files left and the
+// shortcut's failure are told once the folder is free again. Nothing on the desktop is swept: a
+// folder named there may hold anybody's files, links among them.
+Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
+    Finish finish;
+    const std::wstring archive = JoinPath(runDirectory, relative_name::kInstallArchive);
     FolderLock lock;
     const bool folderHeld = lock.Acquire(runDirectory) == FolderLock::State::Held;
     ui.BlockShutdown(text::kInstallingShutdownReason);
     ScopeExit allow([&] { ui.AllowShutdown(); });
-    // One that cannot go now is removed by the next run; the translation is in place either way.
+    // One that cannot go now (held past the wait, a folder made read-only) is removed by the
+    // next run; the translation is in place either way, and the player is told.
     OpenFolder game;
-    if (folderHeld && OpenFolder::Open(runDirectory, game))
-        (void)RemoveFile(game, BareName(relative_name::kInstallArchive), WaitingQuietly(ui));
-    return SaveShortcut(runDirectory, desktop, ui);
+    if (folderHeld) {
+        Status removed = OpenFolder::Open(runDirectory, game);
+        if (removed) removed = RemoveFile(game, BareName(relative_name::kInstallArchive), WaitingQuietly(ui));
+        if (!removed && !NothingAt(archive)) {
+            finish.leftBehind.push_back(archive);
+            finish.leftBehindCode = removed.failure().code;
+        }
+    }
+    finish.shortcut = SaveShortcut(runDirectory, desktop, ui);
+    game = OpenFolder();
+    lock.Release();
+    // The lock's file goes with its handle, unless the folder no longer lets anything go.
+    if (folderHeld && !NothingAt(JoinPath(runDirectory, kFolderLockFile)))
+        finish.leftBehind.push_back(JoinPath(runDirectory, kFolderLockFile));
+    return finish;
 }
 
 // The shortcut's failure, told in its own box.
@@ -110,8 +133,13 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
     }
     if (outcome != Outcome::Done) return outcome;
     ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
-    // The translation is in place either way: a missing shortcut is reported but is no failure.
-    TellShortcutFailure(FinishInstall(runDirectory, desktop, ui), launcher, ui);
+    // The translation is in place either way: a file left or a missing shortcut is reported but
+    // is no failure.
+    const Finish finish = FinishInstall(runDirectory, desktop, ui);
+    if (!finish.leftBehind.empty())
+        ui.ShowMessage(text::LeftBehindAfterInstallMessage(finish.leftBehind, finish.leftBehindCode),
+                       text::kLeftBehindCaption, MB_ICONERROR);
+    TellShortcutFailure(finish.shortcut, launcher, ui);
     return Outcome::Done;
 }
 

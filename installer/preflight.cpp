@@ -44,7 +44,17 @@ PreflightResult CheckNoLink(const std::wstring& folder) {
     return {};
 }
 
-// A folder accepts a new file: create one that vanishes when closed.
+// The folder takes a new file: one is made that vanishes when closed.
+PreflightResult CheckNewFile(const std::wstring& folder) {
+    const std::wstring probe = TemporaryIn(folder);
+    UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file) return {};
+    const DWORD code = ::GetLastError();
+    return {code == ERROR_ACCESS_DENIED ? Obstacle::FolderDenied : Obstacle::FolderFailed, folder, code};
+}
+
+// A folder accepts a new file, or the nearest one above it that exists (a missing g00 is made).
 PreflightResult CheckFolder(const std::wstring& wanted, bool entered) {
     if (entered)
         if (auto r = CheckNoLink(wanted); !r.ok()) return r;
@@ -52,12 +62,7 @@ PreflightResult CheckFolder(const std::wstring& wanted, bool entered) {
     std::wstring folder = WalkUpToExistingFolder(wanted, fileInTheWay);
     if (!fileInTheWay.empty()) return {Obstacle::NotAFolder, fileInTheWay, ERROR_ALREADY_EXISTS};
     if (folder.empty()) folder = wanted;
-    const std::wstring probe = TemporaryIn(folder);
-    UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (file) return {};
-    const DWORD code = ::GetLastError();
-    return {code == ERROR_ACCESS_DENIED ? Obstacle::FolderDenied : Obstacle::FolderFailed, folder, code};
+    return CheckNewFile(folder);
 }
 
 // What the steps do with a file of the plan.
@@ -176,7 +181,7 @@ std::wstring LongestShortcutPath(const ChangePlan& plan) {
     return longest;
 }
 
-// The shortcut's folder is there: a folder named on the command line may not be.
+// The shortcut's folder is there (a folder named on the command line may not be) and takes a file.
 PreflightResult CheckShortcutFolders(const ChangePlan& plan) {
     for (const auto& path : plan.shortcuts) {
         const std::wstring folder = DirectoryOfPath(path);
@@ -184,6 +189,10 @@ PreflightResult CheckShortcutFolders(const ChangePlan& plan) {
         if (!Exists(a)) return {Obstacle::ShortcutFolderMissing, folder, ::GetLastError()};
         if (!(a & FILE_ATTRIBUTE_DIRECTORY))
             return {Obstacle::ShortcutFolderMissing, folder, ERROR_DIRECTORY};
+        // The shortcut is part of the install the player was promised: a desktop that takes no
+        // new file (read-only) is found now, not after the game's files were replaced.
+        if (PreflightResult r = CheckNewFile(folder); !r.ok())
+            return {Obstacle::ShortcutFolderDenied, r.path, r.code};
     }
     return {};
 }
@@ -209,7 +218,9 @@ PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait
     return {};
 }
 
-bool MayRestartElevated(const PreflightResult& problem) { return problem.obstacle == Obstacle::FolderDenied; }
+bool MayRestartElevated(const PreflightResult& problem, const HostSystem& system) {
+    return !system.wine && problem.obstacle == Obstacle::FolderDenied;
+}
 
 std::wstring ProgramHoldingFile(const std::wstring& path) {
     // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/held_file.h"
+#include "installer/host_system.h"
 
 namespace velmora {
 
@@ -21,8 +22,8 @@ struct ChangePlan {
     std::vector<std::wstring> pictures;  // replaced whatever their attributes: must not be a folder or in use
     std::vector<std::wstring> deleted;   // deleted even when read-only: absent, or not a folder or in use
     // Saved on the desktop once the procedure is done, by way of a temporary file beside each:
-    // their length and their folder are checked; a shortcut that cannot be saved for another
-    // reason stops nothing.
+    // their length and their folder (there, and taking a new file) are checked; a shortcut that
+    // cannot be saved for another reason stops nothing.
     std::vector<std::wstring> shortcuts;
     uint64_t bytesNeeded = 0;  // room the writes need on the folders' disk, temporary copies included
 };
@@ -43,6 +44,7 @@ enum class Obstacle {
     PathTooLong,            // a path the run uses passes kLongestUsablePath characters
     ShortcutPathTooLong,    // so does the shortcut on the desktop, or its temporary file
     ShortcutFolderMissing,  // the folder the shortcut is to be saved in is not there
+    ShortcutFolderDenied,   // that folder takes no new file (a read-only desktop)
     LockFailed,  // the folder could not be taken from other copies of the program (not: one holds it)
     Link,        // a name the run would enter, delete or change the attributes of leads elsewhere
     HardLinked,  // a read-only file the run would clear has other names: the change would reach them
@@ -67,8 +69,9 @@ PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait
 // Whether a restart with administrator rights may be offered for the problem: only when the game
 // folder itself refuses the user a new file (a game under Program Files), so that a copy with
 // those rights never works in a folder the user could change. A file or a folder in a folder the
-// user may write is named with how to change its rights instead.
-bool MayRestartElevated(const PreflightResult& problem);
+// user may write is named with how to change its rights instead. Never under Wine, where a copy
+// with those rights meets the same Unix rights as the first.
+bool MayRestartElevated(const PreflightResult& problem, const HostSystem& system = RunningSystem());
 
 // The longest of the paths the plan writes, deletes or creates in the game folder, counting the
 // temporary file written beside each file and in each folder; "" for an empty plan.

@@ -88,7 +88,7 @@ Outcome ProcedureSteps::Run(UserInterface& ui) {
             case ProcedureStep::Kind::Delete: Delete(step.file); break;
             case ProcedureStep::Kind::Write: Write(step.payload, step.file); break;
             case ProcedureStep::Kind::Unpack: UnpackPictures(step.file); break;
-            case ProcedureStep::Kind::Pause: ui_->Pause(step.milliseconds); break;
+            case ProcedureStep::Kind::Pause: Pause(step.milliseconds); break;
             case ProcedureStep::Kind::Check: CheckWrittenFiles(); break;
         }
         if (failed()) break;
@@ -138,10 +138,10 @@ bool ProcedureSteps::CheckBeforeChanging() {
         problem = {Obstacle::LockFailed, JoinPath(runDirectory_, kFolderLockFile), ERROR_ACCESS_DENIED};
     if (problem.ok()) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
-        RemoveTemporaryLeftovers(game_);
+        (void)RemoveTemporaryLeftovers(game_);
         OpenFolder pictures;
         if (game_.OpenChild(BareName(relative_name::kPictures), false, pictures))
-            RemoveTemporaryLeftovers(pictures);
+            (void)RemoveTemporaryLeftovers(pictures);
         return true;
     }
     ui_->HideProgress();
@@ -274,11 +274,27 @@ void ProcedureSteps::ReportFailure() {
         journal_.LeftBehind(bare);
     else if (existed)
         journal_.Deleted(bare);
+    // A temporary file that a failed write or unpack could not remove (its folder was made
+    // read-only meanwhile: Wine answers the delete and keeps the file) is tried once more, and
+    // told of as left behind when it stays; so is the folder lock's file, once it is let go.
+    for (const std::wstring& name : RemoveTemporaryLeftovers(game_)) journal_.LeftBehind(name);
+    if (pictureFolder_.Handle())
+        for (const std::wstring& name : RemoveTemporaryLeftovers(pictureFolder_))
+            journal_.LeftBehind(JoinPath(BareName(relative_name::kPictures), name));
     ui_->HideProgress();
+    EndChanges();
+    if (!NothingAt(Path(kFolderLockFile))) journal_.LeftBehind(kFolderLockFile);
     text::StopReport stop{
         procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
-    EndChanges();
     ui_->ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
+}
+
+void ProcedureSteps::Pause(int milliseconds) {
+    // No step of the bar: the share stays, and the status line says that the program waits
+    // rather than naming the step before it as if it were still at work.
+    status_ = text::PauseStatus(milliseconds);
+    ui_->ShowProgress(status_, percent_);
+    ui_->Pause(milliseconds);
 }
 
 void ProcedureSteps::BeginStep(const std::wstring& status) {

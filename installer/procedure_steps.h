@@ -61,6 +61,8 @@ class ProcedureSteps {
     void Delete(const std::wstring& name);
     void Write(PayloadId id, const std::wstring& name);
     void UnpackPictures(const std::wstring& archiveName);
+    // One of the table's fixed pauses, the window answering.
+    void Pause(int milliseconds);
     // Re-reads every file written so far and compares size and CRC-32 with what was written.
     void CheckWrittenFiles();
     struct Written {

@@ -15,6 +15,11 @@ constexpr wchar_t kNothingChanged[] = L"游戏目录中的文件都没有改动�
 std::wstring MegabytesAtLeast(uint64_t bytes) { return DecimalText((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
 std::wstring MegabytesAtMost(uint64_t bytes) { return DecimalText(bytes >> 20) + L" MB"; }
 
+// A wait in whole seconds, rounded.
+std::wstring Seconds(int milliseconds) {
+    return DecimalText(static_cast<uint64_t>((milliseconds + 500) / 1000));
+}
+
 // A new line with the Windows reason.
 std::wstring Reason(DWORD code) { return L"\r\n原因：" + WindowsReason(code); }
 
@@ -35,6 +40,12 @@ constexpr wchar_t kChangeFileRights[] =
     L"试。";
 constexpr wchar_t kChangeFolderRights[] =
     L"请在该文件夹的“属性”→“安全”中允许当前用户修改它（它属于其他用户时，请该用户或管理员更改权限）后再试。";
+constexpr wchar_t kOpenDesktopFolder[] = L"请在该文件夹的“属性”→“安全”中允许当前用户在其中写入文件后再试。";
+constexpr wchar_t kOtherDesktopFolder[] =
+    L"（从命令行运行时，也可以用 /desktop 指定另一个文件夹，或用 /noshortcut 不放置快捷方式。）";
+
+// What a refusal's advice names under Wine instead, where rights are the Unix mode.
+enum class WineRights { None, File, Folder };
 
 // The obstacles told as a plain refusal: what stands in the way, then the advice.
 struct RefusalText {
@@ -42,19 +53,25 @@ struct RefusalText {
     const wchar_t* lead;
     const wchar_t* advice;
     const wchar_t* elevatedAdvice;  // for a copy with administrator rights; null: the same advice
+    WineRights wine = WineRights::None;
+    const wchar_t* also = nullptr;  // a line after the advice, on every system
 };
 constexpr RefusalText kRefusals[] = {
     {Obstacle::FolderDenied, L"没有在游戏目录中写入文件的权限：", kRunAsAdministrator,
-     kFolderClosedToAdministrator},
+     kFolderClosedToAdministrator, WineRights::Folder},
     {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", L"请检查该文件夹后再试。", nullptr},
-    {Obstacle::ReadOnly, L"无法替换只读文件：", L"请在该文件的“属性”中取消“只读”后再试。", nullptr},
+    {Obstacle::ReadOnly, L"无法替换只读文件：", L"请在该文件的“属性”中取消“只读”后再试。", nullptr,
+     WineRights::File},
     {Obstacle::InnerFolderDenied, L"没有在该文件夹中写入文件的权限：", kChangeFolderRights,
-     kFolderClosedToAdministrator},
-    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kChangeFileRights, kFileClosedToAdministrator},
+     kFolderClosedToAdministrator, WineRights::Folder},
+    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kChangeFileRights, kFileClosedToAdministrator,
+     WineRights::File},
     {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。", nullptr},
     {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。", nullptr},
     {Obstacle::ShortcutFolderMissing, L"找不到放置快捷方式的文件夹：",
      L"请用 /desktop 指定一个已有的文件夹（完整路径，例如 C:\\Users\\你的用户名\\Desktop）后再试。", nullptr},
+    {Obstacle::ShortcutFolderDenied, L"无法在放置快捷方式的文件夹中写入文件：", kOpenDesktopFolder, nullptr,
+     WineRights::Folder, kOtherDesktopFolder},
     {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。",
      nullptr},
     {Obstacle::Link, L"该位置是一个指向别处的链接（符号链接或目录联接），本程序不会通过它写入或删除文件：",
@@ -62,6 +79,26 @@ constexpr RefusalText kRefusals[] = {
     {Obstacle::HardLinked, L"该只读文件还有其他名称（硬链接），取消它的“只读”会改动每个名称下的同一个文件：",
      L"请在该文件的“属性”中取消“只读”后再试。", nullptr},
 };
+
+// A path for a POSIX shell: in single quotes, each quote in it as '\''.
+std::wstring ShellQuoted(const std::wstring& path) {
+    std::wstring quoted = L"'";
+    for (wchar_t c : path) quoted += c == L'\'' ? std::wstring(L"'\\''") : std::wstring(1, c);
+    return quoted + L"'";
+}
+
+// Under Wine a file's or a folder's rights are its Unix mode: the Linux file manager's
+// permissions or chmod in a terminal change it, not Windows' "安全" page, which Wine's dialogs do
+// not have. The command names the Unix path where Wine gives one.
+std::wstring WineRightsAdvice(WineRights what, const std::wstring& path, const HostSystem& system) {
+    const std::wstring advice = std::wstring(L"请在 Linux 的文件管理器中打开该") +
+                                (what == WineRights::File ? L"文件" : L"文件夹") +
+                                L"的“属性”→“权限”，允许你的用户写入（它属于其他用户时，请该用户或 root "
+                                L"更改权限），或在终端中运行";
+    const std::wstring unix = system.UnixPathOf(path);
+    if (unix.empty()) return advice + L" chmod u+w 允许写入后再试。";
+    return advice + L"：\r\nchmod u+w " + ShellQuoted(unix) + L"\r\n然后再试。";
+}
 
 // The names joined by "、".
 std::wstring NameList(const std::vector<std::wstring>& names) {
@@ -71,21 +108,23 @@ std::wstring NameList(const std::vector<std::wstring>& names) {
 }
 
 // What the folder holds of a game file, after "游戏目录中的 Scene.pck ".
-const wchar_t* StateText(GameFileState state) {
+std::wstring StateText(GameFileState state, DWORD code) {
     switch (state) {
         case GameFileState::Own: return L"是游戏原有的";
         case GameFileState::Translated: return L"是汉化版本";
         case GameFileState::Other: return L"与游戏原有的和汉化版本都不同";
         case GameFileState::Missing: return L"不存在";
+        // Nothing is known of its bytes: it may well be either version, whole.
+        case GameFileState::Unreadable: return L"无法读取（原因：" + WindowsReason(code) + L"）";
     }
     return L"";
 }
 
 std::wstring GameFilesLine(const GameFilesState& files) {
-    if (files.scene == files.config)
-        return L"游戏目录中的 Scene.pck 和 Gameexe.dat " + std::wstring(StateText(files.scene)) + L"。";
-    return L"游戏目录中的 Scene.pck " + std::wstring(StateText(files.scene)) + L"，Gameexe.dat " +
-           StateText(files.config) + L"。";
+    const std::wstring scene = StateText(files.scene, files.sceneCode);
+    const std::wstring config = StateText(files.config, files.configCode);
+    if (scene == config) return L"游戏目录中的 Scene.pck 和 Gameexe.dat " + scene + L"。";
+    return L"游戏目录中的 Scene.pck " + scene + L"，Gameexe.dat " + config + L"。";
 }
 
 // The changes, exactly as the journal holds them, or that nothing was changed.
@@ -105,6 +144,20 @@ std::wstring ChangesLine(const ChangeJournal& changes) {
     return text;
 }
 
+// A wait for the file that was used up. Access denied with no program named is no sure sign of
+// one: the file's or the folder's rights (a file closed to reading, a folder made read-only) are
+// refused that way too, and no closing of programs helps then.
+std::wstring WaitedTooLongNote(const StopReport& stop, bool reading) {
+    const WinFailure& f = stop.failure;
+    if (f.code != ERROR_ACCESS_DENIED || !stop.holder.empty()) return HeldTooLongNote(stop.holder, f.heldMs);
+    return L"\r\n等待 " + Seconds(f.heldMs) +
+           L" 秒后仍被拒绝访问，也没有查到使用它的程序：可能是该文件或它所在文件夹的" + L"权限不允许" +
+           (reading ? L"读取" : L"修改") +
+           L"它（例如被设为只读），也可能是其他程序正在使用它。\r\n请检查该文件和它所在文件夹的权限，或关闭使"
+           L"用它的"
+           L"程序（或游戏及其启动器）后再试一次。";
+}
+
 // What failed, at which file and why.
 std::wstring FaultLines(const StopReport& stop) {
     const WinFailure& f = stop.failure;
@@ -121,7 +174,7 @@ std::wstring FaultLines(const StopReport& stop) {
                        L"\r\nWindows "
                        L"报告已删除，但该文件仍在（它可能仍被其他程序使用，或该文件夹不允许删除文件）。";
             const bool held = f.heldMs > 0 || !stop.holder.empty();
-            return doing + named + (held ? HeldTooLongNote(stop.holder, f.heldMs) : std::wstring());
+            return doing + named + (held ? WaitedTooLongNote(stop, false) : std::wstring());
         }
         case Fault::DamagedArchive:
             return L"图片包已损坏，无法解压其中的图片：" + named +
@@ -132,8 +185,7 @@ std::wstring FaultLines(const StopReport& stop) {
                    (stop.fault == Fault::Vanished ? L"已不见了" : L"已被改动") + L"：" + named +
                    L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
                    L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
-        case Fault::Held:
-            return L"写入完成后检查时无法读取文件：" + named + HeldTooLongNote(stop.holder, f.heldMs);
+        case Fault::Held: return L"写入完成后检查时无法读取文件：" + named + WaitedTooLongNote(stop, true);
         case Fault::Unreadable:
             return L"写入完成后检查时无法读取文件：" + named +
                    L"\r\n请检查该文件的权限（或安全软件的设置）。";
@@ -147,7 +199,7 @@ std::wstring WindowsReason(DWORD code) {
     return text.empty() ? L"错误 " + DecimalText(code) : text;
 }
 
-std::wstring PreflightMessage(const PreflightResult& p, bool elevated) {
+std::wstring PreflightMessage(const PreflightResult& p, bool elevated, const HostSystem& system) {
     switch (p.obstacle) {
         case Obstacle::None: return {};
         case Obstacle::DiskFull:
@@ -173,10 +225,16 @@ std::wstring PreflightMessage(const PreflightResult& p, bool elevated) {
                    kNothingChanged;
         default: break;
     }
-    for (const RefusalText& r : kRefusals)
-        if (r.obstacle == p.obstacle)
-            return Refusal(r.lead, p.path, p.code,
-                           elevated && r.elevatedAdvice ? r.elevatedAdvice : r.advice);
+    for (const RefusalText& r : kRefusals) {
+        if (r.obstacle != p.obstacle) continue;
+        // Under Wine administrator rights change nothing: the rights advice is the same for all.
+        std::wstring advice = system.wine && r.wine != WineRights::None
+                                  ? WineRightsAdvice(r.wine, p.path, system)
+                              : elevated && r.elevatedAdvice ? r.elevatedAdvice
+                                                             : r.advice;
+        if (r.also) advice += L"\r\n" + std::wstring(r.also);
+        return Refusal(r.lead, p.path, p.code, advice);
+    }
     return {};
 }
 
@@ -201,9 +259,9 @@ std::wstring StopMessage(const StopReport& stop) {
     // finishes, a stopped uninstall finishes. The uninstall is no way back from a stopped
     // install: it writes the translated pictures over the game's own in g00.
     text += install ? L"\r\n解决问题后请再次点击“安装汉化”。" : L"\r\n解决问题后请再次点击“卸载汉化”。";
-    const bool translated = stop.gameFiles.scene == GameFileState::Translated ||
-                            stop.gameFiles.config == GameFileState::Translated;
-    if (install && !stop.changes.empty() && translated)
+    // Wherever the launcher is there the uninstall would run, and it writes the translated pictures
+    // over whatever the stopped install left of the game's own in g00 (before the unpack, all 21).
+    if (install && !stop.changes.empty() && stop.gameFiles.launcher)
         text += L"\r\n（“卸载汉化”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片。）";
     return text;
 }
@@ -217,11 +275,17 @@ std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const s
            L"\r\n可以直接运行游戏目录中的：\r\n" + launcher;
 }
 
+std::wstring LeftBehindAfterInstallMessage(const std::vector<std::wstring>& paths, DWORD code) {
+    std::wstring list;
+    for (const std::wstring& path : paths) list += L"\r\n" + path;
+    return L"汉化已经装好，但未能删除本程序写入的临时文件：" + list + (code ? Reason(code) : std::wstring()) +
+           L"\r\n这不影响游戏；可以自己删除（下次安装或卸载汉化时也会删除）。";
+}
+
 std::wstring HeldTooLongNote(const std::wstring& holder, int heldMs) {
     return (holder.empty() ? std::wstring(L"\r\n它正被其他程序使用")
                            : L"\r\n它正被其他程序使用（使用它的程序：" + holder + L"）") +
-           L"，等待 " + DecimalText(static_cast<uint64_t>((heldMs + 500) / 1000)) +
-           L" 秒后仍未释放。\r\n请关闭该程序（或游戏及其启动器）后再试一次。";
+           L"，等待 " + Seconds(heldMs) + L" 秒后仍未释放。\r\n请关闭该程序（或游戏及其启动器）后再试一次。";
 }
 
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
@@ -232,6 +296,8 @@ std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
 std::wstring DeletingStatus(const std::wstring& fileName) { return L"正在删除 " + fileName + L"…"; }
 
 std::wstring WritingStatus(const std::wstring& fileName) { return L"正在写入 " + fileName + L"…"; }
+
+std::wstring PauseStatus(int milliseconds) { return L"请稍候 " + Seconds(milliseconds) + L" 秒…"; }
 
 std::wstring WaitingForFileStatus(const std::wstring& fileName) {
     return L"正在等待其他程序释放 " + fileName + L"…";

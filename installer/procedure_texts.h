@@ -9,6 +9,7 @@
 #include "installer/change_journal.h"
 #include "installer/game_files.h"
 #include "installer/held_file.h"
+#include "installer/host_system.h"
 #include "installer/outcome.h"
 #include "installer/preflight.h"
 #include "installer/texts.h"
@@ -20,8 +21,10 @@ namespace velmora::text {
 std::wstring WindowsReason(DWORD code);
 
 // Why a check before the first change failed, and what to do; nothing was changed. A copy that
-// already has administrator rights is not told to get them.
-std::wstring PreflightMessage(const PreflightResult& problem, bool elevated = false);
+// already has administrator rights is not told to get them. Under Wine a refused file or folder
+// is told what changes its rights there (the Linux file manager, chmod with its Unix path).
+std::wstring PreflightMessage(const PreflightResult& problem, bool elevated = false,
+                              const HostSystem& system = RunningSystem());
 
 // Scene.pck cannot be looked for in the run directory: its path is too long for Windows.
 std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath);
@@ -60,6 +63,10 @@ std::wstring StopMessage(const StopReport& stop);
 
 std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher);
 
+// After the success box: files the install wrote for its own use that could not be removed (the
+// archive copy data.bin, the folder lock's file), by their paths, and why the first could not go.
+std::wstring LeftBehindAfterInstallMessage(const std::vector<std::wstring>& paths, DWORD code);
+
 // Says that the file was still held by another program once the waits for it were used up;
 // `holder` is the program, when Windows can name it.
 std::wstring HeldTooLongNote(const std::wstring& holder, int heldMs = kHeldFileWaitLimit);
@@ -72,6 +79,8 @@ std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code);
 std::wstring DeletingStatus(const std::wstring& fileName);
 std::wstring WritingStatus(const std::wstring& fileName);
 std::wstring UnpackingStatus(int done, int total);
+// During one of the procedure's fixed pauses.
+std::wstring PauseStatus(int milliseconds);
 // While a file another program holds is waited for.
 std::wstring WaitingForFileStatus(const std::wstring& fileName);
 

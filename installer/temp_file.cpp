@@ -44,16 +44,18 @@ bool IsTemporaryName(std::wstring_view name) {
     return std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return ::iswxdigit(c) && c < 128; });
 }
 
-void RemoveTemporaryLeftovers(const OpenFolder& folder) {
+std::vector<std::wstring> RemoveTemporaryLeftovers(const OpenFolder& folder) {
+    std::vector<std::wstring> stayed;
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW(folder.PathOf(std::wstring(kPrefix) + L"*").c_str(), &found));
-    if (!search) return;
+    if (!search) return stayed;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName))
             continue;
         // Best effort: a leftover that cannot go now goes in a later run.
-        (void)RemoveFile(folder, found.cFileName, {});
+        if (!RemoveFile(folder, found.cFileName, {})) stayed.emplace_back(found.cFileName);
     } while (::FindNextFileW(search.Get(), &found));
+    return stayed;
 }
 
 Status TemporaryFile::Create(const OpenFolder& folder, std::wstring_view name, DWORD attributes) {

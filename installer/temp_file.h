@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/owners.h"
 #include "base/win_error.h"
@@ -75,7 +76,7 @@ bool IsTemporaryName(std::wstring_view name);
 
 // Deletes the files of that pattern directly in the folder (not below it), whatever their
 // attributes, through the door (a link of that name is not followed); every other file is left
-// alone. Best effort: a file that cannot go stays.
-void RemoveTemporaryLeftovers(const OpenFolder& folder);
+// alone. Best effort: a file that cannot go stays, and its name is returned.
+std::vector<std::wstring> RemoveTemporaryLeftovers(const OpenFolder& folder);
 
 }  // namespace velmora

@@ -40,6 +40,7 @@ inline constexpr wchar_t kInstallFailedCaption[] = L"安装失败";
 inline constexpr wchar_t kUninstallFailedCaption[] = L"卸载失败";
 inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
 inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
+inline constexpr wchar_t kLeftBehindCaption[] = L"未能删除临时文件";
 
 // A payload entry in the program file differs from what the build put in.
 inline constexpr FixedBox kDamaged = {
