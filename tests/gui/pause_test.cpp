@@ -20,8 +20,8 @@ TEST_F(PauseTest, TheStripMovesAndSaysTheStatusWhileTheInstallWaits) {
     ASSERT_NE(strip, nullptr) << "the strip is no control a screen reader can read";
     ParkMousePointer();
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
-    // The pause after data.bin is written: two seconds.
-    ASSERT_TRUE(run_->WaitUntil([&] { return WindowText(strip).rfind(L"正在写入 data.bin", 0) == 0; }, 20000))
+    // The pause after data.bin is written: two seconds, and the strip says that it waits.
+    ASSERT_TRUE(run_->WaitUntil([&] { return WindowText(strip).rfind(L"请稍候 2 秒…", 0) == 0; }, 20000))
         << "no pause after data.bin; the strip said: " << Utf8(WindowText(strip));
     EXPECT_NE(WindowText(strip).find(L"%"), std::wstring::npos) << Utf8(WindowText(strip));
     for (int id : {IDC_BUTTON1_UNINSTALL, IDC_BUTTON2_FORUM, IDC_BUTTON3_INSTALL})
@@ -37,7 +37,7 @@ TEST_F(PauseTest, TheStripMovesAndSaysTheStatusWhileTheInstallWaits) {
         picture = CaptureXScreen(bar, failure);
         ASSERT_FALSE(picture.Empty()) << failure;
     }
-    ASSERT_EQ(WindowText(strip).rfind(L"正在写入 data.bin", 0), 0u) << "the pause ended while it was watched";
+    ASSERT_EQ(WindowText(strip).rfind(L"请稍候 2 秒…", 0), 0u) << "the pause ended while it was watched";
     int changes = 0;
     for (int i = 1; i < 3; ++i) changes += !(pictures[i] == pictures[i - 1]);
     for (int i = 0; i < 3; ++i)

@@ -20,6 +20,7 @@
 #include "installer/texts.h"
 #include "installer/uninstall.h"
 #include "payload/catalogue.h"
+#include "played_system.h"
 #include "procedure_fixture.h"
 #include "tests/support/pictures.h"
 #include "tests/support/text.h"
@@ -334,9 +335,12 @@ const StopCase kStopCases[] = {
          };
      },
      L"Scene.pck",
+     // Only the launcher is written, yet by it the uninstall would run: the note on what it
+     // writes is there, as in every stop that leaves the game's own pictures in g00.
      {L"写入以下文件时出错", L"删除了 reg.ini", L"写入了 mirelo_chs.exe",
-      L"Scene.pck 和 Gameexe.dat 是游戏原有的", L"再次点击“安装汉化”"},
-     {L"卸载汉化", L"data.bin"}},
+      L"Scene.pck 和 Gameexe.dat 是游戏原有的", L"再次点击“安装汉化”",
+      L"（“卸载汉化”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片。）"},
+     {L"data.bin"}},
     {"StoppedUninstallsArchiveHeldAtItsDelete",
      [](InstallTest& t, UniqueFile& held) {
          WriteText(t.game / L"data2.bin", "the picture archive of a stopped uninstall");
@@ -444,7 +448,9 @@ TEST_F(InstallTest, AtTheRootOfADrive) {
 }
 
 TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
-    // Z:\usr belongs to root; the tests run Wine as an ordinary user.
+    // Z:\usr belongs to root; the tests run Wine as an ordinary user. Played as Windows, where
+    // such rights open the folder.
+    const PlayedSystem windows(PlainWindows());
     for (bool yes : {false, true}) {
         FakeUi asked;
         asked.answerYes = yes;
@@ -468,30 +474,108 @@ TEST_F(InstallTest, FolderClosedToTheUserOffersARestartAsAdministrator) {
     }
 }
 
+// Under Wine administrator rights change nothing (a copy with them meets the same Unix rights),
+// so a game folder closed to the user is never answered with a restart: the box names the folder
+// and what opens it there, the Linux file manager or chmod with its Unix path.
+TEST_F(InstallTest, FolderClosedToTheUserUnderWineIsNamedWithChmodNotElevated) {
+    if (!RunningSystem().wine) GTEST_SKIP() << "not under Wine";
+    for (const bool elevated : {false, true}) {
+        FakeUi asked;
+        asked.answerYes = true;
+        asked.elevated = elevated;
+        asked.desktop = ui.desktop;
+        EXPECT_EQ(InstallTranslation(L"Z:\\usr", asked.desktop, asked), Outcome::Refused);
+        EXPECT_TRUE(asked.questions.empty()) << Utf8(asked.questions[0].text);
+        EXPECT_EQ(std::count(asked.events.begin(), asked.events.end(), L"restart:install"), 0);
+        ASSERT_EQ(asked.messages.size(), 1u);
+        const std::wstring& text = asked.messages[0].text;
+        EXPECT_THAT(text, HasSubstr(L"没有在游戏目录中写入文件的权限：\r\nZ:\\usr\r\n"));
+        EXPECT_THAT(text, HasSubstr(L"Linux 的文件管理器"));
+        EXPECT_THAT(text, HasSubstr(L"\r\nchmod u+w '/usr'\r\n"));
+        for (const wchar_t* windowsOnly : {L"管理员", L"“安全”"})
+            EXPECT_THAT(text, Not(HasSubstr(windowsOnly)));
+        EXPECT_FALSE(FileExists(L"Z:\\usr\\data.bin"));
+    }
+}
+
 // g00 refuses the user while the game folder takes the user's files (another user may have made
-// it): no administrator rights are offered, and the box names g00 and how to change its rights.
+// it): no administrator rights are offered, and the box names g00 and how to change its rights:
+// on Windows on its 安全 page, under Wine with the Linux file manager or chmod and g00's Unix path.
 TEST_F(InstallTest, PictureFolderClosedInAWritableGameFolderIsNamedNotElevated) {
+    if (!RunningSystem().wine) GTEST_SKIP() << "not under Wine: the folder's Unix mode cannot be set here";
     const std::wstring pictures = game / L"g00";
+    const std::wstring unixPictures = RunningSystem().UnixPathOf(pictures);
     ASSERT_TRUE(::CreateDirectoryW(pictures.c_str(), nullptr));
-    if (!SetUnixMode(pictures, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+    const struct {
+        const char* played;
+        HostSystem system;
+        const wchar_t* advice;
+    } systems[] = {
+        {"Windows", PlainWindows(), L"请在该文件夹的“属性”→“安全”中允许当前用户修改它"},
+        {"Wine", RunningSystem(), L"\r\nchmod u+w '"},
+    };
+    for (const auto& played : systems) {
+        SCOPED_TRACE(played.played);
+        const PlayedSystem system(played.system);
+        if (!SetUnixMode(pictures, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+        const auto before = Snapshot(game.Path());
+        FakeUi player;
+        player.desktop = ui.desktop;
+        player.answerYes = true;
+        const Outcome outcome = InstallTranslation(game.Path(), player.desktop, player);
+        const auto after = Snapshot(game.Path());
+        SetUnixMode(pictures, L"755");
+        if (outcome == Outcome::Done) GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
+        EXPECT_EQ(outcome, Outcome::Refused);
+        EXPECT_TRUE(player.questions.empty())
+            << "administrator rights offered for a folder in the user's folder";
+        EXPECT_EQ(after, before);
+        ASSERT_EQ(player.messages.size(), 1u);
+        const std::wstring& text = player.messages[0].text;
+        EXPECT_THAT(text, HasSubstr(L"没有在该文件夹中写入文件的权限：\r\n" + pictures + L"\r\n"));
+        EXPECT_THAT(text, HasSubstr(played.advice));
+        if (played.system.wine) {
+            EXPECT_THAT(text, HasSubstr(L"chmod u+w '" + unixPictures + L"'"));
+            EXPECT_THAT(text, Not(HasSubstr(L"“安全”")));
+        }
+    }
+}
+
+// A desktop that takes no new file (read-only) is found before any change: the shortcut is part
+// of the install the player was promised. The box names the desktop; nothing in the game folder
+// changed. Without a shortcut (/noshortcut, and so the copy with administrator rights) the desktop
+// is not looked at.
+TEST_F(InstallTest, ReadOnlyDesktopIsRefusedBeforeAnyChange) {
+    const std::wstring desktop = ui.desktop.substr(0, ui.desktop.size() - 1);
+    if (!SetUnixMode(desktop, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+    WriteText(game / L"reg.ini", "[reg]");
     const auto before = Snapshot(game.Path());
     ui.answerYes = true;
     const Outcome outcome = InstallTranslation(game.Path(), ui.desktop, ui);
     const auto after = Snapshot(game.Path());
-    SetUnixMode(pictures, L"755");
+    FakeUi withoutShortcut;
+    const Outcome noShortcut = InstallTranslation(game.Path(), L"", withoutShortcut);
+    SetUnixMode(desktop, L"755");
     if (outcome == Outcome::Done) GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
     EXPECT_EQ(outcome, Outcome::Refused);
-    EXPECT_TRUE(ui.questions.empty()) << "administrator rights offered for a folder in the user's folder";
     EXPECT_EQ(after, before);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"没有在该文件夹中写入文件的权限：\r\n" + pictures + L"\r\n"));
-    EXPECT_THAT(ui.messages[0].text, HasSubstr(L"请在该文件夹的“属性”→“安全”中允许当前用户修改它"));
+    EXPECT_TRUE(ui.questions.empty());
+    ASSERT_EQ(ui.messages.size(), 1u) << Utf8(ui.messages.back().text);
+    EXPECT_EQ(ui.messages[0].caption, L"安装失败");
+    const std::wstring& text = ui.messages[0].text;
+    EXPECT_THAT(text, HasSubstr(L"无法在放置快捷方式的文件夹中写入文件：\r\n" + desktop + L"\r\n"));
+    EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
+    EXPECT_THAT(text, HasSubstr(L"/noshortcut"));
+    EXPECT_THAT(text, HasSubstr(L"游戏目录中的文件都没有改动。"));
+    EXPECT_FALSE(FileExists(Link()));
+    EXPECT_EQ(noShortcut, Outcome::Done) << Utf8(withoutShortcut.messages.back().text);
 }
 
 // A game folder the user may not write: the copy with administrator rights gets no desktop and
 // saves no shortcut; this copy waits for it and saves the shortcut itself, as the player, once
 // that copy has installed (and none when it has not).
 TEST_F(InstallTest, CopyWithRightsInstallsWithoutADesktopAndThisCopySavesTheShortcut) {
+    const PlayedSystem windows(PlainWindows());  // where those rights open the folder
     for (const bool installed : {true, false}) {
         SCOPED_TRACE(installed ? "the restarted copy installed" : "the restarted copy was refused");
         GameFolder parent;
@@ -536,6 +620,7 @@ TEST_F(InstallTest, CopyWithRightsInstallsWithoutADesktopAndThisCopySavesTheShor
 
 // An instance that already has administrator rights has nothing better to offer: it says why.
 TEST_F(InstallTest, ElevatedInstanceReportsTheRefusalWithTheWindowsReason) {
+    const PlayedSystem windows(PlainWindows());
     FakeUi elevated;
     elevated.elevated = true;
     elevated.answerYes = true;
@@ -833,12 +918,14 @@ class AnotherUsersFile : public InstallTest {
 
 TEST_F(AnotherUsersFile,
        DISABLED_RefusedWritingIsNamedWithHowToChangeItsRightsAndNeverOffersAdministratorRights) {
+    const HostSystem found = RunningSystem();
     const std::wstring scene = Folder() + L"\\Scene.pck";
     const DWORD attributes = Attributes(scene);
     UniqueFile probe(::CreateFileW(scene.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) || probe)
         GTEST_SKIP() << "no file of another user that refuses writing at " << Utf8(scene);
     const auto before = Snapshot(Folder());
+    const PlayedSystem windows(PlainWindows());  // Wine's advice: below
     // The game folder is the user's: no administrator rights are offered for a file in it (a copy
     // with them would work in a folder the user, or whoever locked the file, can change); the
     // box names the file and says how to change its rights.
@@ -871,6 +958,23 @@ TEST_F(AnotherUsersFile,
     EXPECT_THAT(text, HasSubstr(scene));
     EXPECT_THAT(text, HasSubstr(L"原因：" + text::WindowsReason(ERROR_ACCESS_DENIED)));
     EXPECT_THAT(text, Not(HasSubstr(L"以管理员身份运行")));
+    // Under Wine the file's rights are its Unix mode: the box gives chmod with the Unix path and
+    // says that root owns it, elevated or not.
+    const PlayedSystem wine(found);
+    if (!found.wine) return;
+    for (const bool rights : {false, true}) {
+        FakeUi player;
+        player.desktop = ui.desktop;
+        player.elevated = rights;
+        player.answerYes = true;
+        EXPECT_EQ(InstallTranslation(Folder(), player.desktop, player), Outcome::Refused);
+        EXPECT_TRUE(player.questions.empty());
+        ASSERT_EQ(player.messages.size(), 1u);
+        const std::wstring& said = player.messages[0].text;
+        EXPECT_THAT(said, HasSubstr(L"chmod u+w '" + found.UnixPathOf(scene) + L"'"));
+        EXPECT_THAT(said, HasSubstr(L"root"));
+        EXPECT_THAT(said, Not(HasSubstr(L"管理员")));
+    }
 }
 
 // Another user made the folder lock's file first: the install is never held up by it for long.
@@ -903,6 +1007,7 @@ TEST_F(AnotherUsersFile, DISABLED_ReadOnlyPictureThatCannotBeClearedIsRefusedBef
         ::SetFileAttributesW(picture.c_str(), attributes))
         GTEST_SKIP() << "no read-only file of another user at " << Utf8(picture);
     const auto before = Snapshot(Folder("pictures"));
+    const PlayedSystem windows(PlainWindows());
     ui.answerYes = true;
     EXPECT_EQ(InstallTranslation(Folder("pictures"), ui.desktop, ui), Outcome::Refused);
     EXPECT_EQ(Snapshot(Folder("pictures")), before);

@@ -14,6 +14,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr uint64_t kMegabyte = 1 << 20;
+constexpr wchar_t kSceneOnD[] = L"D:\\Games\\Velmora\\Scene.pck";
 
 struct RoomCase {
     const char* name;
@@ -52,10 +53,11 @@ struct RefusalCase {
 
 class RefusalMessage : public ::testing::TestWithParam<RefusalCase> {};
 
+// On Windows (played, whatever the tests run on): the texts as they have always been.
 TEST_P(RefusalMessage, NamesTheFileThenTheWindowsReasonThenTheAdvice) {
     const std::wstring path = L"D:\\Games\\Velmora\\Scene.pck";
     const PreflightResult p{GetParam().obstacle, path, GetParam().code, L"", 0, 0};
-    const std::wstring text = text::PreflightMessage(p, GetParam().elevated);
+    const std::wstring text = text::PreflightMessage(p, GetParam().elevated, HostSystem{});
     SCOPED_TRACE(::testing::PrintToString(text));  // the order checks below then show the text
     const size_t named = text.find(path);
     const size_t reason = text.find(L"原因：" + text::WindowsReason(GetParam().code));
@@ -96,9 +98,73 @@ const RefusalCase kRefusals[] = {
     {"PathTooLong", Obstacle::PathTooLong, ERROR_FILENAME_EXCED_RANGE, L"路径较短的文件夹", nullptr},
     {"ShortcutPathTooLong", Obstacle::ShortcutPathTooLong, ERROR_FILENAME_EXCED_RANGE, L"“位置”",
      L"游戏目录移到"},
+    {"ShortcutFolderDenied", Obstacle::ShortcutFolderDenied, ERROR_ACCESS_DENIED,
+     L"该文件夹的“属性”→“安全”中允许当前用户在其中写入文件", L"管理员"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalMessage, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under Wine (played): a refused file or folder is named with what changes its rights there, the
+// Linux file manager's permissions or chmod in a terminal with the Unix path, quoted for the
+// shell; never Windows' 安全 page, which Wine's dialogs lack, nor administrator rights, which
+// change nothing there, whether this copy has them or not.
+std::wstring UnixPathOfAGameUnderWine(const std::wstring& path) {
+    const std::wstring folder = L"D:\\Games\\Velmora";
+    std::wstring unix = L"/home/player/Zoë's Games/Velmora" + path.substr(folder.size());
+    for (wchar_t& c : unix)
+        if (c == L'\\') c = L'/';
+    return unix;
+}
+std::wstring NoUnixPath(const std::wstring&) { return L""; }
+
+TEST(RefusalMessageUnderWine, NamesTheFileManagerAndChmodWithTheUnixPath) {
+    const HostSystem wine{.wine = true, .unixPath = UnixPathOfAGameUnderWine};
+    const struct {
+        Obstacle obstacle;
+        const wchar_t* file;  // in the game folder
+        const wchar_t* what;
+    } cases[] = {
+        {Obstacle::FolderDenied, L"", L"该文件夹"},
+        {Obstacle::InnerFolderDenied, L"\\g00", L"该文件夹"},
+        {Obstacle::AccessDenied, L"\\Scene.pck", L"该文件"},
+        {Obstacle::ReadOnly, L"\\Gameexe.dat", L"该文件"},
+        {Obstacle::ShortcutFolderDenied, L"", L"该文件夹"},
+    };
+    for (const auto& c : cases)
+        for (const bool elevated : {false, true}) {
+            const std::wstring path = L"D:\\Games\\Velmora" + std::wstring(c.file);
+            const std::wstring text =
+                text::PreflightMessage({c.obstacle, path, ERROR_ACCESS_DENIED}, elevated, wine);
+            SCOPED_TRACE(::testing::PrintToString(text));
+            EXPECT_THAT(text, HasSubstr(L"\r\n" + path + L"\r\n原因："));
+            EXPECT_THAT(text, HasSubstr(std::wstring(L"请在 Linux 的文件管理器中打开") + c.what +
+                                        L"的“属性”→“权限”"));
+            EXPECT_THAT(text,
+                        HasSubstr(L"\r\nchmod u+w '/home/player/Zoë'\\''s Games/Velmora" +
+                                  std::wstring(c.file).replace(0, c.file[0] ? 1 : 0, c.file[0] ? L"/" : L"") +
+                                  L"'\r\n"));
+            for (const wchar_t* windowsOnly : {L"“安全”", L"管理员"})
+                EXPECT_THAT(text, Not(HasSubstr(windowsOnly)));
+            EXPECT_TRUE(text.ends_with(L"游戏目录中的文件都没有改动。"));
+        }
+    // Where Wine gives no Unix path, chmod is named without one.
+    const HostSystem pathless{.wine = true, .unixPath = NoUnixPath};
+    const std::wstring text =
+        text::PreflightMessage({Obstacle::AccessDenied, kSceneOnD, ERROR_ACCESS_DENIED}, false, pathless);
+    EXPECT_THAT(text, HasSubstr(L"chmod u+w 允许写入后再试。"));
+    EXPECT_THAT(text, Not(HasSubstr(L"'")));
+}
+
+// The restart with administrator rights is offered only on Windows, for a game folder closed to
+// the user: under Wine it changes nothing.
+TEST(MayRestartElevated, OnlyOnWindowsForTheGameFolder) {
+    const HostSystem wine{.wine = true, .unixPath = NoUnixPath};
+    EXPECT_TRUE(MayRestartElevated({Obstacle::FolderDenied, L"C:\\Program Files\\Velmora", 5}, HostSystem{}));
+    EXPECT_FALSE(MayRestartElevated({Obstacle::FolderDenied, L"C:\\Program Files\\Velmora", 5}, wine));
+    for (Obstacle other :
+         {Obstacle::InnerFolderDenied, Obstacle::AccessDenied, Obstacle::ShortcutFolderDenied})
+        EXPECT_FALSE(MayRestartElevated({other, L"C:\\Games\\Velmora\\g00", 5}, HostSystem{}));
+}
 
 // A stop tells what failed at which file, exactly the changes of its journal, which Scene.pck and
 // Gameexe.dat the folder holds now, and only the advice that never costs a game file: the same
@@ -150,7 +216,9 @@ using Step = text::StopReport::Step;
 using Fault = text::StopReport::Fault;
 constexpr wchar_t kScene[] = L"D:\\Games\\Velmora\\Scene.pck";
 constexpr GameFilesState kOwnFiles{GameFileState::Own, GameFileState::Own};
-constexpr GameFilesState kTranslatedFiles{GameFileState::Translated, GameFileState::Translated};
+// The launcher is there: the uninstall would run.
+constexpr GameFilesState kOwnFilesAndTheLauncher{GameFileState::Own, GameFileState::Own, true};
+constexpr GameFilesState kTranslatedFiles{GameFileState::Translated, GameFileState::Translated, true};
 constexpr wchar_t kWhatTheUninstallDoes[] =
     L"“卸载汉化”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片";
 
@@ -167,6 +235,8 @@ const StopCase kStopCases[] = {
      L"删除以下文件时出错",
      {L"游戏目录中的文件都没有改动", L"再次点击“安装汉化”"},
      {L"写入", L"卸载汉化", L"Scene.pck 和"}},
+    // Only the launcher written: the game's own files, and all the game's own pictures in g00,
+    // which the uninstall would write over, since by the launcher it finds a translation.
     {"InstallAfterADeleteAndTheLauncher",
      Procedure::Install,
      Step::Write,
@@ -175,11 +245,92 @@ const StopCase kStopCases[] = {
      {L"reg.ini"},
      {L"mirelo_chs.exe"},
      {},
-     kOwnFiles,
+     kOwnFilesAndTheLauncher,
      L"写入以下文件时出错",
      {L"删除了 reg.ini", L"写入了 mirelo_chs.exe", L"游戏目录中的 Scene.pck 和 Gameexe.dat 是游戏原有的",
-      L"再次点击“安装汉化”"},
-     {L"卸载汉化", L"都没有改动"}},
+      L"再次点击“安装汉化”", kWhatTheUninstallDoes},
+     {L"都没有改动", L"等待"}},
+    // Without the launcher the uninstall changes nothing ("您还没有安装汉化"): no note.
+    {"InstallStoppedBeforeTheLauncher",
+     Procedure::Install,
+     Step::Write,
+     Fault::Step,
+     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_DISK_FULL},
+     {L"reg.ini"},
+     {L"data.bin"},
+     {},
+     kOwnFiles,
+     L"写入以下文件时出错",
+     {L"删除了 reg.ini", L"写入了 data.bin", L"是游戏原有的", L"再次点击“安装汉化”"},
+     {L"卸载汉化"}},
+    // A whole file that cannot be read is said to be unreadable, with the reason, never another
+    // file: nothing is known of its bytes.
+    {"InstallWithTheSceneArchiveUnreadable",
+     Procedure::Install,
+     Step::Write,
+     Fault::Step,
+     {kScene, ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
+     {L"reg.ini"},
+     {L"mirelo_chs.exe"},
+     {},
+     {GameFileState::Unreadable, GameFileState::Own, true, ERROR_SHARING_VIOLATION},
+     L"写入以下文件时出错",
+     {L"它正被其他程序使用，等待 5 秒后仍未释放", L"游戏目录中的 Scene.pck 无法读取（原因：",
+      L"），Gameexe.dat 是游戏原有的。", kWhatTheUninstallDoes},
+     {L"都不同"}},
+    {"UninstallWithBothFilesUnreadable",
+     Procedure::Uninstall,
+     Step::Check,
+     Fault::Held,
+     {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
+     {L"SiglusUniversalPatch.dll"},
+     {L"Scene.pck", L"Gameexe.dat"},
+     {},
+     {GameFileState::Unreadable, GameFileState::Unreadable, true, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+     L"写入完成后检查时无法读取文件",
+     {L"等待 5 秒后仍未释放", L"游戏目录中的 Scene.pck 和 Gameexe.dat 无法读取（原因："},
+     {L"都不同", L"卸载汉化”会"}},
+    // Access denied through the whole wait and no program named: the rights may be what refuses
+    // it (a file closed to the user, a folder made read-only), not only another program.
+    {"DeniedThroughTheWaitWithNoHolder",
+     Procedure::Install,
+     Step::Delete,
+     Fault::Step,
+     {L"D:\\Games\\Velmora\\reg.ini", ERROR_ACCESS_DENIED, kHeldFileWaitLimit},
+     {},
+     {},
+     {},
+     kOwnFiles,
+     L"删除以下文件时出错",
+     {L"等待 5 秒后仍被拒绝访问，也没有查到使用它的程序", L"权限不允许修改它",
+      L"检查该文件和它所在文件夹的权限", L"都没有改动"},
+     {L"它正被其他程序使用，等待"}},
+    {"DeniedThroughTheWaitAtTheCheck",
+     Procedure::Install,
+     Step::Check,
+     Fault::Held,
+     {kScene, ERROR_ACCESS_DENIED, kHeldFileWaitLimit},
+     {},
+     {L"Scene.pck"},
+     {},
+     kTranslatedFiles,
+     L"写入完成后检查时无法读取文件",
+     {L"仍被拒绝访问", L"权限不允许读取它", L"写入了 Scene.pck"},
+     {L"它正被其他程序使用，等待", L"杀毒软件"}},
+    // Every file of the program's own it could not remove is named, its temporary files too.
+    {"TemporaryFilesLeftBehind",
+     Procedure::Install,
+     Step::Unpack,
+     Fault::Step,
+     {L"D:\\Games\\Velmora\\g00\\bg01.g00", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
+     {},
+     {L"Scene.pck", L"Gameexe.dat"},
+     {L"data.bin", L"~velmora-0123abcd.tmp", L"g00\\~velmora-89abcdef.tmp", L"~velmora.lock"},
+     kTranslatedFiles,
+     L"解压图片时出错",
+     {L"未能删除本程序写入的临时文件：data.bin、~velmora-0123abcd.tmp、g00\\~velmora-89abcdef.tmp、~velmora."
+      L"lock。"},
+     {}},
     // The stop the old advice turned into lost pictures: the scene archive replaced, the pictures
     // not yet touched. The same button finishes the install; the uninstall is only described.
     {"InstallAfterTheSceneArchive",
@@ -190,7 +341,7 @@ const StopCase kStopCases[] = {
      {L"reg.ini", L"data2.bin"},
      {L"mirelo_chs.exe", L"Scene.pck"},
      {},
-     {GameFileState::Translated, GameFileState::Own},
+     {GameFileState::Translated, GameFileState::Own, true},
      L"写入以下文件时出错",
      {L"等待 5 秒后仍未释放", L"删除了 reg.ini、data2.bin", L"写入了 mirelo_chs.exe、Scene.pck",
       L"游戏目录中的 Scene.pck 是汉化版本，Gameexe.dat 是游戏原有的", L"再次点击“安装汉化”",

@@ -22,6 +22,8 @@ namespace velmora::testing {
 namespace {
 
 bool IsUnpackStatus(const std::wstring& status) { return status.starts_with(L"正在解压图片"); }
+// A fixed pause says that it waits: it is no step of the bar.
+bool IsPauseStatus(const std::wstring& status) { return status.starts_with(L"请稍候 "); }
 
 // Each step begins at its equal share of the bar: the i-th of n steps at i * 100 / n. A step
 // begins where the status line changes to another step's; the unpack's lines, which count the
@@ -31,6 +33,7 @@ void ExpectEachStepBeginsAtItsShare(const FakeUi& ui, const ProcedureTable& tabl
     std::vector<int> begins;
     std::vector<std::wstring> lines;
     for (size_t i = 0; i < ui.statuses.size(); ++i) {
+        if (IsPauseStatus(ui.statuses[i])) continue;
         const bool sameStep =
             i > 0 && (ui.statuses[i] == ui.statuses[i - 1] ||
                       (IsUnpackStatus(ui.statuses[i]) && IsUnpackStatus(ui.statuses[i - 1])));
@@ -78,8 +81,21 @@ class ProgressTest : public ::testing::Test {
     GameFolder game;
 };
 
+// During each fixed pause the status line says that the program waits, and for how long, rather
+// than naming the step before it (the uninstall's 5 seconds showed "正在解压图片 21/21…").
+void ExpectEachPauseSaysItWaits(FakeUi& ui) {
+    ui.onPause = [&ui](int milliseconds) {
+        ASSERT_FALSE(ui.statuses.empty());
+        EXPECT_EQ(ui.statuses.back(), L"请稍候 " + std::to_wstring(milliseconds / 1000) + L" 秒…");
+        // The bar keeps the share of the step before.
+        ASSERT_GE(ui.percents.size(), 2u);
+        EXPECT_EQ(ui.percents.back(), ui.percents[ui.percents.size() - 2]);
+    };
+}
+
 TEST_F(ProgressTest, InstallRisesToOneHundred) {
     FakeUi ui;
+    ExpectEachPauseSaysItWaits(ui);
     ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
     ExpectRisesToOneHundred(ui, InstallTable());
 }
@@ -91,7 +107,9 @@ TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
         ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), installUi), Outcome::Done);
         if (xp3) WriteText(game / L"patch.xp3", "xp3");
         FakeUi ui;
+        ExpectEachPauseSaysItWaits(ui);
         ASSERT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
+        EXPECT_EQ(ui.pauses, (std::vector<int>{1000, 5000}));
         ExpectRisesToOneHundred(ui, UninstallTable(L"mirelo_chs.exe", xp3 ? L"patch.xp3" : L""));
     }
 }

@@ -8,12 +8,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "base/owners.h"
 #include "installer/archive_listing.h"
 #include "installer/disk_door.h"
 #include "installer/folder_lock.h"
 #include "installer/held_file.h"
+#include "installer/host_system.h"
 #include "installer/install.h"
 #include "installer/uninstall.h"
 #include "payload/catalogue.h"
@@ -38,12 +40,23 @@ struct StepAt {
     bool deletes;  // the step removes the file (a delete that lies can meet it)
 };
 
-// The obstacle: put in the file's way as its step starts; taken away before the next run.
+// The obstacle: put in the file's way as its step starts (it may act again at the step's first
+// wait for a held file, through the fake); taken away before the next run.
 struct Obstacle {
     const char* name;
     bool onlyForDeletes;
-    std::function<bool(const std::wstring& path, std::optional<BriefHold>& hold)> put;
+    std::function<bool(const std::wstring& path, std::optional<BriefHold>& hold, FakeUi& ui)> put;
+    std::function<void(const std::wstring& path)> takeAway = nullptr;  // besides letting a hold go
+    // While the message is made, the file cannot be read (when it is still there): the message
+    // says so rather than calling it another file.
+    bool leavesItUnreadable = false;
+    // The file's or its folder's Unix rights refuse the step, with no program holding anything:
+    // a message must not put it all down to another program.
+    bool rightsRefuse = false;
+    const char* cannotBePut = nullptr;  // the reason to skip where the obstacle cannot be put
 };
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
 
 // Wine's delete in a folder made read-only part way answers success and leaves the file; so does
 // Windows' while another program holds the file with delete sharing. Played for one path.
@@ -54,21 +67,64 @@ BOOL DeleteThatLeavesTheFile(HANDLE file, const std::wstring& path) {
     return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info);
 }
 
+constexpr char kNeedsUnixRights[] = "the Unix mode cannot be set here (not under Wine)";
+
 const Obstacle kObstacles[] = {
     {"HeldPastTheWait", false,
-     [](const std::wstring& path, std::optional<BriefHold>& hold) {
+     [](const std::wstring& path, std::optional<BriefHold>& hold, FakeUi&) {
          hold.emplace(path, 4 * kHeldFileWaitLimit);
          return hold->held();
      }},
+    // Held without even read sharing: the file is whole, just not to be read while it is held.
+    {"HeldWithoutSharingPastTheWait", false,
+     [](const std::wstring& path, std::optional<BriefHold>& hold, FakeUi&) {
+         hold.emplace(path, 4 * kHeldFileWaitLimit, 0);
+         return hold->held();
+     },
+     nullptr, true},
     {"DeleteAnsweredButTheFileStays", true,
-     [](const std::wstring& path, std::optional<BriefHold>&) {
+     [](const std::wstring& path, std::optional<BriefHold>&, FakeUi&) {
          gLyingAbout = path;
          SystemDiskCalls().deleteOnClose = DeleteThatLeavesTheFile;
          return true;
      }},
     {"DeletedPartWay", false,
-     [](const std::wstring& path, std::optional<BriefHold>&) { return ::DeleteFileW(path.c_str()) != 0; }},
+     [](const std::wstring& path, std::optional<BriefHold>&, FakeUi&) {
+         return ::DeleteFileW(path.c_str()) != 0;
+     }},
+    // Mode 000: nobody holds it, its rights refuse reading it (and under Wine opening it to delete).
+    {"MadeUnreadable", false,
+     [](const std::wstring& path, std::optional<BriefHold>&, FakeUi&) { return MakeUnreadable(path); },
+     [](const std::wstring& path) {
+         if (FileExists(path)) SetUnixMode(path, L"644");
+     },
+     true, true, kNeedsUnixRights},
+    // The file's folder made read-only part way (chmod 555): its files cannot be created, moved
+    // or deleted there any more, and Wine answers a delete there and keeps the file.
+    {"FolderMadeReadOnly", false,
+     [](const std::wstring& path, std::optional<BriefHold>&, FakeUi&) {
+         return SetUnixMode(FolderOf(path), L"555");
+     },
+     [](const std::wstring& path) { SetUnixMode(FolderOf(path), L"755"); }, false, true, kNeedsUnixRights},
+    // Held, and while the step waits for it its folder is made read-only: the step's temporary
+    // file can no longer be removed.
+    {"HeldWhileItsFolderTurnsReadOnly", false,
+     [](const std::wstring& path, std::optional<BriefHold>& hold, FakeUi& ui) {
+         if (!RunningSystem().wine) return false;
+         hold.emplace(path, 4 * kHeldFileWaitLimit);
+         ui.onHeldWait = [folder = FolderOf(path), done = false](int) mutable {
+             if (std::exchange(done, true)) return;
+             EXPECT_TRUE(SetUnixMode(folder, L"555"));
+         };
+         return hold->held();
+     },
+     [](const std::wstring& path) { SetUnixMode(FolderOf(path), L"755"); }, false, false, kNeedsUnixRights},
 };
+
+// The names of the program's own files (temporary files, the folder lock's file).
+bool IsTheProgramsOwn(const std::wstring& name) {
+    return name.find(L"~velmora") != std::wstring::npos || name == L"data.bin" || name == L"data2.bin";
+}
 
 const StepAt kSteps[] = {
     {Procedure::Install, L"正在删除 reg.ini…", L"reg.ini", true},
@@ -194,6 +250,8 @@ class StopTruth : public ProcedureTest, public ::testing::WithParamInterface<Cas
         for (const ArchiveMember& m : *members) pictures[L"g00\\" + m.name] = m.crc32;
         for (const auto& [name, state] : Snapshot(game.Path())) {
             if (state.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            // Its temporary files and its lock's file are no game files: each left is named.
+            if (name.find(L"~velmora") != std::wstring::npos) continue;
             const auto old = before.find(name);
             if (old != before.end() && old->second.bytes == state.bytes) continue;
             const bool isNew = (written.contains(name) &&
@@ -228,24 +286,40 @@ TEST_P(StopTruth, TheMessageIsTheDisksDifferenceAndTheSameButtonFinishes) {
     std::optional<BriefHold> hold;
     std::optional<bool> put;
     ui.onProgress = [&](const std::wstring& status) {
-        if (status == step.status && !put) put = obstacle.put(path, hold);
+        if (status == step.status && !put) put = obstacle.put(path, hold, ui);
     };
     const Outcome outcome = Run(step.procedure, ui);
     ASSERT_TRUE(put.has_value()) << "the step never started";
-    ASSERT_TRUE(*put) << "the obstacle could not be put";
     hold.reset();
     SystemDiskCalls() = DiskCalls{};
     ui.onProgress = nullptr;
+    ui.onHeldWait = nullptr;
+    if (obstacle.takeAway) obstacle.takeAway(path);
+    if (!*put && obstacle.cannotBePut) GTEST_SKIP() << obstacle.cannotBePut;
+    ASSERT_TRUE(*put) << "the obstacle could not be put";
 
-    const FolderState after = StateOf(game.Path());
+    FolderState after = StateOf(game.Path());
     ExpectEveryFileOldOrNew(before.files);
     EXPECT_TRUE(FileExists(game / L"g00\\own.g00"));
+    // The program's own files it leaves (a temporary file, its lock's file, the archive copy).
+    std::set<std::wstring> ownLeft;
     for (const auto& [name, state] : after.files)
-        EXPECT_THAT(name, Not(HasSubstr(L"~velmora-"))) << "temporary file left";
+        if (IsTheProgramsOwn(name) && !(before.files.contains(name) && before.files.at(name) == state))
+            ownLeft.insert(name);
     if (outcome == Outcome::Stopped) {
         ASSERT_FALSE(ui.messages.empty());
         const std::wstring& text = ui.messages.back().text;
         SCOPED_TRACE(::testing::PrintToString(text));
+        const std::set<std::wstring> left = ListedAfter(text, L"未能删除本程序写入的临时文件：");
+        for (const std::wstring& name : ownLeft)
+            EXPECT_TRUE(left.contains(name))
+                << "left behind and not told: " << ::testing::PrintToString(name);
+        // One the run made, named as left behind, is no change of the game folder's.
+        for (const std::wstring& name : left)
+            if (!before.files.contains(name)) {
+                after.files.erase(name);
+                after.numbers.erase(name);
+            }
         Difference d = Differ(before, after);
         // What the obstacle itself did to its file is no change of the run's.
         if (std::string_view(obstacle.name) == "DeletedPartWay") {
@@ -255,26 +329,53 @@ TEST_P(StopTruth, TheMessageIsTheDisksDifferenceAndTheSameButtonFinishes) {
         std::set<std::wstring> written = ListedAfter(text, L"写入了 ");
         // The run wrote it; another program took it away afterwards, and the message says so.
         if (std::string_view(obstacle.name) == "DeletedPartWay") written.erase(step.file);
-        for (const auto& left : ListedAfter(text, L"未能删除本程序写入的临时文件：")) {
-            EXPECT_TRUE(after.files.contains(left))
-                << "named as left behind but gone: " << ::testing::PrintToString(left);
-            if (d.written.contains(left)) written.insert(left);
+        for (const auto& name : left) {
+            EXPECT_TRUE(FileExists(game / name))
+                << "named as left behind but gone: " << ::testing::PrintToString(name);
+            if (d.written.contains(name)) written.insert(name);
         }
         EXPECT_EQ(ListedAfter(text, L"删除了 "), d.deleted) << "the deletes told are not the disk's";
         EXPECT_EQ(written, d.written) << "the writes told are not the disk's";
-        if (d.deleted.empty() && d.written.empty())
+        // (A file of the program's own left behind is the one change then, and is named.)
+        if (d.deleted.empty() && d.written.empty() && left.empty())
             EXPECT_THAT(text, HasSubstr(L"游戏目录中的文件都没有改动"));
         EXPECT_THAT(text, HasSubstr(step.procedure == Procedure::Install ? L"再次点击“安装汉化”"
                                                                          : L"再次点击“卸载汉化”"));
         EXPECT_THAT(text, Not(HasSubstr(L"可恢复")));
+        // Each game file is old or new and whole: none is another file, whether or not it could
+        // be read while the message was made.
+        EXPECT_THAT(text, Not(HasSubstr(L"都不同")));
+        const bool gameFile =
+            std::wstring(step.file) == L"Scene.pck" || std::wstring(step.file) == L"Gameexe.dat";
+        if (obstacle.leavesItUnreadable && gameFile && FileExists(path) &&
+            text.find(L"游戏目录中的 Scene.pck ") != std::wstring::npos)
+            EXPECT_THAT(text, HasSubstr(std::wstring(step.file) + L" 无法读取（原因："));
+        // Nothing held the file: the rights may be what refused it, and the message says so.
+        if (obstacle.rightsRefuse) EXPECT_THAT(text, Not(HasSubstr(L"它正被其他程序使用，等待")));
+        // The uninstall would find the launcher and write the translated pictures over the
+        // game's own that the stopped install left in g00: the message says what it writes.
+        const bool ownPicturesLeft =
+            ReadBytes(game / L"g00\\_CONFIG_reset.g00") == TextBytes("the game's own picture");
+        if (step.procedure == Procedure::Install && FileExists(game / L"mirelo_chs.exe") && ownPicturesLeft)
+            EXPECT_THAT(
+                text,
+                HasSubstr(
+                    L"（“卸载汉化”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片。）"));
         // The advice followed: the same button finishes the job.
         FakeUi again;
         again.desktop = ui.desktop;
         EXPECT_EQ(Run(step.procedure, again), Outcome::Done);
         EXPECT_TRUE(FileExists(game / L"g00\\own.g00"));
     } else {
-        // The obstacle went before the step needed the file.
+        // The obstacle went before the step needed the file, or did not stop it.
         EXPECT_EQ(outcome, Outcome::Done);
+        // What the program could not remove after the success box is told in a box after it.
+        for (const std::wstring& name : ownLeft) {
+            const bool told = std::ranges::any_of(ui.messages, [&](const ShownMessage& m) {
+                return m.caption == L"未能删除临时文件" && m.text.find(game / name) != std::wstring::npos;
+            });
+            EXPECT_TRUE(told) << "left behind and not told: " << ::testing::PrintToString(name);
+        }
     }
 }
 
@@ -344,6 +445,34 @@ TEST_F(ProcedureTest, AnOldShortcutHeldForASecondIsReplaced) {
     ASSERT_EQ(ui.messages.size(), 1u) << ::testing::PrintToString(ui.messages.back().text);
     EXPECT_NE(ReadBytes(Link()), TextBytes("an old shortcut"));
     EXPECT_FALSE(FileExists(game / L"data.bin"));
+}
+
+// The archive copy held past the wait once the success box is closed: the translation is in
+// place, and a box after the success box names data.bin as left behind, with the reason, before
+// the shortcut is told of as saved or not.
+TEST_F(ProcedureTest, AnArchiveCopyHeldAfterTheSuccessBoxIsToldAsLeftBehind) {
+    std::optional<BriefHold> hold;
+    ui.onMessage = [&](const ShownMessage& m) {
+        if (m.caption == L"成功啦") hold.emplace(game / L"data.bin", 4 * kHeldFileWaitLimit);
+    };
+    EXPECT_EQ(InstallTranslation(game.Path(), ui.desktop, ui), Outcome::Done);
+    ASSERT_TRUE(hold && hold->held());
+    hold.reset();
+    ASSERT_TRUE(FileExists(game / L"data.bin"));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, L"成功啦");
+    EXPECT_EQ(ui.messages[1].caption, L"未能删除临时文件");
+    const std::wstring& text = ui.messages[1].text;
+    EXPECT_THAT(text, HasSubstr(L"汉化已经装好，但未能删除本程序写入的临时文件：\r\n" + (game / L"data.bin") +
+                                L"\r\n原因："));
+    EXPECT_THAT(text, Not(HasSubstr(L"~velmora.lock"))) << "the lock's file went";
+    EXPECT_TRUE(FileExists(Link()));
+    // The next run removes it.
+    FakeUi again;
+    again.desktop = ui.desktop;
+    EXPECT_EQ(InstallTranslation(game.Path(), again.desktop, again), Outcome::Done);
+    EXPECT_FALSE(FileExists(game / L"data.bin"));
+    EXPECT_EQ(again.messages.size(), 1u);
 }
 
 // A range of a written file locked by another program is a read error at the check after writing,
