@@ -548,6 +548,12 @@ TEST_F(InstallTest, PictureFolderClosedInAWritableGameFolderIsNamedNotElevated) 
 TEST_F(InstallTest, ReadOnlyDesktopIsRefusedBeforeAnyChange) {
     const std::wstring desktop = ui.desktop.substr(0, ui.desktop.size() - 1);
     if (!SetUnixMode(desktop, L"555")) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
+    const std::wstring probe = ui.desktop + L"probe.txt";
+    if (UniqueFile(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr))) {
+        SetUnixMode(desktop, L"755");
+        GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
+    }
     WriteText(game / L"reg.ini", "[reg]");
     const auto before = Snapshot(game.Path());
     ui.answerYes = true;
@@ -556,7 +562,6 @@ TEST_F(InstallTest, ReadOnlyDesktopIsRefusedBeforeAnyChange) {
     FakeUi withoutShortcut;
     const Outcome noShortcut = InstallTranslation(game.Path(), L"", withoutShortcut);
     SetUnixMode(desktop, L"755");
-    if (outcome == Outcome::Done) GTEST_SKIP() << "the folder refuses nothing here (Wine run as root?)";
     EXPECT_EQ(outcome, Outcome::Refused);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(ui.questions.empty());
