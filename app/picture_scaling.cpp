@@ -11,12 +11,13 @@ namespace {
 // The area average: in units of 1/target of a source pixel, target pixel d covers
 // [d * source, (d + 1) * source) and source pixel i covers [i * target, (i + 1) * target).
 struct Covered {
-    int first, last;
+    long long low, high;  // the target pixel's span
+    int first, last;      // the source pixels under it
 };
 
 Covered CoveredBy(int d, int source, int target) {
     const long long low = static_cast<long long>(d) * source, high = low + source;
-    return {static_cast<int>(low / target), static_cast<int>((high - 1) / target)};
+    return {low, high, static_cast<int>(low / target), static_cast<int>((high - 1) / target)};
 }
 
 void BoxWeights(int source, int target, AxisWeights& axis) {
@@ -28,8 +29,7 @@ void BoxWeights(int source, int target, AxisWeights& axis) {
     axis.first.resize(static_cast<size_t>(target));
     axis.weights.assign(static_cast<size_t>(target) * axis.taps, 0);
     for (int d = 0; d < target; ++d) {
-        const long long low = static_cast<long long>(d) * source, high = low + source;
-        const auto [first, last] = CoveredBy(d, source, target);
+        const auto [low, high, first, last] = CoveredBy(d, source, target);
         const int start = std::min(first, source - axis.taps);
         axis.first[d] = start;
         uint16_t* weights = &axis.weights[static_cast<size_t>(d) * axis.taps];
