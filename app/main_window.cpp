@@ -377,7 +377,7 @@ void MainWindow::PaintContent(HDC dc, const RECT& area) {
 void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
     RECT clip;
     if (::GetClipBox(dc, &clip) == NULLREGION) return;  // only the strip needed painting
-    if (const DecodedPicture* picture = picture_.Get()) {
+    if (const PictureDib* picture = picture_.Get()) {
         const PictureRect place = PlacePicture(client.right, client.bottom, picture->width, picture->height);
         const RECT target = {place.x, place.y, place.x + place.width, place.y + place.height};
         bool drawn = true;
@@ -385,7 +385,7 @@ void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
         if (::IntersectRect(&overlap, &target, &area)) {
             drawn = false;
             UniqueMemoryDc source(::CreateCompatibleDC(dc));
-            if (source && UpdateScaledCopy(dc, *picture, place.width, place.height)) {
+            if (source && UpdateScaledCopy(*picture, place.width, place.height)) {
                 ScopedSelectObject selectCopy(source.Get(), scaled_.bitmap.Get());
                 drawn = ::BitBlt(dc, overlap.left, overlap.top, overlap.right - overlap.left,
                                  overlap.bottom - overlap.top, source.Get(), overlap.left - target.left,
@@ -398,29 +398,10 @@ void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
     ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_BTNFACE));
 }
 
-bool MainWindow::UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int width, int height) {
-    // Half-tone shrinking looks right but needs a true-colour display; on 16 bits or fewer it
-    // dithers badly, and plain colour-on-colour is better there.
-    const bool halftone = ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES) > 16;
-    if (scaled_.bitmap && scaled_.width == width && scaled_.height == height && scaled_.halftone == halftone)
-        return true;
-    scaled_ = {};
-    UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
-    UniqueMemoryDc target(::CreateCompatibleDC(dc));
-    UniqueMemoryDc source(::CreateCompatibleDC(dc));
-    if (!bitmap || !target || !source) return false;
-    {
-        ScopedSelectObject selectTarget(target.Get(), bitmap.Get());
-        ScopedSelectObject selectPicture(source.Get(), picture.bitmap.Get());
-        ::SetStretchBltMode(target.Get(), halftone ? HALFTONE : COLORONCOLOR);
-        if (halftone)
-            ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);  // HALFTONE requires it after the mode change
-        if (!::StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, picture.width,
-                          picture.height, SRCCOPY))
-            return false;
-    }
-    scaled_ = {std::move(bitmap), width, height, halftone};
-    return true;
+bool MainWindow::UpdateScaledCopy(const PictureDib& picture, int width, int height) {
+    if (scaled_ && scaled_.width == width && scaled_.height == height) return true;
+    scaled_ = ScalePicture(picture, width, height);
+    return static_cast<bool>(scaled_);
 }
 
 RECT MainWindow::ProgressStripRect() const {

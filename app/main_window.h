@@ -91,7 +91,7 @@ class MainWindow {
 
     void PaintContent(HDC dc, const RECT& area);
     void PaintPicture(HDC dc, const RECT& area, const RECT& client);
-    bool UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int width, int height);
+    bool UpdateScaledCopy(const PictureDib& picture, int width, int height);
     void PaintProgressStrip(HDC dc, const RECT& strip);
     RECT ProgressStripRect() const;
     void RepaintProgressStrip();
@@ -112,14 +112,11 @@ class MainWindow {
     std::wstring captions_;  // every button's caption, one after the other
     SIZE intendedSize_{};    // the outer size the program gives the window
     BackgroundPicture picture_;
-    // The picture shrunk to its place once; later paints copy from it. (Under Wine a half-tone
-    // stretch costs more than the decode, and a partial repaint would be resampled differently
-    // from the whole.) Made again when the place's size or the stretch mode changes.
-    struct ScaledCopy {
-        UniqueBitmap bitmap;
-        int width = 0, height = 0;
-        bool halftone = false;
-    } scaled_;
+    // The picture scaled to its place once (ScalePicture); later paints copy from it, so a
+    // partial repaint matches the whole. Made again when the place's size changes. The same
+    // filter serves every display: on 16 bits or fewer the copy's colours are only rounded to
+    // the display's, which a colour-on-colour stretch does too, after dropping pixels.
+    PictureDib scaled_;
 
     // Re-entry guard: an install or uninstall dispatches messages during its pauses, so button
     // presses and closes can arrive while it is still under way.
