@@ -5,6 +5,7 @@
 
 #include "base/folders.h"
 #include "base/owners.h"
+#include "base/system_library.h"
 #include "installer/run_directory.h"
 #include "installer/temp_file.h"
 
@@ -155,7 +156,7 @@ PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait
 
 std::wstring ProgramHoldingFile(const std::wstring& path) {
     // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.
-    UniqueModule library(::LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    UniqueModule library = LoadSystemLibrary(L"rstrtmgr.dll");
     if (!library) return {};
     using StartSession = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
     using EndSession = DWORD(WINAPI*)(DWORD);
