@@ -1,16 +1,15 @@
 // A DLL planted beside the installer under the name of a system DLL. Loaded, it leaves a file
 // beside itself, its own name with ".loaded" added, and otherwise does nothing: it exports
 // nothing, so a program that took it for the real one would go on only until it called into it.
-// No C runtime (it may itself stand in for msvcrt.dll): kernel32 alone, entry point DllMain.
+// No C runtime (it stands in for msvcrt.dll too): kernel32 alone, and DllMain as its entry point.
 #include <windows.h>
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
-    wchar_t marker[MAX_PATH + 8];
+    wchar_t marker[MAX_PATH + 16];
     const DWORD length = ::GetModuleFileNameW(instance, marker, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return TRUE;
-    const wchar_t suffix[] = L".loaded";
-    for (DWORD k = 0; k < sizeof suffix / sizeof suffix[0]; ++k) marker[length + k] = suffix[k];
+    ::lstrcatW(marker, L".loaded");
     HANDLE file =
         ::CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
