@@ -12,6 +12,7 @@
 #include "app/readable_font.h"
 #include "app/subclass.h"
 #include "app/window_layout.h"
+#include "base/decimal.h"
 #include "installer/texts.h"
 #include "payload/resource_ids.h"
 
@@ -468,7 +469,8 @@ void MainWindow::ShowProgress(std::wstring_view status, int percent) {
     progressPercent_ = std::clamp(percent, 0, 100);
     if (strip_) {
         // What a screen reader reads: the status line and the share done.
-        const std::wstring spoken = progressStatus_ + L" " + std::to_wstring(progressPercent_) + L"%";
+        const std::wstring spoken =
+            progressStatus_ + L" " + DecimalText(static_cast<uint64_t>(progressPercent_)) + L"%";
         ::SetWindowTextW(strip_, spoken.c_str());
         ::ShowWindow(strip_, SW_SHOWNA);
     }
