@@ -35,7 +35,7 @@ if [ $for_tests = yes ]; then
   # release is tried with (tests/build/release_archives.py); clang-format (Debian 12's, 14) is the
   # one the sources' format check and scripts/format.sh use.
   packages+=(wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps fonts-wqy-microhei locales
-             libjpeg-turbo-progs util-linux imagemagick debootstrap zip 7zip libarchive-tools clang-format)
+             libjpeg-turbo-progs util-linux imagemagick debootstrap zip 7zip libarchive-tools fastjar clang-format)
   locales=(zh_CN ja_JP en_US)
 fi
 if [ $list = yes ]; then

@@ -348,7 +348,7 @@ def archive_problems(path):
     front = min(e.header for e in entries)
     if data[:4] in SPLIT_MARKS:
         problems.append("is marked as a split archive (zip -s) though it is all in one file: the installer reads "
-                        "only a plain archive; make one with zip -s 0 g00.zip --out g00-whole.zip")
+                        "only a plain archive; zip the pictures again without -s")
     elif front > 0 or data[:4] != b"PK\x03\x04":
         problems.append(f"has {front} bytes of something else in front of the archive (a self-extracting "
                         "program?): the installer reads an archive only from its first byte; make a plain .zip "
