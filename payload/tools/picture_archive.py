@@ -201,8 +201,8 @@ def read_entries(data):
         (_lneeded, lflags, lmethod, _ltime, _ldate, lcrc, lpacked, lsize, lname_length,
          lextra_length) = struct.unpack_from("<HHHHHIIIHH", data, header + 4)
         local_extra = data[header + 30 + lname_length:header + 30 + lname_length + lextra_length]
-        entries.append(Entry(stored=stored, central_extra=extra, flags=flags, method=method, dos=(dos_date, dos_time), crc=crc,
-                             packed=packed, size=size_, external=external,
+        entries.append(Entry(stored=stored, central_extra=extra, flags=flags, method=method,
+                             dos=(dos_date, dos_time), crc=crc, packed=packed, size=size_, external=external,
                              local_name=data[header + 30:header + 30 + lname_length], local_flags=lflags,
                              local_method=lmethod, local_sizes=(lcrc, lpacked, lsize), local_extra=local_extra,
                              header=header, data_at=header + 30 + lname_length + lextra_length))

@@ -24,10 +24,10 @@ payload="$top/build/sample-payload"
 mirror=$(velmora_debian_mirror) || { echo "fresh-debian: no Debian mirror among the apt sources; set VELMORA_DEBIAN_MIRROR" >&2; exit 2; }
 
 mkdir -p "$work"
-if [ ! -x "$work/root/usr/bin/apt-get" ]; then
+if [ ! -x "$work/minbase/usr/bin/apt-get" ]; then
   log "debootstrap --variant=minbase bookworm from $mirror"
-  rm -rf "$work/root"
-  debootstrap --variant=minbase bookworm "$work/root" "$mirror" >"$work/debootstrap.log" 2>&1
+  rm -rf "$work/minbase"
+  debootstrap --variant=minbase bookworm "$work/minbase" "$mirror" >"$work/debootstrap.log" 2>&1
 fi
 # The repository the translator clones: this commit.
 rm -rf "$work/origin.git"
@@ -62,7 +62,7 @@ for way in root sudo-at-once sudo-later; do
   out="$work/$way.log"
   : >"$out"
   rm -rf "$r"
-  cp -a "$work/root" "$r"
+  cp -a "$work/minbase" "$r"
   cp /etc/resolv.conf "$r/etc/resolv.conf"
   echo "127.0.1.1 $(hostname)" >>"$r/etc/hosts"
   mount -t proc proc "$r/proc"; mount --rbind /dev "$r/dev"; mount --make-rslave "$r/dev"
@@ -81,7 +81,7 @@ L
   else
     home=/home/translator
     # What WSL's Debian has and minbase has not: sudo, and a first user with a password.
-    chroot "$r" sh -c 'apt-get update -qq && apt-get install -y -qq sudo >/dev/null &&
+    chroot "$r" sh -c 'export DEBIAN_FRONTEND=noninteractive; apt-get update -qq && apt-get install -y -qq sudo >/dev/null 2>&1 &&
                        useradd -m -s /bin/bash -G sudo translator && echo translator:pw-translator | chpasswd'
     cp -a "$payload" "$r$home/velmora-payload"
     chroot "$r" chown -R translator: "$home/velmora-payload" /srv/velmora.git
@@ -112,6 +112,11 @@ L
     fi
   fi
   release_mounts
+  # The way the first run went: through sudo at once, or the list and its line.
+  case $way in
+    sudo-at-once) grep -q "adding, as root through sudo" "$out" || { log "$way: setup did not install through sudo"; failed=1; } ;;
+    sudo-later) grep -q "cannot be used without a password prompt" "$out" || { log "$way: the first run did not stop with the list"; failed=1; } ;;
+  esac
   got=$(sha256sum <"$r$home/release/VelmoraPatch.exe" 2>/dev/null | cut -d' ' -f1) || got=""
   if [ "$got" = "$want" ]; then
     log "$way: the release's program is the one made here, byte for byte ($((SECONDS - started)) s)"
