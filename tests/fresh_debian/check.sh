@@ -9,7 +9,8 @@
 # Each must write a program byte for byte the one scripts/release.sh writes here from the same
 # commit and payload (the sample payload of build/, made by scripts/test.sh or scripts/run.sh).
 # Needs root (debootstrap, chroot, mounts) and the Debian mirror of this machine's apt sources
-# (VELMORA_DEBIAN_MIRROR names another); about 4 minutes.
+# (VELMORA_DEBIAN_MIRROR names another); about 2 minutes, and 2 GB of disk while a root is tried
+# (the minbase root, 200 MB, is kept in WORK_DIR for the next run, with each way's terminal log).
 #
 #   tests/fresh_debian/check.sh [WORK_DIR]     (default /var/tmp/velmora-fresh-debian)
 set -euo pipefail
@@ -124,5 +125,8 @@ L
     log "$way: FAILED: ${got:+a program of SHA-256 $got, not $want}${got:-no program} (the terminal: $out)"
     failed=1
   fi
+  # A root with the toolchain holds about 2 GB: only the terminal's log is kept.
+  rm -rf "$r"
 done
+rm -rf "$work/here" "$work/origin.git"
 exit $failed
