@@ -111,7 +111,7 @@ TEST(ListArchive, FindsTheEndRecordOnlyWhereTheUnpackFindsIt) {
         // The unpack reads the same archive or refuses it too.
         const std::wstring archive = game / (std::wstring(c.name) + L".zip"), g00 = game / c.name;
         testing::WriteText(archive, c.bytes);
-        EXPECT_EQ(UnpackArchive(archive, g00).code == UnpackCode::Done, c.listed);
+        EXPECT_EQ(testing::UnpackFile(archive, g00).code == UnpackCode::Done, c.listed);
     }
 }
 
