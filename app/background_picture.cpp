@@ -7,6 +7,7 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "app/picture_scaling.h"
 #include "payload/resource_ids.h"
 
 namespace velmora {
@@ -27,6 +28,7 @@ void OnJpegMessage(j_common_ptr) {}
 
 struct DibTarget {
     HBITMAP bitmap = nullptr;
+    void* bits = nullptr;
     int width = 0;
     int height = 0;
 };
@@ -57,14 +59,13 @@ bool RunDecoder(jpeg_decompress_struct* info, JpegErrorManager* errors, const un
     jpeg_start_decompress(info);
     const int width = static_cast<int>(info->output_width);
     const int height = static_cast<int>(info->output_height);
-    void* bits = nullptr;
-    target->bitmap = CreateTopDownDib(width, height, &bits);
-    if (!target->bitmap || !bits) return false;
+    target->bitmap = CreateTopDownDib(width, height, &target->bits);
+    if (!target->bitmap || !target->bits) return false;
     target->width = width;
     target->height = height;
     const size_t stride = static_cast<size_t>(width) * 4;
     while (info->output_scanline < info->output_height) {
-        JSAMPROW row = static_cast<JSAMPROW>(bits) + stride * info->output_scanline;
+        JSAMPROW row = static_cast<JSAMPROW>(target->bits) + stride * info->output_scanline;
         jpeg_read_scanlines(info, &row, 1);
     }
     jpeg_finish_decompress(info);
@@ -73,7 +74,7 @@ bool RunDecoder(jpeg_decompress_struct* info, JpegErrorManager* errors, const un
 
 }  // namespace
 
-DecodedPicture DecodeJpeg(std::span<const std::byte> jpeg) {
+PictureDib DecodeJpeg(std::span<const std::byte> jpeg) {
     if (jpeg.empty()) return {};
     jpeg_decompress_struct info{};
     JpegErrorManager errors{};
@@ -85,12 +86,27 @@ DecodedPicture DecodeJpeg(std::span<const std::byte> jpeg) {
                                     static_cast<unsigned long>(jpeg.size()), &target);
     // Frees libjpeg's memory on both ways out; on a zeroed struct it does nothing.
     jpeg_destroy_decompress(&info);
-    DecodedPicture picture;
+    PictureDib picture;
     picture.bitmap.Reset(target.bitmap);
     if (!decoded) return {};
+    picture.pixels = static_cast<uint32_t*>(target.bits);
     picture.width = target.width;
     picture.height = target.height;
     return picture;
+}
+
+PictureDib ScalePicture(const PictureDib& picture, int width, int height) {
+    if (!picture || width <= 0 || height <= 0) return {};
+    void* bits = nullptr;
+    PictureDib scaled;
+    scaled.bitmap.Reset(CreateTopDownDib(width, height, &bits));
+    if (!scaled || !bits) return {};
+    scaled.pixels = static_cast<uint32_t*>(bits);
+    scaled.width = width;
+    scaled.height = height;
+    ScalePixels({picture.pixels, picture.width, picture.height, picture.width},
+                {scaled.pixels, width, height, width});
+    return scaled;
 }
 
 std::span<const std::byte> EmbeddedBackgroundJpeg() {
@@ -103,7 +119,7 @@ std::span<const std::byte> EmbeddedBackgroundJpeg() {
     return {static_cast<const std::byte*>(bytes), ::SizeofResource(image, found)};
 }
 
-const DecodedPicture* BackgroundPicture::Get() {
+const PictureDib* BackgroundPicture::Get() {
     if (!tried_) {
         tried_ = true;
         picture_ = DecodeJpeg(EmbeddedBackgroundJpeg());

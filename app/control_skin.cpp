@@ -78,6 +78,7 @@ ControlSkin::ControlSkin(SkinScheme scheme)
     hook_.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
     if (!hook_) return;
     g_inForce = this;
+    SetButtonSkin(this);
     ForEachButtonOfThread(SkinAndRepaint);
 }
 
@@ -87,10 +88,15 @@ void ControlSkin::TakeOff() {
     if (g_inForce != this) return;
     hook_.Reset();
     g_inForce = nullptr;
+    SetButtonSkin(nullptr);
     ForEachButtonOfThread(UnskinButton);
 }
 
 bool ControlSkin::InForce() const { return g_inForce == this; }
+
+SkinDrawing ControlSkin::Drawing() const {
+    return ChooseSkinDrawing(colours_, highContrast_, CurrentSystemButtonColours());
+}
 
 void ControlSkin::SetHighContrast(bool highContrast) {
     if (highContrast == highContrast_) return;

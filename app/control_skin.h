@@ -6,6 +6,7 @@
 
 #include "app/readable_font.h"
 #include "app/skin_colours.h"
+#include "app/skinned_button.h"
 #include "base/owners.h"
 
 namespace velmora {
@@ -17,7 +18,7 @@ namespace velmora {
 // and gives every button back its own look. One skin is in force at a time: a new one takes the
 // place of the one before, which then owns nothing. Neither copied nor moved, since the thread's
 // hook finds it by its address; keep it in a std::optional to put it on and take it off.
-class ControlSkin {
+class ControlSkin final : public ButtonSkin {
    public:
     explicit ControlSkin(SkinScheme scheme);
     ~ControlSkin();
@@ -31,7 +32,9 @@ class ControlSkin {
     const SkinColours& Colours() const { return colours_; }
     bool HighContrast() const { return highContrast_; }
     // See SetSkinHighContrast.
-    void SetHighContrast(bool highContrast);
+    void SetHighContrast(bool highContrast) override;
+    // What its buttons are drawn in now: its colours, or the system's in high contrast.
+    SkinDrawing Drawing() const override;
     // The readable fonts of the boxes, kept while the skin lives, so that they outlast the boxes.
     ReadableFonts& Fonts() { return fonts_; }
 

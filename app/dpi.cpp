@@ -2,6 +2,8 @@
 // still starts on Windows 7 (and on Wine builds without them) and falls back to the screen DC.
 #include "app/dpi.h"
 
+#include "base/system_library.h"
+
 namespace velmora {
 
 namespace {
@@ -10,10 +12,11 @@ using GetDpiForSystemProc = UINT(WINAPI*)();
 using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiProc = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
-// user32 is loaded by every GUI program, so the handle stays valid and is not freed.
+// user32 is loaded at the program's first call into it, which may come after the first look-up
+// here: loaded from the system folder (the same module those calls use) and kept until exit.
 FARPROC User32Function(const char* name) {
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 ? ::GetProcAddress(user32, name) : nullptr;
+    static const UniqueModule user32 = LoadSystemLibrary(L"user32.dll");
+    return user32 ? ::GetProcAddress(user32.Get(), name) : nullptr;
 }
 
 UINT ScreenDcDpi() {

@@ -14,6 +14,7 @@
 #include "app/unattended_user_interface.h"
 #include "app/window_layout.h"
 #include "base/owners.h"
+#include "base/system_library.h"
 #include "installer/install.h"
 #include "installer/probe.h"
 #include "installer/run_directory.h"
@@ -53,18 +54,6 @@ class InstallerActions final : public velmora::WindowActions {
    private:
     const std::wstring runDirectory_;
 };
-
-// An installer is started from a download folder, where a planted DLL of a system name could
-// otherwise be loaded in place of the real one: from here on, DLLs come from system32 only.
-// Looked up at run time, since Windows 7 has it only with KB2533623.
-void LoadDllsFromSystemFolderOnly() {
-    using SetDefaultDllDirectoriesProc = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    const auto setDefault = kernel ? reinterpret_cast<SetDefaultDllDirectoriesProc>(
-                                         ::GetProcAddress(kernel, "SetDefaultDllDirectories"))
-                                   : nullptr;
-    if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
 
 // Started without arguments: the notice, then the window and its buttons until it is closed.
 int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
@@ -116,7 +105,10 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    LoadDllsFromSystemFolderOnly();
+    // First: from here on, DLLs come from the system folder only. Without KB2533623 (Windows 7
+    // without its updates) the program still runs: its own delay-loaded DLLs come from the system
+    // folder by full path, and what Windows' DLLs load later by name follows Windows' older order.
+    velmora::LoadDllsFromSystemFolderOnly();
     // The desktop shortcut of the install is made with COM on this thread.
     const velmora::OleInitialization ole;
 

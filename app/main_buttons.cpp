@@ -2,7 +2,7 @@
 #include "app/main_buttons.h"
 
 #include "app/control_ids.h"
-#include "app/main_window.h"
+#include "app/window_actions.h"
 #include "installer/texts.h"
 
 namespace velmora {

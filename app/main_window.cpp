@@ -12,6 +12,7 @@
 #include "app/readable_font.h"
 #include "app/subclass.h"
 #include "app/window_layout.h"
+#include "base/decimal.h"
 #include "installer/texts.h"
 #include "payload/resource_ids.h"
 
@@ -377,7 +378,7 @@ void MainWindow::PaintContent(HDC dc, const RECT& area) {
 void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
     RECT clip;
     if (::GetClipBox(dc, &clip) == NULLREGION) return;  // only the strip needed painting
-    if (const DecodedPicture* picture = picture_.Get()) {
+    if (const PictureDib* picture = picture_.Get()) {
         const PictureRect place = PlacePicture(client.right, client.bottom, picture->width, picture->height);
         const RECT target = {place.x, place.y, place.x + place.width, place.y + place.height};
         bool drawn = true;
@@ -385,7 +386,7 @@ void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
         if (::IntersectRect(&overlap, &target, &area)) {
             drawn = false;
             UniqueMemoryDc source(::CreateCompatibleDC(dc));
-            if (source && UpdateScaledCopy(dc, *picture, place.width, place.height)) {
+            if (source && UpdateScaledCopy(*picture, place.width, place.height)) {
                 ScopedSelectObject selectCopy(source.Get(), scaled_.bitmap.Get());
                 drawn = ::BitBlt(dc, overlap.left, overlap.top, overlap.right - overlap.left,
                                  overlap.bottom - overlap.top, source.Get(), overlap.left - target.left,
@@ -398,29 +399,10 @@ void MainWindow::PaintPicture(HDC dc, const RECT& area, const RECT& client) {
     ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_BTNFACE));
 }
 
-bool MainWindow::UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int width, int height) {
-    // Half-tone shrinking looks right but needs a true-colour display; on 16 bits or fewer it
-    // dithers badly, and plain colour-on-colour is better there.
-    const bool halftone = ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES) > 16;
-    if (scaled_.bitmap && scaled_.width == width && scaled_.height == height && scaled_.halftone == halftone)
-        return true;
-    scaled_ = {};
-    UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
-    UniqueMemoryDc target(::CreateCompatibleDC(dc));
-    UniqueMemoryDc source(::CreateCompatibleDC(dc));
-    if (!bitmap || !target || !source) return false;
-    {
-        ScopedSelectObject selectTarget(target.Get(), bitmap.Get());
-        ScopedSelectObject selectPicture(source.Get(), picture.bitmap.Get());
-        ::SetStretchBltMode(target.Get(), halftone ? HALFTONE : COLORONCOLOR);
-        if (halftone)
-            ::SetBrushOrgEx(target.Get(), 0, 0, nullptr);  // HALFTONE requires it after the mode change
-        if (!::StretchBlt(target.Get(), 0, 0, width, height, source.Get(), 0, 0, picture.width,
-                          picture.height, SRCCOPY))
-            return false;
-    }
-    scaled_ = {std::move(bitmap), width, height, halftone};
-    return true;
+bool MainWindow::UpdateScaledCopy(const PictureDib& picture, int width, int height) {
+    if (scaled_ && scaled_.width == width && scaled_.height == height) return true;
+    scaled_ = ScalePicture(picture, width, height);
+    return static_cast<bool>(scaled_);
 }
 
 RECT MainWindow::ProgressStripRect() const {
@@ -434,8 +416,10 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
-    const ProgressStripColours colours =
-        ChooseProgressStripColours(SchemeColours(SkinScheme::Blue), SkinHighContrast());
+    // In the skin in force, as the buttons are (the probe puts it on before the window shows).
+    const ControlSkin* skin = SkinInForce();
+    const ProgressStripColours colours = ChooseProgressStripColours(
+        skin ? skin->Colours() : SchemeColours(SkinScheme::Blue), SkinHighContrast());
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
@@ -487,7 +471,8 @@ void MainWindow::ShowProgress(std::wstring_view status, int percent) {
     progressPercent_ = std::clamp(percent, 0, 100);
     if (strip_) {
         // What a screen reader reads: the status line and the share done.
-        const std::wstring spoken = progressStatus_ + L" " + std::to_wstring(progressPercent_) + L"%";
+        const std::wstring spoken =
+            progressStatus_ + L" " + DecimalText(static_cast<uint64_t>(progressPercent_)) + L"%";
         ::SetWindowTextW(strip_, spoken.c_str());
         ::ShowWindow(strip_, SW_SHOWNA);
     }

@@ -9,24 +9,13 @@
 #include "app/background_picture.h"
 #include "app/dpi.h"
 #include "app/readable_font.h"
+#include "app/window_actions.h"
 #include "app/window_layout.h"
 #include "app/window_user_interface.h"
 #include "base/owners.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
-
-// What the window's events do. The window itself knows nothing about files; start-up plugs
-// in the probe and the procedures, tests plug in fakes.
-class WindowActions {
-   public:
-    virtual ~WindowActions() = default;
-    // The created event: the window and its buttons exist, the window is hidden.
-    virtual void Created(UserInterface& ui) = 0;
-    virtual void InstallClicked(UserInterface& ui) = 0;    // 按钮3
-    virtual void UninstallClicked(UserInterface& ui) = 0;  // 按钮1
-    virtual void ForumClicked(UserInterface& ui) = 0;      // 按钮2
-};
 
 // The main window at `dpi` in that work area: 794 × 473 at 96 DPI, and elsewhere the 96-DPI
 // client area scaled, in the frame Windows draws at that DPI; scaled less where that would not
@@ -35,7 +24,7 @@ WindowFit MainWindowFit(UINT dpi, const RECT& workArea);
 // The work area (the screen less the taskbar) of the monitor the rectangle lies most on.
 RECT WorkAreaOf(const RECT& place);
 
-class MainWindow {
+class MainWindow final : public WindowHost {
    public:
     explicit MainWindow(WindowActions& actions);
     ~MainWindow();
@@ -50,27 +39,26 @@ class MainWindow {
     bool Create(HINSTANCE instance, int left, int top);
 
     // Null once the window has been destroyed.
-    HWND Handle() const { return window_; }
+    HWND Handle() const override { return window_; }
     UserInterface& Ui() { return ui_; }
 
     // Shows the window activated, where and as large as it was built.
-    void Show();
+    void Show() override;
     // Marks the window for closing and posts itself a message; the window is destroyed when
     // that message is handled, without any close query.
-    void RequestClose();
+    void RequestClose() override;
     // The status strip along the bottom edge while a procedure runs, repainted at once.
     // The strip is also a child control whose text is the status line and the share done, so a
     // screen reader can read it.
-    void ShowProgress(std::wstring_view status, int percent);
-    void HideProgress();
+    void ShowProgress(std::wstring_view status, int percent) override;
+    void HideProgress() override;
     // A pause of the procedure (or a wait for a file another program holds): the window answers
     // its messages, and a band keeps moving along the strip's bar, so the player sees that
     // the program waits and has not hung.
-    void Wait(int milliseconds);
+    void Wait(int milliseconds) override;
     // While a procedure changes files: a log-off or shutdown is refused with this reason.
-    void BlockShutdown(std::wstring_view reason);
-    void AllowShutdown();
-    bool ShutdownBlocked() const { return shutdownBlocked_; }
+    void BlockShutdown(std::wstring_view reason) override;
+    void AllowShutdown() override;
 
    private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -91,7 +79,7 @@ class MainWindow {
 
     void PaintContent(HDC dc, const RECT& area);
     void PaintPicture(HDC dc, const RECT& area, const RECT& client);
-    bool UpdateScaledCopy(HDC dc, const DecodedPicture& picture, int width, int height);
+    bool UpdateScaledCopy(const PictureDib& picture, int width, int height);
     void PaintProgressStrip(HDC dc, const RECT& strip);
     RECT ProgressStripRect() const;
     void RepaintProgressStrip();
@@ -112,14 +100,11 @@ class MainWindow {
     std::wstring captions_;  // every button's caption, one after the other
     SIZE intendedSize_{};    // the outer size the program gives the window
     BackgroundPicture picture_;
-    // The picture shrunk to its place once; later paints copy from it. (Under Wine a half-tone
-    // stretch costs more than the decode, and a partial repaint would be resampled differently
-    // from the whole.) Made again when the place's size or the stretch mode changes.
-    struct ScaledCopy {
-        UniqueBitmap bitmap;
-        int width = 0, height = 0;
-        bool halftone = false;
-    } scaled_;
+    // The picture scaled to its place once (ScalePicture); later paints copy from it, so a
+    // partial repaint matches the whole. Made again when the place's size changes. The same
+    // filter serves every display: on 16 bits or fewer the copy's colours are only rounded to
+    // the display's, which a colour-on-colour stretch does too, after dropping pixels.
+    PictureDib scaled_;
 
     // Re-entry guard: an install or uninstall dispatches messages during its pauses, so button
     // presses and closes can arrive while it is still under way.

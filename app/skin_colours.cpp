@@ -3,6 +3,7 @@
 
 #include "app/dpi.h"
 #include "base/owners.h"
+#include "base/system_library.h"
 
 namespace velmora {
 
@@ -29,7 +30,7 @@ using GradientFillProc = BOOL(CALLBACK*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, U
 // msimg32 is not a KnownDLL, so a plain import or LoadLibrary could pick up a planted copy from
 // the download folder; it is loaded from the system folder only, once, and kept until exit.
 GradientFillProc GradientFillFromSystem() {
-    static UniqueModule library(::LoadLibraryExW(L"msimg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    static UniqueModule library = LoadSystemLibrary(L"msimg32.dll");
     static const GradientFillProc proc =
         library ? reinterpret_cast<GradientFillProc>(::GetProcAddress(library.Get(), "GradientFill"))
                 : nullptr;

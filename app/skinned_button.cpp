@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "app/control_skin.h"
 #include "app/dpi.h"
 #include "app/subclass.h"
 #include "base/owners.h"
@@ -20,15 +19,14 @@ constexpr wchar_t kHotProperty[] = L"Velmora.Skin.Hot";
 // BST_HOT: the hot state that version 6 buttons report in BM_GETSTATE (not in MinGW's headers).
 constexpr LRESULT kButtonHotState = 0x0200;
 
-SkinDrawing DrawingOf(const ControlSkin& skin) {
-    return ChooseSkinDrawing(skin.Colours(), skin.HighContrast(), CurrentSystemButtonColours());
-}
+// The skin in force: a window procedure is given no context of its own, so it finds it here.
+ButtonSkin* g_buttonSkin = nullptr;
 
 // The replacement procedure of every skinned button. It stays correct when the skin is taken
 // off while another subclass sits on top of it: then it only passes messages on.
 LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!kSkinSubclass.Previous(button)) return ::DefWindowProcW(button, message, wParam, lParam);
-    const ControlSkin* skin = SkinInForce();
+    ButtonSkin* const skin = g_buttonSkin;
     const bool skinned = skin && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
     if (!skinned) {
         if (message == WM_NCDESTROY) ::RemovePropW(button, kHotProperty);
@@ -39,11 +37,11 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
         case WM_ERASEBKGND: return 1;  // the paint covers every pixel
         case WM_PAINT: {
             UniquePaintDc paint(button);
-            if (paint.Get()) PaintSkinnedButton(button, paint.Get(), DrawingOf(*skin));
+            if (paint.Get()) PaintSkinnedButton(button, paint.Get(), skin->Drawing());
             return 0;
         }
         case WM_PRINTCLIENT:
-            PaintSkinnedButton(button, reinterpret_cast<HDC>(wParam), DrawingOf(*skin));
+            PaintSkinnedButton(button, reinterpret_cast<HDC>(wParam), skin->Drawing());
             return 0;
         case WM_MOUSEMOVE:
             if (!::GetPropW(button, kHotProperty)) {
@@ -54,7 +52,7 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
             }
             break;
         // Sent to every window when the theme changes, also to a message box's buttons.
-        case WM_THEMECHANGED: SetSkinHighContrast(HighContrastIsOn()); break;
+        case WM_THEMECHANGED: skin->SetHighContrast(HighContrastIsOn()); break;
         case WM_MOUSELEAVE:
             ::RemovePropW(button, kHotProperty);
             ::InvalidateRect(button, nullptr, FALSE);
@@ -83,6 +81,8 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
 }
 
 }  // namespace
+
+void SetButtonSkin(ButtonSkin* skin) { g_buttonSkin = skin; }
 
 bool IsPushButtonType(LONG_PTR style) {
     const LONG_PTR type = style & BS_TYPEMASK;

@@ -16,7 +16,18 @@ bool IsButtonClass(HWND window);
 // font, the focus frame; off-screen first and copied in one go.
 void PaintSkinnedButton(HWND button, HDC target, const SkinDrawing& drawing);
 
-// The skin's subclass on a button: while a skin is in force (SkinInForce) the button is drawn by
+// What the skinned buttons are drawn in while a skin is in force (ControlSkin puts itself here
+// and takes itself off again): its drawing, and the high-contrast setting read again after a theme
+// change. Null while no skin is in force.
+class ButtonSkin {
+   public:
+    virtual ~ButtonSkin() = default;
+    virtual SkinDrawing Drawing() const = 0;
+    virtual void SetHighContrast(bool highContrast) = 0;
+};
+void SetButtonSkin(ButtonSkin* skin);
+
+// The skin's subclass on a button: while a skin is in force (SetButtonSkin) the button is drawn by
 // PaintSkinnedButton, otherwise it passes every message on. Taken off again where nobody
 // subclassed on top of it; where somebody did, it stays in the chain and only passes things on.
 void SkinButton(HWND button);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/main_window.h"
 #include "installer/elevation.h"
 
 namespace velmora {

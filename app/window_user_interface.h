@@ -9,11 +9,24 @@
 
 namespace velmora {
 
-class MainWindow;
+// What the user interface needs of the window it belongs to (MainWindow): the window, its
+// strip, its pauses and its log-off block.
+class WindowHost {
+   public:
+    virtual ~WindowHost() = default;
+    virtual HWND Handle() const = 0;  // null once the window has been destroyed
+    virtual void Show() = 0;
+    virtual void RequestClose() = 0;
+    virtual void ShowProgress(std::wstring_view status, int percent) = 0;
+    virtual void HideProgress() = 0;
+    virtual void Wait(int milliseconds) = 0;
+    virtual void BlockShutdown(std::wstring_view reason) = 0;
+    virtual void AllowShutdown() = 0;
+};
 
 class WindowUserInterface final : public UserInterface {
    public:
-    explicit WindowUserInterface(MainWindow& window) : window_(window) {}
+    explicit WindowUserInterface(WindowHost& window) : window_(window) {}
 
     void ApplySkin() override;
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
@@ -33,7 +46,7 @@ class WindowUserInterface final : public UserInterface {
     bool IsElevated() override;
 
    private:
-    MainWindow& window_;
+    WindowHost& window_;
     UniqueHandle restarted_;
     std::optional<ControlSkin> skin_;  // on from the notice until the window is gone
 };

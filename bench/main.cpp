@@ -45,14 +45,15 @@ int wmain(int argc, wchar_t** argv) {
     Table readBack({"read back (size and CRC-32)", "median", "vs one reader"});
     Table durability({"procedure", "floor", "durable floor", "vs floor", "procedure", "vs durable floor"});
     Table startUpParts({"start-up to the first box", "median", "vs minimal box"});
-    Table paintWays({"later paint, 1280×720 → 788×443", "median", "vs a HALFTONE stretch"});
+    Table startUpSteps({"start-up, part by part", "the installer's (copy)", "minimal box", "difference"});
+    Table paintWays({"scaling the picture, 1280×720 → 788×443", "median", "vs ScalePicture"});
 
     AddUnpackRows(scratch, largeArchive, main, ladder);
     AddInstallRows(scratch, main, installSteps, durability);
     AddUninstallRows(scratch, main, uninstallSteps, durability);
     AddReadBackRows(scratch, readBack);
     if (!filesOnly) {
-        AddStartUpRow(scratch, installer, minimalBox, main, startUpParts);
+        AddStartUpRow(scratch, installer, minimalBox, main, startUpParts, startUpSteps);
         AddPaintRows(main, paintWays);
         AddSizeAndMemoryRows(scratch, installer, main);
     }
@@ -79,7 +80,12 @@ int wmain(int argc, wchar_t** argv) {
     if (!filesOnly) {
         std::printf("\nStart-up, what each part of the program file adds to a message box\n\n");
         startUpParts.Print();
-        std::printf("\nLater paints, drawn other ways\n\n");
+        std::printf(
+            "\nStart-up, part by part: the stamps of the installer's start-up copied and of the minimal "
+            "box, from CreateProcessW (medians of each part, so their sums differ a little from the "
+            "programs' own medians above; a part the box has not is counted in the box's next part)\n\n");
+        startUpSteps.Print();
+        std::printf("\nThe picture scaled other ways, and the later paint\n\n");
         paintWays.Print();
     }
     return 0;

@@ -1,7 +1,10 @@
-// The window's JPEG decoder on the embedded picture, and the StretchBlt a later paint does.
+// The window's first paint (the decode and the scaling of its picture) and its later paints,
+// against the decode alone and against a window whose picture is already scaled.
 #include "bench/paint_case.h"
 
 #include "app/background_picture.h"
+#include "app/dpi.h"
+#include "app/main_window.h"
 #include "base/owners.h"
 
 namespace velmora::bench {
@@ -11,10 +14,12 @@ namespace {
 // The picture's size on the window's 788 × 444 client area (788 / 1280 of it).
 constexpr int kDrawnWidth = 788;
 constexpr int kDrawnHeight = 443;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr const wchar_t* kFloorClass = L"VelmoraBench.ScaledPicture";
 
-// One later paint as the window makes it: a memory DC for the picture, the stretch mode, one
-// StretchBlt (mode 0: a BitBlt of a bitmap that already has the size drawn).
-double TimePaint(HDC target, HGDIOBJ bitmap, int width, int height, int mode) {
+// One paint as GDI would make it: a memory DC for the picture, the stretch mode, one StretchBlt
+// (mode 0: a BitBlt of a bitmap that already has the size drawn).
+double TimeStretch(HDC target, HGDIOBJ bitmap, int width, int height, int mode) {
     const double start = NowMs();
     UniqueMemoryDc source(::CreateCompatibleDC(target));
     if (!source) return -1;
@@ -33,58 +38,147 @@ double TimePaint(HDC target, HGDIOBJ bitmap, int width, int height, int mode) {
     return drawn ? ms : -1;
 }
 
+// Messages the window left behind (its WM_QUIT among them) go, so later cases start clean.
+void DrainMessages() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message != WM_QUIT) ::DispatchMessageW(&message);
+}
+
+// The window shown without its paint, then the paint of its client area alone (its buttons
+// paint themselves), timed.
+double TimeFirstPaint(HWND window) {
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    const double start = NowMs();
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    ::GdiFlush();
+    return NowMs() - start;
+}
+
+class NoActions final : public WindowActions {
+   public:
+    void Created(UserInterface&) override {}
+    void InstallClicked(UserInterface&) override {}
+    void UninstallClicked(UserInterface&) override {}
+    void ForumClicked() override {}
+};
+
+// The installer's window, built as at start-up, its picture decoded and scaled by its first paint.
+double TimeMainWindowFirstPaint() {
+    NoActions actions;
+    double ms = -1;
+    {
+        MainWindow window(actions);
+        if (window.Create(::GetModuleHandleW(nullptr), 0, 0)) ms = TimeFirstPaint(window.Handle());
+    }
+    DrainMessages();
+    return ms;
+}
+
+// The floor: a window of the same size and styles that copies a picture scaled beforehand and
+// fills the rest, as the installer's window does from its second paint on.
+LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) return 1;
+    if (message != WM_PAINT) return ::DefWindowProcW(window, message, wParam, lParam);
+    UniquePaintDc paint(window);
+    const auto* picture = reinterpret_cast<const PictureDib*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!paint.Get() || !picture) return 0;
+    UniqueMemoryDc source(::CreateCompatibleDC(paint.Get()));
+    ScopedSelectObject pictureIn(source.Get(), picture->bitmap.Get());
+    ::BitBlt(paint.Get(), 0, 0, picture->width, picture->height, source.Get(), 0, 0, SRCCOPY);
+    ::ExcludeClipRect(paint.Get(), 0, 0, picture->width, picture->height);
+    const RECT area = paint.UpdateArea();
+    ::FillRect(paint.Get(), &area, ::GetSysColorBrush(COLOR_BTNFACE));
+    return 0;
+}
+
+double TimeFloorWindowFirstPaint(const PictureDib& scaled) {
+    const SIZE size = MainWindowSize(SystemDpi());
+    HWND window = ::CreateWindowExW(0, kFloorClass, L"floor", kWindowStyle, 0, 0, size.cx, size.cy, nullptr,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!window) return -1;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&scaled));
+    const double ms = TimeFirstPaint(window);
+    ::DestroyWindow(window);
+    DrainMessages();
+    return ms;
+}
+
 }  // namespace
 
 void AddPaintRows(Table& main, Table& ways) {
     Say("first paint");
-    const std::span<const std::byte> jpeg = EmbeddedBackgroundJpeg();
-    int width = 0, height = 0;
-    const double decodeMs = MeasureOne([&] {
-        const double start = NowMs();
-        const DecodedPicture picture = DecodeJpeg(jpeg);
-        const double ms = NowMs() - start;
-        width = picture.width;
-        height = picture.height;
-        return picture ? ms : -1;
-    });
-    const double megapixels = width * static_cast<double>(height) / 1e6;
+    WNDCLASSEXW floorClass{};
+    floorClass.cbSize = sizeof floorClass;
+    floorClass.lpfnWndProc = FloorProc;
+    floorClass.hInstance = ::GetModuleHandleW(nullptr);
+    floorClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    floorClass.lpszClassName = kFloorClass;
+    ::RegisterClassExW(&floorClass);
 
-    // The paints go into a bitmap like the window's client area, compatible with the screen.
-    const DecodedPicture picture = DecodeJpeg(jpeg);
+    const std::span<const std::byte> jpeg = EmbeddedBackgroundJpeg();
+    const PictureDib picture = DecodeJpeg(jpeg);
+    const PictureDib scaled = ScalePicture(picture, kDrawnWidth, kDrawnHeight);
+    // The stretches and copies go into a bitmap like the window's client area, compatible with the screen.
     UniqueWindowDc screen(nullptr);
     UniqueMemoryDc target(::CreateCompatibleDC(screen.Get()));
     UniqueBitmap canvas(::CreateCompatibleBitmap(screen.Get(), kDrawnWidth, kDrawnHeight));
-    UniqueBitmap scaled(::CreateCompatibleBitmap(screen.Get(), kDrawnWidth, kDrawnHeight));
-    std::vector<double> paints = {-1, -1, -1};
-    if (picture && target && canvas && scaled) {
-        {
-            // A copy scaled once, for the BitBlt a later paint could make instead.
-            ScopedSelectObject scaledIn(target.Get(), scaled.Get());
-            TimePaint(target.Get(), picture.bitmap.Get(), picture.width, picture.height, HALFTONE);
-        }
+    std::vector<double> medians(8, -1);
+    if (picture && scaled && target && canvas) {
         ScopedSelectObject canvasIn(target.Get(), canvas.Get());
         HDC dc = target.Get();
-        HGDIOBJ full = picture.bitmap.Get();
-        const int w = picture.width, h = picture.height;
-        paints = MeasureInTurn({[&] { return TimePaint(dc, full, w, h, HALFTONE); },
-                                [&] { return TimePaint(dc, full, w, h, COLORONCOLOR); },
-                                [&] { return TimePaint(dc, scaled.Get(), kDrawnWidth, kDrawnHeight, 0); }});
+        const auto decode = [&](bool scale) {
+            const double start = NowMs();
+            const PictureDib decoded = DecodeJpeg(jpeg);
+            const PictureDib copy = scale ? ScalePicture(decoded, kDrawnWidth, kDrawnHeight) : PictureDib();
+            const double ms = NowMs() - start;
+            return decoded && (copy || !scale) ? ms : -1;
+        };
+        medians = MeasureInTurn({
+            [&] { return decode(false); },
+            [&] { return decode(true); },
+            [&] { return TimeMainWindowFirstPaint(); },
+            [&] { return TimeFloorWindowFirstPaint(scaled); },
+            [&] {
+                const double start = NowMs();
+                const PictureDib copy = ScalePicture(picture, kDrawnWidth, kDrawnHeight);
+                return copy ? NowMs() - start : -1;
+            },
+            [&] { return TimeStretch(dc, picture.bitmap.Get(), picture.width, picture.height, HALFTONE); },
+            [&] {
+                return TimeStretch(dc, picture.bitmap.Get(), picture.width, picture.height, COLORONCOLOR);
+            },
+            [&] { return TimeStretch(dc, scaled.bitmap.Get(), kDrawnWidth, kDrawnHeight, 0); },
+        });
     }
-    // The window scales the picture once, at its first paint, and copies from that afterwards.
-    const double scaleMs = paints[0], paintMs = paints[2];
+    ::UnregisterClassW(kFloorClass, ::GetModuleHandleW(nullptr));
+    const double decodeMs = medians[0], decodeAndScaleMs = medians[1], windowMs = medians[2],
+                 floorMs = medians[3], scaleMs = medians[4], halftoneMs = medians[5], colourMs = medians[6],
+                 copyMs = medians[7];
+    const double megapixels = picture.width * static_cast<double>(picture.height) / 1e6;
 
-    main.AddRow(Row{Format("First paint: decode the %d×%d background", width, height), Milliseconds(decodeMs),
-                    "—", "—",
-                    Format("%.1f ms per megapixel; then %.1f ms to scale it once; %.0f KB JPEG",
-                           decodeMs / megapixels, scaleMs, jpeg.size() / 1024.0)});
+    main.AddRow(
+        Row{Format("First paint: decode the %d×%d background", picture.width, picture.height),
+            Milliseconds(decodeMs), "—", "—",
+            Format("%.1f ms per megapixel; %.0f KB JPEG", decodeMs / megapixels, jpeg.size() / 1024.0)});
+    main.AddRow(
+        Row{Format("First paint: decode and scale to %d×%d", kDrawnWidth, kDrawnHeight),
+            Milliseconds(decodeAndScaleMs), Milliseconds(decodeMs), Ratio(decodeAndScaleMs, decodeMs),
+            Format("baseline: the decode alone; the scale alone %.2f ms (a HALFTONE StretchBlt %.1f ms)",
+                   scaleMs, halftoneMs)});
+    main.AddRow(Row{"First paint of the window's client area", Milliseconds(windowMs), Milliseconds(floorMs),
+                    Ratio(windowMs, floorMs),
+                    Format("baseline: a window drawing a picture scaled beforehand; %s the decode alone",
+                           Ratio(windowMs, decodeMs).c_str())});
     main.AddRow(Row{Format("Later paint: BitBlt of the copy scaled once, %d×%d", kDrawnWidth, kDrawnHeight),
-                    Milliseconds(paintMs), Milliseconds(scaleMs), Ratio(paintMs, scaleMs),
+                    Milliseconds(copyMs), Milliseconds(halftoneMs), Ratio(copyMs, halftoneMs),
                     "baseline: a HALFTONE StretchBlt of the decoded picture on every paint"});
-    ways.Add({"StretchBlt HALFTONE (once, at the first paint)", Milliseconds(paints[0]),
-              Ratio(paints[0], paints[0])});
-    ways.Add({"StretchBlt COLORONCOLOR", Milliseconds(paints[1]), Ratio(paints[1], paints[0])});
-    ways.Add({"BitBlt of the copy scaled once (what the window does)", Milliseconds(paints[2]),
-              Ratio(paints[2], paints[0])});
+    ways.Add({"ScalePicture (area average, once, at the first paint: what the window does)",
+              Milliseconds(scaleMs), Ratio(scaleMs, scaleMs)});
+    ways.Add({"StretchBlt HALFTONE", Milliseconds(halftoneMs), Ratio(halftoneMs, scaleMs)});
+    ways.Add({"StretchBlt COLORONCOLOR", Milliseconds(colourMs), Ratio(colourMs, scaleMs)});
+    ways.Add(
+        {"BitBlt of the copy scaled once (every later paint)", Milliseconds(copyMs), Ratio(copyMs, scaleMs)});
 }
 
 }  // namespace velmora::bench

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/owners.h"
+#include "bench/start_up_stamps.h"
 
 namespace velmora::bench {
 
@@ -36,13 +37,15 @@ HWND VisibleBoxOf(DWORD processId) {
     return search.box;
 }
 
-// Milliseconds from CreateProcessW to the box being visible; negative when none came.
-double TimeToFirstBox(const std::wstring& program, const std::wstring& folder) {
+// Milliseconds from CreateProcessW to the box being visible; negative when none came. `startMs`
+// gets NowMs() just before CreateProcessW.
+double TimeToFirstBox(const std::wstring& program, const std::wstring& folder, double* startMs = nullptr) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::wstring commandLine = L"\"" + program + L"\"";
     const double start = NowMs();
+    if (startMs) *startMs = start;
     if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           folder.c_str(), &startup, &info)) {
         Say("cannot start %s (error %lu)", Utf8(program).c_str(), ::GetLastError());
@@ -89,10 +92,12 @@ std::wstring PlaceProgram(ScratchRoot& scratch, const std::wstring& program, con
 }  // namespace
 
 void AddStartUpRow(ScratchRoot& scratch, const std::wstring& installer, const std::wstring& minimalBox,
-                   Table& main, Table& parts) {
+                   Table& main, Table& parts, Table& steps) {
     Say("start-up");
     const std::wstring stem =
         minimalBox.substr(0, minimalBox.size() - std::min<size_t>(minimalBox.size(), 4));
+    const std::wstring startUpCopy =
+        minimalBox.substr(0, minimalBox.rfind(L'\\') + 1) + L"velmora_start_up_copy.exe";
     struct Program {
         const char* name;
         std::wstring path;
@@ -103,23 +108,74 @@ void AddStartUpRow(ScratchRoot& scratch, const std::wstring& installer, const st
         {"+ the installer's manifest (common controls 6)", stem + L"_manifest.exe"},
         {"+ all the installer's resources (manifest, icon, picture, payload)", stem + L"_resources.exe"},
         {"the same, sections page-aligned in the file (--file-alignment 4096)", stem + L"_aligned.exe"},
+        {"minimal box stamping its start-up", stem + L"_stamped.exe"},
+        {"the installer's start-up copied, stamping it (velmora_start_up_copy.exe)", startUpCopy},
         {"VelmoraPatch.exe", installer},
     };
-    constexpr size_t kInstaller = std::size(programs) - 1;
+    constexpr size_t kStampedBox = std::size(programs) - 3, kCopy = std::size(programs) - 2,
+                     kInstaller = std::size(programs) - 1;
+
+    // The stamps of each run into shared memory, read once its box is up.
+    UniqueHandle shared(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                             sizeof(StartUpStamps), kStartUpStampsName));
+    void* view =
+        shared ? ::MapViewOfFile(shared.Get(), FILE_MAP_WRITE, 0, 0, sizeof(StartUpStamps)) : nullptr;
+    auto* stamps = static_cast<StartUpStamps*>(view);
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    const double ticksPerMs = static_cast<double>(frequency.QuadPart) / 1000.0;
+    // For the stamped box and the copy, per part, each run's length (from the end of the part
+    // before that was stamped; negative when not stamped), and last the rest up to the box seen.
+    std::vector<std::vector<double>> lengths[2] = {std::vector<std::vector<double>>(kStartUpParts + 1),
+                                                   std::vector<std::vector<double>>(kStartUpParts + 1)};
+
     std::vector<TimedRun> runs;
-    for (const Program& program : programs) {
-        const std::wstring copy = PlaceProgram(scratch, program.path, L"program.exe");
-        runs.push_back([copy] {
-            if (copy.empty()) return -1.0;
-            return TimeToFirstBox(copy, copy.substr(0, copy.rfind(L'\\')));
+    for (size_t i = 0; i < std::size(programs); ++i) {
+        const std::wstring copy = PlaceProgram(scratch, programs[i].path, L"program.exe");
+        auto* stamped = i == kStampedBox ? &lengths[0] : i == kCopy ? &lengths[1] : nullptr;
+        runs.push_back([copy, stamped, stamps, ticksPerMs] {
+            if (copy.empty() || (stamped && !stamps)) return -1.0;
+            if (stamped) *stamps = {};
+            double start = 0;
+            const double ms = TimeToFirstBox(copy, copy.substr(0, copy.rfind(L'\\')), &start);
+            if (stamped && ms >= 0) {
+                double before = start;
+                for (int part = 0; part < kStartUpParts; ++part) {
+                    const double end = stamps->endTicks[part] / ticksPerMs;
+                    (*stamped)[part].push_back(stamps->endTicks[part] ? end - before : -1);
+                    if (stamps->endTicks[part]) before = end;
+                }
+                (*stamped)[kStartUpParts].push_back(start + ms - before);
+            }
+            return ms;
         });
     }
     const std::vector<double> medians = MeasureInTurn(runs);
+    if (view) ::UnmapViewOfFile(view);
     for (size_t i = 0; i < medians.size(); ++i)
         parts.Add({programs[i].name, Milliseconds(medians[i]), Ratio(medians[i], medians[0])});
     main.AddRow(Row{"Start-up to the notice box (VelmoraPatch.exe)", Milliseconds(medians[kInstaller]),
                     Milliseconds(medians[0]), Ratio(medians[kInstaller], medians[0]),
                     "CreateProcessW to a visible #32770; floor: minimal_box.exe (one MessageBoxW)"});
+
+    // The median of a part's runs after the warm-up's; negative when it was not stamped.
+    const auto medianOf = [](std::vector<double> runsOfPart) {
+        if (!runsOfPart.empty()) runsOfPart.erase(runsOfPart.begin());
+        if (runsOfPart.empty() || *std::min_element(runsOfPart.begin(), runsOfPart.end()) < 0) return -1.0;
+        return Median(runsOfPart);
+    };
+    double totals[2] = {};
+    for (int part = 0; part <= kStartUpParts; ++part) {
+        const double box = medianOf(lengths[0][part]), ours = medianOf(lengths[1][part]);
+        totals[0] += std::max(box, 0.0);
+        totals[1] += std::max(ours, 0.0);
+        const char* name =
+            part < kStartUpParts ? kStartUpPartNames[part] : "the box shown, until the benchmark sees it";
+        steps.Add({name, Milliseconds(ours), box < 0 ? "—" : Milliseconds(box),
+                   box < 0 ? "—" : Format("%+.1f ms", ours - box)});
+    }
+    steps.Add({"sum of the medians", Milliseconds(totals[1]), Milliseconds(totals[0]),
+               Format("%+.1f ms", totals[1] - totals[0])});
 }
 
 }  // namespace velmora::bench

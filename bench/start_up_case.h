@@ -9,9 +9,10 @@
 namespace velmora::bench {
 
 // The main row compares the installer with minimalBox; `parts` adds the box built with the
-// installer's manifest ("<minimalBox>_manifest.exe") and with all its resources
-// ("<minimalBox>_resources.exe"), to show what each part of the program file costs.
+// installer's DLLs, its manifest and all its resources ("<minimalBox>_manifest.exe" and so on),
+// to show what each part of the program file costs, and the installer's start-up copied with
+// stamps (velmora_start_up_copy.exe beside minimalBox), whose parts go into `steps`.
 void AddStartUpRow(ScratchRoot& scratch, const std::wstring& installer, const std::wstring& minimalBox,
-                   Table& main, Table& parts);
+                   Table& main, Table& parts, Table& steps);
 
 }  // namespace velmora::bench

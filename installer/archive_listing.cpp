@@ -25,36 +25,54 @@ constexpr uint32_t kLocatorSignature = 0x07064B50;
 constexpr uint32_t kZip64EndSignature = 0x06064B50;
 constexpr size_t kLocatorSize = 20;
 constexpr size_t kZip64EndSize = 56;
+// The unpack's reader (minizip) looks for the end record, and for a zip64 locator, only in the
+// file's last 65535 bytes: an end record further back (a comment of 65514 bytes or more, bytes
+// appended after it) it does not find, so the listing must not either.
+constexpr size_t kSearchedTail = 0xFFFF;
+
+// Where the last `signature` in the searched tail starts, as minizip finds it: a signature at the
+// file's first byte counts as none.
+std::optional<size_t> FindLast(std::span<const std::byte> b, uint32_t signature) {
+    if (b.size() < 5) return std::nullopt;
+    const size_t lowest = b.size() > kSearchedTail ? b.size() - kSearchedTail : 1;
+    for (size_t at = b.size() - 4; at >= lowest; --at)
+        if (Read32(b, at) == signature) return at;
+    return std::nullopt;
+}
 
 }  // namespace
 
 std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive) {
-    if (archive.size() < kEndSize) return std::nullopt;
-    // The end record is the last 22 bytes plus a comment of up to 64 KiB: search backwards.
-    size_t end = archive.size() - kEndSize;
-    const size_t lowest = archive.size() > kEndSize + 0xFFFF ? archive.size() - kEndSize - 0xFFFF : 0;
-    while (Read32(archive, end) != kEndSignature) {
-        if (end == lowest) return std::nullopt;
-        --end;
-    }
-    uint64_t count = Read16(archive, end + 10);
+    const std::optional<size_t> endRecord = FindLast(archive, kEndSignature);
+    if (!endRecord || archive.size() - *endRecord < kEndSize) return std::nullopt;
+    size_t end = *endRecord;
+    uint64_t disk = Read16(archive, end + 4), directoryDisk = Read16(archive, end + 6);
+    uint64_t countOnDisk = Read16(archive, end + 8), count = Read16(archive, end + 10);
     uint64_t directorySize = Read32(archive, end + 12);
     uint64_t offset = Read32(archive, end + 16);
-    // A field too small for its value (zip -fz writes them so) points to the zip64 end record,
-    // found by the locator right before the end record; the directory then ends where it begins.
-    if ((count == 0xFFFF || directorySize == 0xFFFFFFFF || offset == 0xFFFFFFFF) && end >= kLocatorSize &&
-        Read32(archive, end - kLocatorSize) == kLocatorSignature) {
-        const uint64_t record = Read64(archive, end - kLocatorSize + 8);
-        if (record > end - kLocatorSize || end - kLocatorSize - record < kZip64EndSize ||
-            Read32(archive, static_cast<size_t>(record)) != kZip64EndSignature)
-            return std::nullopt;
-        count = Read64(archive, static_cast<size_t>(record) + 32);
-        directorySize = Read64(archive, static_cast<size_t>(record) + 40);
-        offset = Read64(archive, static_cast<size_t>(record) + 48);
-        end = static_cast<size_t>(record);
+    // As minizip: a zip64 locator that names disk 0 of 1 disk and a zip64 end record where it
+    // says gives the fields from that record (zip -fz writes one); any other leaves them to the
+    // end record.
+    if (const std::optional<size_t> locator = FindLast(archive, kLocatorSignature);
+        locator && archive.size() - *locator >= kLocatorSize && Read32(archive, *locator + 4) == 0 &&
+        Read32(archive, *locator + 16) == 1) {
+        const uint64_t record = Read64(archive, *locator + 8);
+        if (archive.size() >= kZip64EndSize && record <= archive.size() - kZip64EndSize &&
+            Read32(archive, static_cast<size_t>(record)) == kZip64EndSignature) {
+            end = static_cast<size_t>(record);
+            disk = Read32(archive, end + 16);
+            directoryDisk = Read32(archive, end + 20);
+            countOnDisk = Read64(archive, end + 24);
+            count = Read64(archive, end + 32);
+            directorySize = Read64(archive, end + 40);
+            offset = Read64(archive, end + 48);
+        }
     }
+    // One disk only; and the directory ends where its end record begins, wherever its offset
+    // says it starts (minizip reads it there too).
+    if (disk != 0 || directoryDisk != 0 || countOnDisk != count) return std::nullopt;
     if (offset > end || directorySize > end - offset) return std::nullopt;
-    size_t at = static_cast<size_t>(offset);
+    size_t at = end - static_cast<size_t>(directorySize);
 
     std::vector<ArchiveMember> members;
     for (uint64_t i = 0; i < count; ++i) {

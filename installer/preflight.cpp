@@ -6,6 +6,7 @@
 #include "base/folders.h"
 #include "base/owners.h"
 #include "base/path.h"
+#include "base/system_library.h"
 #include "installer/disk_door.h"
 #include "installer/open_folder.h"
 #include "installer/run_directory.h"
@@ -224,7 +225,7 @@ bool MayRestartElevated(const PreflightResult& problem, const HostSystem& system
 
 std::wstring ProgramHoldingFile(const std::wstring& path) {
     // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.
-    UniqueModule library(::LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    UniqueModule library = LoadSystemLibrary(L"rstrtmgr.dll");
     if (!library) return {};
     using StartSession = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
     using EndSession = DWORD(WINAPI*)(DWORD);

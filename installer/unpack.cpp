@@ -143,8 +143,12 @@ const FILETIME* OrNull(const FILETIME& time) {
 // carried the entry's attributes while it was written; the picture does not keep them.
 class EntryJob final : public FlushJob {
    public:
-    EntryJob(std::shared_ptr<const OpenFolder> folder, std::wstring name)
-        : folder_(std::move(folder)), name_(std::move(name)), target_(folder_->PathOf(name_)) {}
+    // `folder` is the target or, for a name in sub-folders, the one the job owns (`entered`).
+    EntryJob(const OpenFolder& target, std::unique_ptr<OpenFolder> entered, std::wstring name)
+        : entered_(std::move(entered)),
+          folder_(entered_ ? entered_.get() : &target),
+          name_(std::move(name)),
+          target_(folder_->PathOf(name_)) {}
     TemporaryFile& Temp() { return temp_; }
     const OpenFolder& Folder() const { return *folder_; }
     const std::wstring& TargetName() const { return name_; }
@@ -156,7 +160,9 @@ class EntryJob final : public FlushJob {
     }
 
    private:
-    std::shared_ptr<const OpenFolder> folder_;  // outlives the temporary file (declared first)
+    // Both outlive the temporary file (declared first).
+    std::unique_ptr<OpenFolder> entered_;
+    const OpenFolder* folder_;
     std::wstring name_;
     std::wstring target_;
     TemporaryFile temp_;
@@ -208,16 +214,15 @@ void Report(const UnpackProgress& progress, int done, int count) {
 
 // The folder an entry's file goes into: the target, or the folders of its name inside it, each
 // created when missing and entered through OpenChild (a link on the way stops the unpack).
-Status EnterFolders(const std::shared_ptr<const OpenFolder>& target, std::wstring_view folders,
-                    std::shared_ptr<const OpenFolder>& out) {
-    out = target;
+Status EnterFolders(const OpenFolder& target, std::wstring_view folders, std::unique_ptr<OpenFolder>& out) {
+    out.reset();
     while (!folders.empty()) {
         const size_t slash = folders.find(L'\\');
         const std::wstring_view part = folders.substr(0, slash);
         folders = slash == std::wstring_view::npos ? std::wstring_view() : folders.substr(slash + 1);
         if (part.empty()) continue;
-        auto child = std::make_shared<OpenFolder>();
-        if (Status entered = out->OpenChild(part, true, *child); !entered) return entered;
+        auto child = std::make_unique<OpenFolder>();
+        if (Status entered = (out ? *out : target).OpenChild(part, true, *child); !entered) return entered;
         out = std::move(child);
     }
     return Status::Ok();
@@ -257,8 +262,6 @@ UnpackResult UnpackArchive(std::span<const std::byte> archive, const std::wstrin
     // a 0, though the length is taken from size_filename anyway.
     std::vector<char> storedName(0x10000 + 1);
     std::vector<std::byte> chunk(kChunk);
-    // Not owned: the caller's folder outlives the unpack and every job in it.
-    const std::shared_ptr<const OpenFolder> top(&target, [](const OpenFolder*) {});
     int done = 0;
     // Each picture is flushed while the next ones are inflated, and moved in the archive's
     // order once its own flush has returned; progress counts the pictures in place.
@@ -295,17 +298,17 @@ UnpackResult UnpackArchive(std::span<const std::byte> archive, const std::wstrin
         if (!IsSafeEntryName(name))
             return stop(Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME));
         const bool isDirectory = IsFolderEntry(name, static_cast<uint32_t>(info.external_fa));
-        std::shared_ptr<const OpenFolder> folder;
+        std::unique_ptr<OpenFolder> folder;
         if (isDirectory) {
-            if (Status made = EnterFolders(top, name, folder); !made) return stop(Failed(made));
+            if (Status made = EnterFolders(target, name, folder); !made) return stop(Failed(made));
             Report(progress, ++done, count);
         } else {
             const size_t slash = name.rfind(L'\\');
             const std::wstring_view folders =
                 slash == std::wstring::npos ? std::wstring_view() : std::wstring_view(name).substr(0, slash);
-            if (Status made = EnterFolders(top, folders, folder); !made) return stop(Failed(made));
-            auto job =
-                std::make_unique<EntryJob>(folder, name.substr(slash == std::wstring::npos ? 0 : slash + 1));
+            if (Status made = EnterFolders(target, folders, folder); !made) return stop(Failed(made));
+            auto job = std::make_unique<EntryJob>(target, std::move(folder),
+                                                  name.substr(slash == std::wstring::npos ? 0 : slash + 1));
             if (Status written = WriteEntry(entry, info, name, std::move(job), chunk, flushes); !written)
                 return stop(Failed(written));
         }

@@ -64,8 +64,17 @@ if [ -n "$cert" ]; then
   cert=$(cd "$(dirname "$cert")" && pwd)/$(basename "$cert")
   passin=(-passin pass:) readpass=(-pass "")
   if ! read_certificates -nokeys -out "$work/cert.pem"; then
+    # The empty password failed. Unless the file's MAC or its encryption refused it, the file is
+    # no PKCS#12 file at all: said so before a password is asked for.
+    if ! grep -qE "invalid password|Mac verify error|wrong password" "$work/pkcs12.log"; then
+      reason=$(grep -v '^\s*$' "$work/pkcs12.log" | head -n1 | sed -E 's/^[0-9A-F]+:error:[0-9A-F]+://; s/:[^:]*\.c:[0-9]+:.*$//') || true
+      fail "the file $cert is not a PKCS#12 certificate file (openssl: ${reason:-no reason given}): export the certificate with its private key as a .pfx file"
+    fi
     passin=(-passin fd:3) readpass=(-readpass /dev/fd/3)
     if [ -n "${VELMORA_SIGN_PASSWORD+set}" ]; then
+      # The empty password is the one just tried.
+      [ -n "$VELMORA_SIGN_PASSWORD" ] ||
+        fail "VELMORA_SIGN_PASSWORD is empty: set it to the password of $cert, or unset it to be asked"
       password=$VELMORA_SIGN_PASSWORD
     # A terminal to ask on: /dev/tty opens only in a session that has one (its mere presence in
     # /dev says nothing).

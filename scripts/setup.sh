@@ -7,18 +7,21 @@
 #   scripts/setup.sh             what the build, the tests and the run command need
 #   scripts/setup.sh --release   what the release command needs: the build and the signing tools,
 #                                no Wine, Xvfb, i386 architecture, locales or test user
+#   scripts/setup.sh [--release] --list   prints the packages it needs, one a line, and does nothing
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/build/deps"
 prefix="$deps/i686"
 log() { printf '[setup] %s\n' "$*" >&2; }
-for_tests=yes
-case ${1:-} in
-  --release) for_tests=no ;;
-  "") ;;
-  *) echo "usage: scripts/setup.sh [--release]" >&2; exit 2 ;;
-esac
+for_tests=yes list=no
+for arg in "$@"; do
+  case $arg in
+    --release) for_tests=no ;;
+    --list) list=yes ;;
+    *) echo "usage: scripts/setup.sh [--release] [--list]" >&2; exit 2 ;;
+  esac
+done
 
 # The build (the release's too): the cross toolchain, CMake, GoogleTest's sources (the build
 # configures the test programs as well), Python for the payload tools, and the signing tools.
@@ -32,8 +35,12 @@ if [ $for_tests = yes ]; then
   # release is tried with (tests/build/release_archives.py); clang-format (Debian 12's, 14) is the
   # one the sources' format check and scripts/format.sh use.
   packages+=(wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils x11-apps fonts-wqy-microhei locales
-             libjpeg-turbo-progs util-linux imagemagick debootstrap zip 7zip libarchive-tools clang-format)
+             libjpeg-turbo-progs util-linux imagemagick debootstrap zip 7zip libarchive-tools fastjar clang-format)
   locales=(zh_CN ja_JP en_US)
+fi
+if [ $list = yes ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 # --- What is missing is found out first; only then, and only for that, are root's rights used:

@@ -29,6 +29,8 @@ METHODS = {1: "Shrink", 6: "Implode", 9: "Deflate64", 12: "BZip2", 14: "LZMA", 1
            95: "XZ", 96: "JPEG", 97: "WavPack", 98: "PPMd", 99: "AES encryption"}
 USE_DEFLATE = "use Deflate or Store (7-Zip: -mm=Deflate; Python: ZIP_DEFLATED; zip and bsdtar do by default)"
 ZIP_AGAIN = "zip the pictures again"
+# What a split archive (zip -s) starts with: the installer takes only a local header there.
+SPLIT_MARKS = (b"PK\x07\x08", b"PK00")
 
 # --- The installer's rules for a ZIP entry name (installer/zip_entry.cpp), on the name after
 # every "/" became "\". tests/build/entry_name_rules.py holds both to one table of names.
@@ -104,24 +106,70 @@ def extra_blocks(extra):
     return blocks
 
 
+# The installer's reader (minizip) looks for the end record, and for a Zip64 locator, only among
+# the last 65535 bytes of the file, the last one found first; a locator counts only when it names
+# disk 0 of 1 disk and a Zip64 end record where it says, and otherwise the plain end record is
+# read. installer/archive_listing.cpp reads the archive the same way.
+END_SEARCH = 0xFFFF
+END_SIZE = 22
+
+
+class Refused(Exception):
+    """A fault of the whole archive, with the line that says it and its fix."""
+
+
+def end_record_beyond_reach(data):
+    """The line for an archive whose end record lies further from its end than the installer looks."""
+    end = data.rfind(b"PK\x05\x06", 0, max(0, len(data) - END_SEARCH) + 3)
+    if end <= 0 or end + END_SIZE > len(data):
+        return None
+    comment = struct.unpack_from("<H", data, end + 20)[0]
+    after = len(data) - (end + END_SIZE + comment)
+    if after > 0:
+        return (f"has {after} bytes after the archive's end (something was appended to it): the installer looks "
+                f"for the archive's end only in the last {END_SEARCH} bytes of the file; keep only the archive, its "
+                f"first {end + END_SIZE + comment} bytes (head -c {end + END_SIZE + comment} g00.zip "
+                f">g00-fixed.zip), or zip the pictures again")
+    return (f"has an archive comment of {comment} bytes: the installer looks for the archive's end only in the "
+            f"last {END_SEARCH} bytes of the file, so the comment may have at most {END_SEARCH - END_SIZE} bytes; "
+            f"shorten it or take it out (zip -z g00.zip) and zip again")
+
+
 def end_record(data):
-    """(entry count, central directory size, its offset as recorded, where it really starts), from
-    the Zip64 end record where there is one."""
-    tail = max(0, len(data) - 22 - 0xFFFF)
-    end = data.rfind(b"PK\x05\x06", tail)
-    if end < 0 or end + 22 > len(data):
+    """(entry count, central directory size, its offset as recorded, where it really starts), as
+    the installer's reader finds them."""
+    window = max(0, len(data) - END_SEARCH)
+    end = data.rfind(b"PK\x05\x06", window)
+    # minizip counts a signature at the file's first byte as none.
+    if end <= 0:
+        beyond = end_record_beyond_reach(data)
+        if beyond:
+            raise Refused(beyond)
         raise Damaged("it has no end-of-central-directory record: it is no ZIP archive, or it was cut short")
+    if end + END_SIZE > len(data):
+        raise Damaged("its end-of-central-directory record is cut short")
     disk, first_disk, count, total, size, offset = struct.unpack_from("<HHHHII", data, end + 4)
     record_at = end
-    locator = end - 20
-    if locator >= 0 and data[locator:locator + 4] == b"PK\x06\x07":
-        record_at = locator - 56
-        if record_at < 0 or data[record_at:record_at + 4] != b"PK\x06\x06":
-            raise Damaged("its Zip64 end record is not where its locator says")
-        disk, first_disk = u32(data, record_at + 16), u32(data, record_at + 20)
-        count, total, size, offset = (u64(data, record_at + k) for k in (24, 32, 40, 48))
+    locator = data.rfind(b"PK\x06\x07", window)
+    if locator > 0:
+        if locator + 20 > len(data):
+            raise Damaged("its Zip64 end locator is cut short")
+        locator_disk, zip64_at, disks = struct.unpack_from("<IQI", data, locator + 4)
+        if locator_disk == 0 and disks == 1 and data[zip64_at:zip64_at + 4] == b"PK\x06\x06":
+            if zip64_at + 56 > len(data):
+                raise Damaged("its Zip64 end record is cut short")
+            record_at = zip64_at
+            disk, first_disk = u32(data, record_at + 16), u32(data, record_at + 20)
+            count, total, size, offset = (u64(data, record_at + k) for k in (24, 32, 40, 48))
+        elif 0xFFFF in (count, total) or 0xFFFFFFFF in (size, offset):
+            # The plain end record leaves its fields to the Zip64 record the locator fails to name.
+            raise Refused(f"has a Zip64 end locator that names disk {locator_disk} of {disks} disks (it must be "
+                          f"disk 0 of 1) or no Zip64 end record where it says, so the installer cannot find the "
+                          f"archive's central directory: zip the pictures again with zip, 7-Zip or bsdtar")
     if disk != 0 or first_disk != 0 or count != total:
         raise Damaged("it is one part of an archive split into several files: make it as one file")
+    if record_at < offset + size:
+        raise Damaged("its central directory is not where its end record says")
     return total, size, offset, record_at - size
 
 
@@ -155,8 +203,8 @@ def read_entries(data):
         (_lneeded, lflags, lmethod, _ltime, _ldate, lcrc, lpacked, lsize, lname_length,
          lextra_length) = struct.unpack_from("<HHHHHIIIHH", data, header + 4)
         local_extra = data[header + 30 + lname_length:header + 30 + lname_length + lextra_length]
-        entries.append(Entry(stored=stored, flags=flags, method=method, dos=(dos_date, dos_time), crc=crc,
-                             packed=packed, size=size_, external=external,
+        entries.append(Entry(stored=stored, central_extra=extra, flags=flags, method=method,
+                             dos=(dos_date, dos_time), crc=crc, packed=packed, size=size_, external=external,
                              local_name=data[header + 30:header + 30 + lname_length], local_flags=lflags,
                              local_method=lmethod, local_sizes=(lcrc, lpacked, lsize), local_extra=local_extra,
                              header=header, data_at=header + 30 + lname_length + lextra_length))
@@ -194,12 +242,50 @@ def data_fault(data, entry):
     return None
 
 
+def ut_times(entry):
+    """The last-write times of the local header's "UT" blocks, in order: the installer takes the
+    last one over the DOS time. Each is read as the installer reads it, a signed 32-bit count of
+    seconds from 1970."""
+    times, at, extra = [], 0, entry.local_extra
+    while at + 4 <= len(extra):
+        tag, size = struct.unpack_from("<HH", extra, at)
+        if at + 4 + size > len(extra):
+            break
+        if tag == 0x5455 and size >= 5 and extra[at + 4] & 1:
+            times.append(struct.unpack_from("<i", extra, at + 5)[0])
+        at += 4 + size
+    return times
+
+
 def ut_time(entry):
-    """The last-write time of the local header's "UT" block, which the installer takes over the
-    DOS time, or None."""
-    block = extra_blocks(entry.local_extra).get(0x5455)
-    if block and block[0] & 1 and len(block) >= 5:
-        return struct.unpack_from("<i", block, 1)[0]
+    times = ut_times(entry)
+    return times[-1] if times else None
+
+
+def is_dos_time(date, time):
+    """A DOS date and time the installer can set: a day of the calendar, 00:00:00 to 23:59:58."""
+    year, month, day = 1980 + (date >> 9), (date >> 5) & 15, date & 31
+    try:
+        datetime.date(year, month, day)
+    except ValueError:
+        return False
+    return time >> 11 <= 23 and (time >> 5) & 63 <= 59 and time & 31 <= 29
+
+
+def time_fault(entry):
+    """Why the installer would not give the picture the time the report promises, or None."""
+    times = ut_times(entry)
+    if len(set(times)) > 1:
+        return ("{have} several \"UT\" time fields that disagree, of which the installer takes the last",
+                "zip the pictures again with one tool (zip or bsdtar)")
+    if times and times[-1] < 0:
+        return ("{have} \"UT\" times past 2038 (or before 1970), which the installer reads as before 1970",
+                "give the pictures their real times (touch *.g00) and zip them again")
+    if not times and not is_dos_time(*entry.dos):
+        return ("{have} a DOS date or time that is no date (" + dos_text(*entry.dos) + ", with no \"UT\" field), "
+                "so the installer would give {them} the moment of the install",
+                "zip the pictures with a tool that writes their times (zip, 7-Zip, bsdtar; Go: set "
+                "FileHeader.Modified)")
     return None
 
 
@@ -210,13 +296,24 @@ def dos_text(date, time):
 
 # --- The rules.
 def shown_name(entry):
-    """The entry's name as the translator knows it: GBK or UTF-8 bytes read as such."""
-    for encoding in ("utf-8", "gbk"):
+    """The entry's name as the translator knows it: the UTF-8 name of an Info-ZIP "up" field, or
+    the stored bytes read as UTF-8 or GBK, whichever gives more Chinese characters (a short GBK
+    name can be valid UTF-8 too: "图片" in GBK reads as "ͼƬ")."""
+    up = extra_blocks(entry.central_extra).get(0x7075, b"")
+    if len(up) > 5 and up[0] == 1 and struct.unpack_from("<I", up, 1)[0] == zlib.crc32(entry.stored):
         try:
-            return entry.stored.decode(encoding)
+            return up[5:].decode("utf-8")
         except UnicodeDecodeError:
             pass
-    return entry.stored.decode("cp437")
+    readings = []
+    for encoding in ("utf-8", "gbk"):
+        try:
+            readings.append(entry.stored.decode(encoding))
+        except UnicodeDecodeError:
+            pass
+    if not readings:
+        return entry.stored.decode("cp437")
+    return max(readings, key=lambda text: sum("\u4e00" <= c <= "\u9fff" for c in text))
 
 
 def listed(names):
@@ -240,6 +337,8 @@ def archive_problems(path):
         entries, before = read_entries(data)
     except OSError as e:
         return [f"cannot be read ({e.strerror})"]
+    except Refused as e:
+        return [str(e)]
     except (Damaged, struct.error) as e:
         return [f"is not a readable ZIP archive ({e if isinstance(e, Damaged) else 'its records are cut short'}): "
                 f"{ZIP_AGAIN}"]
@@ -249,7 +348,10 @@ def archive_problems(path):
     # A self-extractor's offsets may count from the start of the file (zip -A): what lies in front
     # is then told by where the first entry starts.
     front = min(e.header for e in entries)
-    if front > 0 or data[:4] != b"PK\x03\x04":
+    if data[:4] in SPLIT_MARKS:
+        problems.append("is marked as a split archive (zip -s) though it is all in one file: the installer reads "
+                        "only a plain archive; zip the pictures again without -s")
+    elif front > 0 or data[:4] != b"PK\x03\x04":
         problems.append(f"has {front} bytes of something else in front of the archive (a self-extracting "
                         "program?): the installer reads an archive only from its first byte; make a plain .zip "
                         "of the pictures")
@@ -273,15 +375,30 @@ def archive_problems(path):
             problems.append(f'entry "{shown_name(entry)}" is marked as UTF-8 but its name is not UTF-8: '
                             'give the picture a name in ASCII letters and zip it again')
             continue
+        if shown.startswith("./"):
+            group("{be} named with \"./\" in front, which the installer refuses",
+                  "zip from inside the pictures' folder without ./: `zip g00.zip *.g00`", shown)
+            continue
         if not is_safe_entry_name(name):
             problems.append(f"entry \"{shown or repr(entry.stored)}\" is not a safe name inside g00 (the installer "
                             "refuses it): take it out of the archive")
             continue
         top = shown.split("/", 1)[0]
         if "\\" in name or is_folder_entry(name, entry.external):
+            folder = is_folder_entry(name, entry.external)
+            inside = folder and any(other.stored != entry.stored and other.stored.startswith(
+                entry.stored.rstrip(b"/") + b"/") for other in entries)
             if top == "__MACOSX":
                 group("{be} macOS's Finder data, not pictures (the installer would write "
                       "{them} into g00\\__MACOSX\\)", "leave them out (zip -d g00.zip \"__MACOSX/*\")", shown)
+            elif top == "META-INF":
+                group("{be} the manifest that jar writes (META-INF/), not pictures",
+                      "zip the pictures with zip, not jar (or leave the manifest out: jar cfM)", shown)
+            elif folder and not name.endswith("\\"):
+                group("{be} marked as a folder by {their} attributes, not a file: the installer would make "
+                      "{them} a folder in g00", "zip the pictures again", shown)
+            elif folder and not inside:
+                group("{lone_folders}", "take {them} out (zip -d g00.zip \"{first}\")", shown)
             elif top.lower() == "g00":
                 group(f"{{be}} in the folder \"{top}/\": the installer would put {{them}} into g00\\{top}\\",
                       "zip the pictures themselves, not the folder g00", shown)
@@ -289,6 +406,10 @@ def archive_problems(path):
                 group(f"{{be}} in the folder \"{top}/\": the installer would put {{them}} into g00\\{top}\\, where the "
                       "game does not look", "put the pictures at the top of the archive (zip them from inside "
                       "their folder)", shown)
+            continue
+        if (entry.external >> 16) & 0o170000 == 0o120000:
+            group("{be} symbolic links: the installer would write the paths they point to, not pictures",
+                  "zip the pictures themselves, not links to them (zip without -y; bsdtar -L)", shown)
             continue
         if shown.startswith("._"):
             group("{be} macOS's Finder data, not pictures",
@@ -324,10 +445,21 @@ def archive_problems(path):
         if fault:
             problems.append(f"entry \"{shown}\" is damaged ({fault}): {ZIP_AGAIN}")
             continue
+        fault = time_fault(entry)
+        if fault:
+            group(*fault, shown)
+            continue
         pictures += 1
         total += entry.size
     for (fault, fix), names in groups.items():
-        problems.append(f"{entries_phrase(names)} {fault.format(be='is' if len(names) == 1 else 'are', them='it' if len(names) == 1 else 'them')}: {fix}")
+        one = len(names) == 1
+        words = {"be": "is" if one else "are", "have": "has" if one else "have", "them": "it" if one else "them", "their": "its" if one else "their",
+                 "first": names[0],
+                 "lone_folders": "is a folder entry with nothing in it: the installer would make the empty folder "
+                                 f"g00\\{names[0].rstrip('/')}\\" if one else
+                                 "are folder entries with nothing in them: the installer would make empty folders "
+                                 "in g00"}
+        problems.append(f"{entries_phrase(names)} {fault.format(**words)}: {fix.format(**words)}")
     if total > TOTAL_LIMIT:
         problems.append(f"its pictures unpack to {total} bytes in all, more than the {TOTAL_LIMIT} bytes (64 MiB) "
                         "the installer's pictures may have: take out what is no picture of the game")
@@ -352,11 +484,8 @@ def describe_pictures(path):
     if dos_only:
         e = dos_only[0]
         stamp = dos_text(*e.dos)
-        try:
-            later = (datetime.datetime.strptime(stamp, "%Y-%m-%d %H:%M:%S") +
-                     datetime.timedelta(hours=8)).strftime("%Y-%m-%d %H:%M:%S")
-        except ValueError:
-            later = "8 hours later"
+        later = (datetime.datetime.strptime(stamp, "%Y-%m-%d %H:%M:%S") +
+                 datetime.timedelta(hours=8)).strftime("%Y-%m-%d %H:%M:%S")
         lines.append(f"times of {'all' if not with_ut else len(dos_only)} pictures: DOS times only (no \"UT\" field), "
                      "which carry no time zone: the installer takes them as UTC, so the player's g00 shows them "
                      f"moved by the player's offset from UTC (\"{shown_name(e)}\", {stamp} in the archive, shows "

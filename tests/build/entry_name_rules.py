@@ -53,6 +53,9 @@ def main():
         f.flush()
         problems = check_payload.archive_problems(f.name)
     refused = {p.split('"')[1] for p in problems if "is not a safe name" in p}
+    # Names that start with "./" are refused with their own line, which says how to zip without it.
+    refused |= {n for p in problems if 'named with "./" in front' in p
+                for n in p.split(" named with ")[0].split('"')[1::2]}
     expected = {name.replace("\\", "/") for name, safe in cases if name and not safe}
     if refused != expected:
         failures.append(f"archive: refused {sorted(refused - expected)} wrongly, "

@@ -3,8 +3,11 @@
 
     program_file.py imports|resources|size PROGRAM --objdump OBJDUMP --payload FOLDER ID=NAME...
 
-imports:   a PE32 Windows GUI program that imports only DLLs every Windows has in system32, so
-           it runs when copied alone into the game folder (no MinGW, zlib or comctl32 DLL).
+imports:   a PE32 Windows GUI program whose import table names only kernel32 and the C runtime's
+           msvcrt, both KnownDLLs on Windows and Wine's own under Wine: the loader resolves
+           nothing else before the program runs, so it takes no DLL of a system name from the
+           program's folder (a download folder); the other system DLLs are loaded from the
+           system folder at their first call. It needs no MinGW, zlib or comctl32 DLL either.
 resources: the version block, the icon group and the background picture the window shows.
 size:      the program less its payload inputs (the ID=NAME list of the build) stays under 600 KB.
 """
@@ -15,8 +18,7 @@ import struct
 import subprocess
 import sys
 
-ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "oleaut32.dll",
-                "advapi32.dll", "msvcrt.dll", "comdlg32.dll", "shlwapi.dll"}
+ALLOWED_DLLS = {"kernel32.dll", "msvcrt.dll"}
 OWN_SIZE_LIMIT = 600 * 1024
 RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION = 3, 10, 14, 16
 BACKGROUND_ID = 200
@@ -49,8 +51,9 @@ def check_imports(program, objdump, fail):
     fail.check("kernel32.dll" in (d.lower() for d in dlls), f"no import table found (DLLs: {dlls})")
     for dll in dlls:
         name = dll.lower()
-        fail.check(name in ALLOWED_DLLS or name.startswith("api-ms-win-"),
-                   f"imports {dll}, which is not one of Windows' own system DLLs")
+        fail.check(name in ALLOWED_DLLS,
+                   f"imports {dll}, which the loader would look for beside the program before it runs "
+                   f"(only {', '.join(sorted(ALLOWED_DLLS))} may be imported; the others are delay-loaded)")
     print("imports:", ", ".join(dlls))
 
 

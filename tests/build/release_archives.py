@@ -2,7 +2,7 @@
 """The release takes a picture archive only when the installer puts exactly its pictures into g00.
 
 The 21 pictures of the payload folder are zipped by the real tools a translator has at hand
-(Info-ZIP zip, 7-Zip, bsdtar, Python's zipfile), in the ways the table below names. Each archive
+(Info-ZIP zip, 7-Zip, bsdtar, fastjar, Python's zipfile), in the ways the table below names. Each archive
 goes into a copy of the payload folder and through the release command:
 
 - a row the release refuses stops before the build, with one "release:" line, no traceback, and
@@ -121,6 +121,88 @@ def zeros(count, size):
                       f"            for _ in range({size >> 20}): e.write(bytes(1 << 20))\n")
 
 
+def fastjar(pictures, out):
+    run(f"fastjar cf {out} *.g00", pictures, shell=True)
+
+
+def with_comment(maker, length):
+    """The archive given a comment of `length` bytes afterwards (Python's zipfile, as a tool that
+    sets one does)."""
+    def make(pictures, out):
+        maker(pictures, out)
+        with zipfile.ZipFile(out, "a") as z:
+            z.comment = b"c" * length
+    return make
+
+
+def appended(maker, count):
+    """`count` bytes appended after the archive's end, as a tool that adds to a file does."""
+    def make(pictures, out):
+        maker(pictures, out)
+        with open(out, "ab") as f:
+            f.write(b"x" * count)
+    return make
+
+
+def on_copy(change):
+    """A maker run on a copy of the pictures that `change(folder, names)` altered first."""
+    def wrap(maker):
+        def make(pictures, out):
+            folder = out + ".files"
+            shutil.copytree(pictures, folder)
+            change(folder, sorted(os.listdir(folder)))
+            maker(folder, out)
+        return make
+    return wrap
+
+
+def set_times(folder, names):
+    stamp = time.mktime((2040, 5, 1, 12, 0, 0, 0, 0, -1))
+    for name in names:
+        os.utime(os.path.join(folder, name), (stamp, stamp))
+
+
+def make_links(folder, names):
+    """Each picture a symbolic link to the picture itself, kept beside it."""
+    os.makedirs(os.path.join(folder, ".real"))
+    for name in names:
+        os.replace(os.path.join(folder, name), os.path.join(folder, ".real", name))
+        os.symlink(os.path.join(folder, ".real", name), os.path.join(folder, name))
+
+
+def add_g00_folder(folder, names):
+    os.makedirs(os.path.join(folder, "g00"))
+
+
+dated_2040, as_links, beside_g00_folder = on_copy(set_times), on_copy(make_links), on_copy(add_g00_folder)
+
+
+def zip64_locator_of_0_disks(pictures, out):
+    """zip -fz's archive with the Zip64 locator's number of disks 0, as some writers leave it."""
+    info_zip("-fz")(pictures, out)
+    with open(out, "r+b") as f:
+        data = f.read()
+        f.seek(data.rfind(b"PK\x06\x07") + 16)
+        f.write(bytes(4))
+
+
+def bsdtar_dot(pictures, out):
+    """bsdtar -f g00.zip . in the pictures' folder: every name starts with ./, and "./" itself."""
+    run(f"bsdtar --format zip -cf {out} .", pictures, shell=True)
+
+
+def gbk_name_without_flag(pictures, out):
+    """Explorer's archive on a Chinese Windows: a GBK name, no UTF-8 flag; here "图片.g00", whose
+    GBK bytes are valid UTF-8 too. Python flags every name it cannot write in ASCII, so a
+    placeholder of the same length is written and then replaced in both headers."""
+    python_zip(PY_DEFAULT + "with zipfile.ZipFile(out, 'a', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.write('_cw_exit.g00', 'TUPI.g00')\n")(pictures, out)
+    with open(out, "rb") as f:
+        data = f.read()
+    with open(out, "wb") as f:
+        f.write(data.replace(b"TUPI.g00", "图片.g00".encode("gbk")))
+
+
 UT, DOS = "UT", "DOS"
 # name, maker, then for an accepted row where the times come from (UT or DOS), for a refused one
 # the texts its line must hold ("E": the archive's path).
@@ -211,6 +293,54 @@ ROWS = [
      ['entries "__MACOSX/"', "are macOS's Finder data, not pictures", 'zip -d g00.zip "__MACOSX/*"']),
     ("AppleDouble ._ files", with_extra_files(info_zip(files="*.g00 ._*"), ("._CG_MY09_EX.g00", "_cw_exit.g00")),
      ['entry "._CG_MY09_EX.g00" is macOS\'s Finder data, not pictures', 'zip -d g00.zip "._*"']),
+    # The installer's reader finds the archive's end only in the last 65535 bytes of the file.
+    ("a comment of 65514 bytes", with_comment(info_zip(), 65514),
+     ["has an archive comment of 65514 bytes", "the comment may have at most 65513 bytes"]),
+    ("a comment of 65535 bytes", with_comment(info_zip(), 65535), ["has an archive comment of 65535 bytes"]),
+    ("65514 bytes appended", appended(info_zip(), 65514),
+     ["has 65514 bytes after the archive's end", "keep only the archive, its first"]),
+    ("65535 bytes appended", appended(info_zip(), 65535), ["has 65535 bytes after the archive's end"]),
+    ("70000 bytes appended", appended(info_zip(), 70000), ["has 70000 bytes after the archive's end"]),
+    ("a Zip64 locator of 0 disks", zip64_locator_of_0_disks,
+     ["has a Zip64 end locator that names disk 0 of 0 disks (it must be disk 0 of 1)"]),
+    # What the installer would write other than the pictures, or with other times than the report's.
+    ("links, bsdtar", as_links(bsdtar()),
+     ["are symbolic links", "zip the pictures themselves, not links to them (zip without -y; bsdtar -L)"]),
+    ("links, Info-ZIP -y", as_links(info_zip("-y")), ["are symbolic links", "not links to them"]),
+    ("DOS date 0 (Go's Writer.Create)", python_zip(
+        "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n    for n in names:\n"
+        "        i = zipfile.ZipInfo(n, (1980, 0, 0, 0, 0, 0)); i.compress_type = zipfile.ZIP_DEFLATED\n"
+        "        z.writestr(i, open(n, 'rb').read())\n"),
+     ["have a DOS date or time that is no date (1980-00-00 00:00:00", "Go: set FileHeader.Modified"]),
+    ("pictures of 2040, Info-ZIP", dated_2040(info_zip()),
+     ["have \"UT\" times past 2038", "give the pictures their real times"]),
+    ("pictures of 2040, bsdtar", dated_2040(bsdtar()), ["have \"UT\" times past 2038"]),
+    ("two UT blocks an hour apart", python_zip(
+        "import struct\nwith zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n    for n in names:\n"
+        "        t = int(os.stat(n).st_mtime); i = zipfile.ZipInfo(n, stamp(n))\n"
+        "        i.compress_type = zipfile.ZIP_DEFLATED\n"
+        "        i.extra = struct.pack('<HHBi', 0x5455, 5, 1, t) + struct.pack('<HHBi', 0x5455, 5, 1, t + 3600)\n"
+        "        z.writestr(i, open(n, 'rb').read())\n"),
+     ["have several \"UT\" time fields that disagree"]),
+    # One line for each kind of fault, with the fix that helps.
+    ("names starting ./ (bsdtar -f g00.zip .)", bsdtar_dot,
+     ['the 22 entries "./"', 'are named with "./" in front',
+      "zip from inside the pictures' folder without ./: `zip g00.zip *.g00`"]),
+    ("a g00/ folder entry beside the pictures", beside_g00_folder(info_zip(files="g00 *.g00")),
+     ['entry "g00/" is a folder entry with nothing in it', 'take it out (zip -d g00.zip "g00/")']),
+    ("fastjar cf", fastjar,
+     ['the 2 entries "META-INF/" and "META-INF/MANIFEST.MF" are the manifest that jar writes',
+      "zip the pictures with zip, not jar"]),
+    ("one-part split archive (zip -s)", info_zip("-s", "1g"),
+     ["is marked as a split archive (zip -s) though it is all in one file", "zip the pictures again without -s"]),
+    ("a GBK name that is valid UTF-8 too (Explorer)", gbk_name_without_flag,
+     ['entry "图片.g00" has a name that is neither ASCII nor marked as UTF-8']),
+    ("a picture with a folder's attributes", python_zip(
+        "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n    for n in names:\n"
+        "        i = zipfile.ZipInfo(n, stamp(n)); i.compress_type = zipfile.ZIP_DEFLATED\n"
+        "        i.external_attr = 0x10 if n == '_cw_exit.g00' else 0x20\n"
+        "        z.writestr(i, open(n, 'rb').read())\n"),
+     ['entry "_cw_exit.g00" is marked as a folder by its attributes']),
 ]
 
 
@@ -315,8 +445,8 @@ def main():
     os.makedirs(args.work)
     if os.geteuid() == 0:
         os.chmod(args.work, 0o755)
-    if not SEVEN_ZIP or not shutil.which("bsdtar") or not shutil.which("zip"):
-        sys.exit("zip, 7-Zip (7zz or 7z) and bsdtar are needed: scripts/setup.sh installs them")
+    if not SEVEN_ZIP or not all(shutil.which(tool) for tool in ("bsdtar", "zip", "fastjar")):
+        sys.exit("zip, 7-Zip (7zz or 7z), bsdtar and fastjar are needed: scripts/setup.sh installs them")
     names = extract_pictures(args.payload, os.path.join(args.work, "pictures"))
 
     started = time.monotonic()

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The release command: from a payload folder it writes the program, its digest and a report;
-unsigned, the program is the build's own program byte for byte; signed with a throwaway
+unsigned, the program is the build's own program byte for byte, made with only the programs of
+the packages a machine set up for the release has (release_machine.py); signed with a throwaway
 certificate it verifies, the report names the signer as written, and the password shows nowhere;
-a certificate file without a password signs without one; a wrong set, a wrong or missing password,
-a missing certificate, one not for code signing or without its private key, and a time-stamp
-server that cannot be reached or answers no time stamp stop it before the build with a message
-naming the fault, and the output folder stays as it was."""
+a certificate file without a password signs without one; a wrong set, a wrong, empty or missing
+password, a missing certificate, a file that is no PKCS#12 file, a certificate not for code
+signing or without its private key, and a time-stamp server that cannot be reached or answers no
+time stamp stop it before the build with a message naming the fault, and the output folder stays
+as it was."""
 import argparse
 import hashlib
 import http.server
@@ -18,6 +20,8 @@ import sys
 import threading
 import zipfile
 import zlib
+
+import release_machine
 
 PASSWORD = "Pw-7f3c-not-printed"
 GUIDE = "使用说明.txt"
@@ -243,11 +247,19 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
 
-    # Unsigned: the same bytes as the build's own program, from another build folder.
+    # Unsigned: the same bytes as the build's own program, from another build folder, made with
+    # only what a machine set up for the release has: no program of the tests' packages on the
+    # PATH, and none found by the configure step.
     out = os.path.join(args.work, "unsigned")
-    status, output = run_release(args, out, args.payload)
+    path = release_machine.release_path(args.source, os.path.join(args.work, "release-programs"))
+    status, output = run_release(args, out, args.payload, env={"PATH": path})
     if status != 0:
-        sys.exit(f"the unsigned release failed with status {status}:\n{output}")
+        sys.exit(f"the unsigned release, with the release's programs alone on the PATH, failed with status "
+                 f"{status}:\n{output}")
+    foreign = release_machine.foreign_programs(args.source, os.path.join(args.work, "build"))
+    if foreign:
+        sys.exit("the release's configure step found programs that setup.sh --release does not install: "
+                 + ", ".join(foreign))
     unsigned = check_outputs(args, out, output)
     with open(args.program, "rb") as f:
         if f.read() != unsigned:
@@ -314,8 +326,15 @@ def main():
          ["release: the certificate's password is wrong"], True),
         ("missing certificate", [args.payload, "--sign", pfx + ".missing"], {"VELMORA_SIGN_PASSWORD": PASSWORD},
          ["release: there is no certificate"], True),
+        # Named as no PKCS#12 file before any password is asked: with none to give and no
+        # terminal too.
         ("not a certificate", [args.payload, "--sign", args.program], {"VELMORA_SIGN_PASSWORD": PASSWORD},
-         [f"release: cannot read the certificate {args.program} as a PKCS#12 file"], True),
+         [f"release: the file {args.program} is not a PKCS#12 certificate file", "as a .pfx file"], True),
+        ("not a certificate, no password and no terminal", [args.payload, "--sign", pem],
+         {"VELMORA_SIGN_PASSWORD": None}, [f"release: the file {pem} is not a PKCS#12 certificate file"], True),
+        ("empty password variable", [args.payload, "--sign", pfx], {"VELMORA_SIGN_PASSWORD": ""},
+         [f"release: VELMORA_SIGN_PASSWORD is empty: set it to the password of {pfx}, or unset it to be asked"],
+         True),
         ("unreachable time-stamp server", [args.payload, "--sign", pfx, "--timestamp", unused_address()],
          {"VELMORA_SIGN_PASSWORD": PASSWORD}, ["cannot be reached", "leave out --timestamp, or try again later"],
          True),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game_folder.h"
+#include "installer/unpack.h"
 #include "payload/catalogue.h"
 #include "zip_fixture.h"
 
@@ -23,8 +25,8 @@ TEST(ListArchive, ListsTheEmbeddedPicturesInStoredOrder) {
 }
 
 // An archive whose end record leaves the directory's place to a zip64 end record, as zip -fz
-// writes it: the same members.
-std::string WithZip64End(const std::string& zip) {
+// writes it: the same members. `disks` is the locator's total number of disks (1 as written).
+std::string WithZip64End(const std::string& zip, uint32_t disks = 1) {
     const size_t end = zip.size() - 22;
     const auto read = [&](size_t at, int bytes) {
         uint64_t v = 0;
@@ -51,7 +53,7 @@ std::string WithZip64End(const std::string& zip) {
     put(out, 0x07064B50, 4);
     put(out, 0, 4);
     put(out, record, 8);
-    put(out, 1, 4);
+    put(out, disks, 4);
     put(out, 0x06054B50, 4);
     put(out, 0xFFFF, 2);
     put(out, 0xFFFF, 2);
@@ -72,6 +74,45 @@ TEST(ListArchive, ReadsTheZip64EndRecordOfZipFz) {
     EXPECT_EQ((*members)[1].name, L"b.g00");
     EXPECT_EQ((*members)[1].uncompressedSize, 14u);
     EXPECT_FALSE(FirstUnpackableMember(*members).has_value());
+}
+
+// The end record where the unpack's reader (minizip) finds it, in the file's last 65535 bytes:
+// a comment or bytes appended after the record push it out of reach at 65514 bytes.
+std::string WithComment(std::string zip, size_t length) {
+    zip[zip.size() - 2] = static_cast<char>(length & 0xFF);
+    zip[zip.size() - 1] = static_cast<char>(length >> 8);
+    return zip + std::string(length, 'c');
+}
+
+TEST(ListArchive, FindsTheEndRecordOnlyWhereTheUnpackFindsIt) {
+    const std::string zip = testing::BuildZip({{.name = "a.g00", .data = "first"}});
+    const struct {
+        const wchar_t* name;
+        std::string bytes;
+        bool listed;
+    } cases[] = {
+        {L"CommentOf65513Bytes", WithComment(zip, 65513), true},
+        {L"CommentOf65514Bytes", WithComment(zip, 65514), false},
+        {L"CommentOf65535Bytes", WithComment(zip, 65535), false},
+        {L"65513BytesAppended", zip + std::string(65513, 'x'), true},
+        {L"65514BytesAppended", zip + std::string(65514, 'x'), false},
+        {L"70000BytesAppended", zip + std::string(70000, 'x'), false},
+        // A zip64 locator of 0 disks is no locator to minizip, and the end record's own fields
+        // say only that the zip64 record holds them.
+        {L"Zip64LocatorOf0Disks", WithZip64End(zip, 0), false},
+        {L"Zip64LocatorOf2Disks", WithZip64End(zip, 2), false},
+    };
+    testing::GameFolder game;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto members = ListArchive(std::as_bytes(std::span(c.bytes)));
+        ASSERT_EQ(members.has_value(), c.listed);
+        if (c.listed) EXPECT_EQ((*members)[0].name, L"a.g00");
+        // The unpack reads the same archive or refuses it too.
+        const std::wstring archive = game / (std::wstring(c.name) + L".zip"), g00 = game / c.name;
+        testing::WriteText(archive, c.bytes);
+        EXPECT_EQ(testing::UnpackFile(archive, g00).code == UnpackCode::Done, c.listed);
+    }
 }
 
 TEST(ListArchive, RefusesWhatIsNotAWholeArchive) {

@@ -11,7 +11,7 @@ namespace {
 TEST(DecodeJpeg, EmbeddedBackgroundBecomesATopDownDibOfItsSize) {
     const std::span<const std::byte> jpeg = EmbeddedBackgroundJpeg();
     ASSERT_FALSE(jpeg.empty());
-    const DecodedPicture picture = DecodeJpeg(jpeg);
+    const PictureDib picture = DecodeJpeg(jpeg);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture.width, 1280);
     EXPECT_EQ(picture.height, 720);
@@ -68,7 +68,7 @@ TEST(DecodeJpeg, BytesThatAreNoJpegFailWithoutEndingTheProcess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodedPicture picture = DecodeJpeg(c.bytes);
+        const PictureDib picture = DecodeJpeg(c.bytes);
         EXPECT_FALSE(picture);
         EXPECT_EQ(picture.width, 0);
     }
@@ -76,10 +76,10 @@ TEST(DecodeJpeg, BytesThatAreNoJpegFailWithoutEndingTheProcess) {
 
 TEST(BackgroundPicture, DecodesOnceAndKeepsThePicture) {
     BackgroundPicture background;
-    const DecodedPicture* first = background.Get();
+    const PictureDib* first = background.Get();
     ASSERT_NE(first, nullptr);
     const HGDIOBJ bitmap = first->bitmap.Get();
-    const DecodedPicture* second = background.Get();
+    const PictureDib* second = background.Get();
     ASSERT_EQ(second, first);
     EXPECT_EQ(second->bitmap.Get(), bitmap);
 }

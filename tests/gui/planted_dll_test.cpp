@@ -1,0 +1,96 @@
+// DLLs of system names beside the installer, as in a download folder: the installer loads none of
+// them, the ones the loader resolves before it runs included, and behaves as it does without them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/gui/driver.h"
+#include "tests/gui/game_folder.h"
+#include "tests/gui/installer_texts.h"
+
+namespace velmora::gui {
+namespace {
+
+// Every DLL the installer, or Windows' DLLs for it, loaded under Wine 8 and Wine 10 in the two
+// cases below (WINEDEBUG=+loaddll), the restart manager of the install's check, and a few that
+// Windows programs often load. The loader resolves the first four before the installer runs.
+const wchar_t* const kPlantedNames[] = {
+    L"ntdll.dll",    L"kernelbase.dll", L"kernel32.dll", L"msvcrt.dll",  L"ucrtbase.dll", L"sechost.dll",
+    L"advapi32.dll", L"version.dll",    L"win32u.dll",   L"user32.dll",  L"gdi32.dll",    L"imm32.dll",
+    L"rpcrt4.dll",   L"combase.dll",    L"coml2.dll",    L"ole32.dll",   L"oleaut32.dll", L"actxprxy.dll",
+    L"shcore.dll",   L"shlwapi.dll",    L"shell32.dll",  L"uxtheme.dll", L"comctl32.dll", L"msimg32.dll",
+    L"dwmapi.dll",   L"rstrtmgr.dll",   L"zlib1.dll",    L"winex11.drv",
+};
+
+std::wstring PlantedDll() { return WindowsPathOfUnix(VELMORA_PLANTED_DLL_UNIX_PATH); }
+
+struct PlantedCase {
+    const char* name;
+    bool gameFolder;  // with Scene.pck: the notice and the window; without: the refusal and the end
+};
+
+const PlantedCase kPlantedCases[] = {
+    {"NoGameFolder", false},
+    {"GameFolder", true},
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.name; }
+
+// The planted DLLs that were loaded: each left its mark beside itself, "<name>.loaded".
+std::string LoadedPlantedDlls(const GameFolder& folder) {
+    std::string loaded;
+    for (const wchar_t* name : kPlantedNames)
+        if (::GetFileAttributesW(folder.Join(std::wstring(name) + L".loaded").c_str()) !=
+            INVALID_FILE_ATTRIBUTES)
+            loaded += (loaded.empty() ? "" : " ") + Utf8(name);
+    return loaded;
+}
+
+class PlantedDllTest : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedDllTest, NoneIsLoadedAndTheInstallerRunsAsWithout) {
+    const PlantedCase& c = GetParam();
+    GameFolder folder(L"Downloads");
+    ASSERT_TRUE(folder.Ready());
+    ASSERT_TRUE(c.gameFolder ? folder.AddInstallerAndScene()
+                             : folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
+    for (const wchar_t* name : kPlantedNames) ASSERT_TRUE(folder.CopyIn(PlantedDll(), name)) << Utf8(name);
+    const std::vector<std::string> before = folder.Snapshot();
+
+    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
+    ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
+    HWND box = run.WaitForBox();
+    ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText()
+                            << "; planted DLLs loaded: " << LoadedPlantedDlls(folder);
+    const std::string& caption = c.gameFolder ? kNoticeCaption : kErrorCaption;
+    EXPECT_EQ(run.BoxesSeen().front().caption, caption);
+    EXPECT_EQ(run.BoxesSeen().front().text, c.gameFolder ? kNoticeText : kErrorText);
+    PostButtonClick(::GetDlgItem(box, IDOK));
+    std::vector<std::string> expected = {"box shown: " + caption, "box closed: " + caption};
+    if (c.gameFolder) {
+        HWND window = run.WaitForMainWindow();
+        ASSERT_NE(window, nullptr) << "no main window after the notice; seen:" << run.EventsText();
+        ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        expected.insert(expected.end(), {"main window shown", "main window closed"});
+    }
+    ASSERT_TRUE(run.WaitForExit()) << "the installer did not end; seen:" << run.EventsText();
+    expected.push_back("process ended");
+    EXPECT_EQ(run.Events(), expected);
+    EXPECT_EQ(run.ExitCode(), 0u);
+
+    // A planted DLL that was loaded left its mark beside itself.
+    std::vector<std::string> loaded;
+    for (const wchar_t* name : kPlantedNames)
+        if (::GetFileAttributesW(folder.Join(std::wstring(name) + L".loaded").c_str()) !=
+            INVALID_FILE_ATTRIBUTES)
+            loaded.push_back(Utf8(name));
+    EXPECT_EQ(loaded, std::vector<std::string>{});
+    EXPECT_EQ(folder.Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedDllTest, ::testing::ValuesIn(kPlantedCases),
+                         [](const ::testing::TestParamInfo<PlantedCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velmora::gui
