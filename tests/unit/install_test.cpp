@@ -502,7 +502,7 @@ TEST_F(InstallTest, FolderClosedToTheUserUnderWineIsNamedWithChmodNotElevated) {
 // it): no administrator rights are offered, and the box names g00 and how to change its rights:
 // on Windows on its 安全 page, under Wine with the Linux file manager or chmod and g00's Unix path.
 TEST_F(InstallTest, PictureFolderClosedInAWritableGameFolderIsNamedNotElevated) {
-    if (!RunningSystem().wine) GTEST_SKIP() << "not under Wine: the folder's Unix mode cannot be set here";
+    if (!RunningSystem().wine) GTEST_SKIP() << "the folder's Unix mode cannot be set here";
     const std::wstring pictures = game / L"g00";
     const std::wstring unixPictures = RunningSystem().UnixPathOf(pictures);
     ASSERT_TRUE(::CreateDirectoryW(pictures.c_str(), nullptr));

@@ -67,7 +67,7 @@ BOOL DeleteThatLeavesTheFile(HANDLE file, const std::wstring& path) {
     return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info);
 }
 
-constexpr char kNeedsUnixRights[] = "the Unix mode cannot be set here (not under Wine)";
+constexpr char kNeedsUnixRights[] = "the Unix mode cannot be set here";
 
 const Obstacle kObstacles[] = {
     {"HeldPastTheWait", false,
