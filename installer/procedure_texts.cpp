@@ -150,12 +150,11 @@ std::wstring ChangesLine(const ChangeJournal& changes) {
 std::wstring WaitedTooLongNote(const StopReport& stop, bool reading) {
     const WinFailure& f = stop.failure;
     if (f.code != ERROR_ACCESS_DENIED || !stop.holder.empty()) return HeldTooLongNote(stop.holder, f.heldMs);
-    return L"\r\n等待 " + Seconds(f.heldMs) +
-           L" 秒后仍被拒绝访问，也没有查到使用它的程序：可能是该文件或它所在文件夹的" + L"权限不允许" +
-           (reading ? L"读取" : L"修改") +
-           L"它（例如被设为只读），也可能是其他程序正在使用它。\r\n请检查该文件和它所在文件夹的权限，或关闭使"
-           L"用它的"
-           L"程序（或游戏及其启动器）后再试一次。";
+    const std::wstring refused = reading ? L"读取" : L"修改";
+    return L"\r\n等待 " + Seconds(f.heldMs) + L" 秒后仍被拒绝访问，也没有查到使用它的程序：" +
+           L"可能是该文件或它所在文件夹的权限不允许" + refused +
+           L"它（例如被设为只读），也可能是其他程序正在使用它。" +
+           L"\r\n请检查该文件和它所在文件夹的权限，或关闭使用它的程序（或游戏及其启动器）后再试一次。";
 }
 
 // What failed, at which file and why.
