@@ -15,6 +15,34 @@ void DispatchThreadMessage(MSG& message) {
 
 namespace {
 
+// Dispatches the thread's pending messages for a wait. A quit message that arrives meanwhile is
+// held back and queued again once the wait is over, for the main loop. (Peeking around it does
+// not work: Wine hands it out through any filter.)
+class HeldQuit {
+   public:
+    HeldQuit() = default;
+    HeldQuit(const HeldQuit&) = delete;
+    HeldQuit& operator=(const HeldQuit&) = delete;
+    ~HeldQuit() {
+        if (quit_) ::PostQuitMessage(static_cast<int>(code_));
+    }
+    void DispatchPending() {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit_ = true;
+                code_ = message.wParam;
+                continue;
+            }
+            DispatchThreadMessage(message);
+        }
+    }
+
+   private:
+    bool quit_ = false;
+    WPARAM code_ = 0;
+};
+
 // The pause: dispatches until the time is over, ticking, or until `object` (when given) is
 // signalled; true in that last case.
 bool Pump(int milliseconds, int tickMilliseconds, const std::function<void()>& tick, HANDLE object) {
@@ -24,21 +52,10 @@ bool Pump(int milliseconds, int tickMilliseconds, const std::function<void()>& t
     const DWORD wait = static_cast<DWORD>(milliseconds);
     const DWORD start = ::GetTickCount();
     DWORD lastTick = start;
-    // A quit message that arrives meanwhile is held back and queued again at the end, for the
-    // main loop. (Peeking around it does not work: Wine hands it out through any filter.)
-    bool quit = false;
-    WPARAM quitCode = 0;
+    HeldQuit quit;
     bool signalled = false;
     for (;;) {
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                quitCode = message.wParam;
-                continue;
-            }
-            DispatchThreadMessage(message);
-        }
+        quit.DispatchPending();
         DWORD now = ::GetTickCount();
         if (PauseIsOver(start, now, wait)) break;
         if (ticking && static_cast<DWORD>(now - lastTick) >= tickEvery) {
@@ -59,7 +76,6 @@ bool Pump(int milliseconds, int tickMilliseconds, const std::function<void()>& t
             break;
         }
     }
-    if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
     return signalled;
 }
 
@@ -76,8 +92,7 @@ bool WaitForObjectProcessingMessages(HANDLE object, int milliseconds) {
 }
 
 bool WaitForObjectProcessingMessages(HANDLE object) {
-    bool quit = false;
-    WPARAM quitCode = 0;
+    HeldQuit quit;
     bool signalled = false;
     for (;;) {
         const DWORD woken =
@@ -87,17 +102,8 @@ bool WaitForObjectProcessingMessages(HANDLE object) {
             break;
         }
         if (woken != WAIT_OBJECT_0 + 1) break;
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                quitCode = message.wParam;
-                continue;
-            }
-            DispatchThreadMessage(message);
-        }
+        quit.DispatchPending();
     }
-    if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
     return signalled;
 }
 
