@@ -203,6 +203,11 @@ velmora_start_xvfb() {
   xpid=$({ tr -dc '0-9' <"/tmp/.X$n-lock"; } 2>/dev/null || true)
   if [ -z "$xpid" ] || ! kill -0 "$xpid" 2>/dev/null; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+  elif ! tr '\0' ' ' <"/proc/$xpid/cmdline" 2>/dev/null | grep -qF -- "$VELMORA_WINE_ROOT/screen"; then
+    # The number is another prefix's display (a desktop of another clone's tests took it as a
+    # free one): this prefix takes a free one of its own instead of sharing that server.
+    velmora_start_free_xvfb
+    return
   fi
   # The screen's memory is a file as well (-fbdir): the GUI tests read what the display shows
   # from it (tests/gui/x-screen.sh).
