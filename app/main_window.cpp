@@ -12,8 +12,8 @@
 #include "app/readable_font.h"
 #include "app/subclass.h"
 #include "app/window_layout.h"
+#include "app/window_texts.h"
 #include "base/decimal.h"
-#include "installer/texts.h"
 #include "payload/resource_ids.h"
 
 namespace velmora {
