@@ -8,7 +8,6 @@
 #include "app/message_pump.h"
 #include "base/owners.h"
 #include "base/path.h"
-#include "installer/texts.h"
 
 namespace velmora {
 
@@ -86,26 +85,6 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     line.desktopNotFullPath.clear();
     line.mode = install ? CommandLine::Mode::Install : CommandLine::Mode::Uninstall;
     return line;
-}
-
-std::wstring CommandLineUsageText(const CommandLine& line) {
-    const std::wstring usage = text::kCommandLineUsage.text;
-    if (line.desktopNotFullPath.empty()) return usage;
-    // The usage's first sentence says only that the line was not understood: this one says why.
-    const size_t howTo = usage.find(L"用法：");
-    std::wstring why =
-        L"/desktop 后面须是桌面文件夹的完整路径（从盘符或 \\\\服务器 开始，例如 "
-        L"C:\\users\\steamuser\\Desktop），“" +
-        line.desktopNotFullPath + L"”不是完整路径。\r\n";
-    // A Linux folder, as a player under Wine types it: Wine shows the whole Linux tree as drive Z:,
-    // so the same folder from there is the full path wanted.
-    if (line.desktopNotFullPath[0] == L'/') {
-        std::wstring onDriveZ = L"Z:" + line.desktopNotFullPath;
-        for (wchar_t& c : onDriveZ)
-            if (c == L'/') c = L'\\';
-        why += L"Linux 的文件夹在 Wine 的 Z: 盘上：这个文件夹是 " + onDriveZ + L"。\r\n";
-    }
-    return why + (howTo == std::wstring::npos ? usage : usage.substr(howTo));
 }
 
 std::vector<std::wstring> ProcessArguments() {

@@ -40,10 +40,6 @@ struct CommandLine {
     std::wstring desktopNotFullPath;
 };
 
-// The usage box's text for a bad line: the usage, led by why a /desktop folder was refused
-// when it was.
-std::wstring CommandLineUsageText(const CommandLine& line);
-
 // The arguments after the program name, as CommandLineToArgvW splits them. Letter case is
 // ignored and "-" stands for "/". A line without any of the four switches is the window's run;
 // one with any of them and anything unknown is bad. /quiet and /desktop need /install or

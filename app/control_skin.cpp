@@ -71,8 +71,7 @@ void SkinAndRepaint(HWND button) {
 
 }  // namespace
 
-ControlSkin::ControlSkin(SkinScheme scheme)
-    : colours_(SchemeColours(scheme)), highContrast_(HighContrastIsOn()) {
+ControlSkin::ControlSkin() : colours_(kSkinColours), highContrast_(HighContrastIsOn()) {
     // The skin before lets go of the thread first, as if it had been destroyed.
     if (g_inForce) g_inForce->TakeOff();
     hook_.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));

@@ -20,7 +20,7 @@ namespace velmora {
 // hook finds it by its address; keep it in a std::optional to put it on and take it off.
 class ControlSkin final : public ButtonSkin {
    public:
-    explicit ControlSkin(SkinScheme scheme);
+    ControlSkin();
     ~ControlSkin();
     ControlSkin(const ControlSkin&) = delete;
     ControlSkin& operator=(const ControlSkin&) = delete;

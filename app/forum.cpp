@@ -6,8 +6,8 @@
 #include <shellapi.h>
 
 #include "app/message_pump.h"
+#include "app/window_texts.h"
 #include "base/owners.h"
-#include "installer/texts.h"
 
 namespace velmora {
 

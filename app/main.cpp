@@ -13,10 +13,12 @@
 #include "app/start_up.h"
 #include "app/unattended_user_interface.h"
 #include "app/window_layout.h"
+#include "app/window_texts.h"
 #include "base/owners.h"
 #include "base/system_library.h"
 #include "installer/install.h"
 #include "installer/probe.h"
+#include "installer/procedure_texts.h"
 #include "installer/run_directory.h"
 #include "installer/shortcut.h"
 #include "installer/texts.h"
@@ -85,8 +87,8 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
     velmora::UnattendedUserInterface ui(line.quiet);
     if (line.mode == CommandLine::Mode::Bad) {
         ui.ApplySkin();
-        ui.ShowMessage(velmora::CommandLineUsageText(line), velmora::text::kCommandLineUsage.caption,
-                       MB_ICONERROR);
+        ui.ShowMessage(velmora::text::CommandLineUsageMessage(line.desktopNotFullPath),
+                       velmora::text::kCommandLineUsage.caption, MB_ICONERROR);
         return velmora::exit_code::kBadArguments;
     }
     if (!velmora::CheckGameFolderOrExplain(runDirectory, ui)) return velmora::exit_code::kNotInGameFolder;

@@ -3,6 +3,7 @@
 
 #include "app/control_ids.h"
 #include "app/window_actions.h"
+#include "app/window_texts.h"
 #include "installer/texts.h"
 
 namespace velmora {

@@ -12,8 +12,8 @@
 #include "app/readable_font.h"
 #include "app/subclass.h"
 #include "app/window_layout.h"
+#include "app/window_texts.h"
 #include "base/decimal.h"
-#include "installer/texts.h"
 #include "payload/resource_ids.h"
 
 namespace velmora {
@@ -418,8 +418,8 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     if (width <= 0 || height <= 0) return;
     // In the skin in force, as the buttons are (the probe puts it on before the window shows).
     const ControlSkin* skin = SkinInForce();
-    const ProgressStripColours colours = ChooseProgressStripColours(
-        skin ? skin->Colours() : SchemeColours(SkinScheme::Blue), SkinHighContrast());
+    const ProgressStripColours colours =
+        ChooseProgressStripColours(skin ? skin->Colours() : kSkinColours, SkinHighContrast());
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.

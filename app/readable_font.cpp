@@ -1,4 +1,4 @@
-// ReadableFontFor: the families of the Chinese character set, asked one by one for the glyphs.
+// ReadableFonts: the families of the Chinese character set, asked one by one for the glyphs.
 #include "app/readable_font.h"
 
 #include <algorithm>
@@ -118,15 +118,6 @@ UniqueFont ReadableFontLike(HDC dc, const LOGFONTW& like, std::wstring_view text
 }
 
 }  // namespace
-
-UniqueFont ReadableFontFor(HFONT base, std::wstring_view text) {
-    UniqueWindowDc screen(nullptr);
-    LOGFONTW like{};
-    if (!screen.Get() || !base || !::GetObjectW(base, sizeof like, &like)) return {};
-    const int missingInBase = MissingChinese(screen.Get(), base, text);
-    if (missingInBase == 0) return {};
-    return ReadableFontLike(screen.Get(), like, text, missingInBase);
-}
 
 HFONT ReadableFonts::For(HFONT base, std::wstring_view text) {
     LOGFONTW like{};

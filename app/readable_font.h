@@ -38,13 +38,11 @@ std::optional<std::wstring> ChooseReadableFamily(const std::vector<std::wstring>
                                                  const std::function<int(const std::wstring&)>& missing,
                                                  int missingInBase);
 
-// A font like `base` (its height and weight) of the family ChooseReadableFamily takes for
-// `text`; an empty owner when `base` draws the text's Chinese, or when no family draws more of it.
-UniqueFont ReadableFontFor(HFONT base, std::wstring_view text);
-
 // The fonts a window draws its texts in: for each text, `base` itself when it draws the text's
-// Chinese, else a readable font like it, made once per look of `base` and family and kept for as
-// long as this object lives, so that it outlasts every control that was given it.
+// Chinese, else a readable font like it (its height and weight, of the family
+// ChooseReadableFamily takes for the text; `base` again when no family draws more of it), made
+// once per look of `base` and family and kept for as long as this object lives, so that it
+// outlasts every control that was given it.
 class ReadableFonts {
    public:
     ReadableFonts() = default;

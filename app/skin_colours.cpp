@@ -1,4 +1,4 @@
-// The skin's colour schemes, high-contrast choices and gradient fills.
+// The skin's high-contrast choices, insets and gradient fills.
 #include "app/skin_colours.h"
 
 #include "app/dpi.h"
@@ -8,22 +8,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr SkinColours kBlue = {
-    RGB(112, 138, 170), RGB(236, 244, 252), RGB(198, 220, 244), RGB(222, 236, 252),
-    RGB(170, 202, 238), RGB(168, 196, 230), RGB(204, 224, 246), RGB(24, 44, 76),
-    RGB(176, 176, 176), RGB(240, 240, 240), RGB(160, 160, 160),
-};
-constexpr SkinColours kOliveGreen = {
-    RGB(118, 138, 78),  RGB(246, 249, 234), RGB(214, 226, 180), RGB(236, 243, 212),
-    RGB(192, 210, 144), RGB(180, 200, 128), RGB(216, 229, 182), RGB(46, 58, 22),
-    RGB(176, 176, 176), RGB(240, 240, 240), RGB(160, 160, 160),
-};
-constexpr SkinColours kSilver = {
-    RGB(128, 130, 140), RGB(252, 252, 253), RGB(216, 217, 224), RGB(242, 243, 247),
-    RGB(198, 200, 212), RGB(188, 190, 202), RGB(226, 227, 234), RGB(36, 38, 46),
-    RGB(176, 176, 176), RGB(240, 240, 240), RGB(160, 160, 160),
-};
 
 using GradientFillProc = BOOL(CALLBACK*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
 
@@ -90,15 +74,6 @@ ProgressStripColours ChooseProgressStripColours(const SkinColours& scheme, bool 
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE), text = ::GetSysColor(COLOR_BTNTEXT);
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     return {face, face, text, text, ::GetSysColor(COLOR_WINDOW), highlight, highlight, text};
-}
-
-const SkinColours& SchemeColours(SkinScheme scheme) {
-    switch (scheme) {
-        case SkinScheme::OliveGreen: return kOliveGreen;
-        case SkinScheme::Silver: return kSilver;
-        case SkinScheme::Blue: break;
-    }
-    return kBlue;
 }
 
 void FillVerticalGradient(HDC dc, const RECT& area, COLORREF top, COLORREF bottom) {

@@ -1,12 +1,12 @@
-// The skin's schemes: the colours of its push buttons and of the progress strip, under a
-// high-contrast theme too, its insets at each DPI, and the fills it draws with.
+// The skin's colours: those of its push buttons and of the progress strip, under a high-contrast
+// theme too, its insets at each DPI, and the fills it draws with.
 #pragma once
 
 #include <windows.h>
 
 namespace velmora {
 
-// The colours of one skin scheme.
+// The colours of the skin.
 struct SkinColours {
     COLORREF outline;
     COLORREF faceTop, faceBottom;        // normal face, a vertical gradient
@@ -16,9 +16,12 @@ struct SkinColours {
     COLORREF disabledOutline, disabledFace, disabledText;
 };
 
-// The skin's colour schemes.
-enum class SkinScheme { Blue, OliveGreen, Silver };
-const SkinColours& SchemeColours(SkinScheme scheme);
+// The skin's own colours: blue faces under a blue-grey outline.
+inline constexpr SkinColours kSkinColours = {
+    RGB(112, 138, 170), RGB(236, 244, 252), RGB(198, 220, 244), RGB(222, 236, 252),
+    RGB(170, 202, 238), RGB(168, 196, 230), RGB(204, 224, 246), RGB(24, 44, 76),
+    RGB(176, 176, 176), RGB(240, 240, 240), RGB(160, 160, 160),
+};
 
 // The system colours that buttons follow under a high-contrast theme.
 struct SystemButtonColours {

@@ -9,7 +9,7 @@ namespace velmora {
 
 // The boxes' OK buttons look as they do in the window's run.
 void UnattendedUserInterface::ApplySkin() {
-    if (!quiet_) skin_.emplace(SkinScheme::Blue);
+    if (!quiet_) skin_.emplace();
 }
 
 void UnattendedUserInterface::ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) {

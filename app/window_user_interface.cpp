@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-void WindowUserInterface::ApplySkin() { skin_.emplace(SkinScheme::Blue); }
+void WindowUserInterface::ApplySkin() { skin_.emplace(); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "installer/procedure_texts.h"
 #include "installer/texts.h"
 
 namespace velmora {
@@ -34,7 +35,7 @@ std::optional<PayloadId> FirstDamagedEntry(std::initializer_list<PayloadId> ids)
 
 bool PayloadIntact(std::initializer_list<PayloadId> ids, UserInterface& ui) {
     if (!FirstDamagedEntry(ids)) return true;
-    ui.ShowMessage(text::kDamaged.text, text::kDamaged.caption, MB_ICONERROR);
+    ui.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
     return false;
 }
 

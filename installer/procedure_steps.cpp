@@ -112,7 +112,7 @@ bool ProcedureSteps::CheckBeforeChanging() {
         // offers administrator rights).
         case FolderLock::State::Closed: break;
         case FolderLock::State::Busy:
-            ui_->ShowMessage(text::kAnotherCopyAtWork, failedCaption, MB_ICONERROR);
+            ui_->ShowMessage(text::AnotherCopyAtWorkMessage(), failedCaption, MB_ICONERROR);
             return false;
         case FolderLock::State::Failed: {
             // Not knowing whether another copy is at work is refused like one at work: nothing

@@ -1,5 +1,5 @@
-// The install's and uninstall's messages and status lines that are built from a file, a count
-// or the Windows reason.
+// The messages and status lines that are built from a file, a count, the Windows reason or the
+// fixed sentences.
 #include "installer/procedure_texts.h"
 
 #include "base/decimal.h"
@@ -9,7 +9,6 @@
 namespace velmora::text {
 
 namespace {
-constexpr wchar_t kNothingChanged[] = L"游戏目录中的文件都没有改动。";
 
 // The need is rounded up and the room down, so the two never read as if the need fitted.
 std::wstring MegabytesAtLeast(uint64_t bytes) { return DecimalText((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
@@ -28,12 +27,14 @@ std::wstring Refusal(const wchar_t* lead, const std::wstring& path, DWORD code, 
     return lead + (L"\r\n" + path) + Reason(code) + L"\r\n" + advice + L"\r\n" + kNothingChanged;
 }
 
+constexpr wchar_t kFolderDenied[] = L"没有在游戏目录中写入文件的权限：";
 constexpr wchar_t kRunAsAdministrator[] = L"请右键点击本程序，选择“以管理员身份运行”后再试。";
-// What a copy that already has administrator rights is told instead.
-constexpr wchar_t kFolderClosedToAdministrator[] =
-    L"本程序已经有管理员权限。请在该文件夹的“属性”→“安全”中检查权限后再试。";
-constexpr wchar_t kFileClosedToAdministrator[] =
-    L"本程序已经有管理员权限。请在该文件的“属性”→“安全”中检查权限后再试。";
+// What a copy that already has administrator rights is told instead, after kHasAdministratorRights.
+constexpr wchar_t kHasAdministratorRights[] = L"本程序已经有管理员权限。";
+constexpr wchar_t kFolderClosedToAdministrator[] = L"请在该文件夹的“属性”→“安全”中检查权限后再试。";
+constexpr wchar_t kFileClosedToAdministrator[] = L"请在该文件的“属性”→“安全”中检查权限后再试。";
+constexpr wchar_t kCheckFolder[] = L"请检查该文件夹后再试。";
+constexpr wchar_t kClearReadOnly[] = L"请在该文件的“属性”中取消“只读”后再试。";
 // A file or folder in a game folder the user may write: its rights are what to change.
 constexpr wchar_t kChangeFileRights[] =
     L"请在该文件的“属性”→“安全”中允许当前用户修改它（它属于其他用户时，请该用户或管理员更改权限或删除它）后再"
@@ -52,16 +53,16 @@ struct RefusalText {
     Obstacle obstacle;
     const wchar_t* lead;
     const wchar_t* advice;
-    const wchar_t* elevatedAdvice;  // for a copy with administrator rights; null: the same advice
+    const wchar_t* elevatedAdvice;  // for a copy with administrator rights, after
+                                    // kHasAdministratorRights; null: the same advice
     WineRights wine = WineRights::None;
     const wchar_t* also = nullptr;  // a line after the advice, on every system
 };
 constexpr RefusalText kRefusals[] = {
-    {Obstacle::FolderDenied, L"没有在游戏目录中写入文件的权限：", kRunAsAdministrator,
-     kFolderClosedToAdministrator, WineRights::Folder},
-    {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", L"请检查该文件夹后再试。", nullptr},
-    {Obstacle::ReadOnly, L"无法替换只读文件：", L"请在该文件的“属性”中取消“只读”后再试。", nullptr,
-     WineRights::File},
+    {Obstacle::FolderDenied, kFolderDenied, kRunAsAdministrator, kFolderClosedToAdministrator,
+     WineRights::Folder},
+    {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", kCheckFolder, nullptr},
+    {Obstacle::ReadOnly, L"无法替换只读文件：", kClearReadOnly, nullptr, WineRights::File},
     {Obstacle::InnerFolderDenied, L"没有在该文件夹中写入文件的权限：", kChangeFolderRights,
      kFolderClosedToAdministrator, WineRights::Folder},
     {Obstacle::AccessDenied, L"没有修改该文件的权限：", kChangeFileRights, kFileClosedToAdministrator,
@@ -72,12 +73,11 @@ constexpr RefusalText kRefusals[] = {
      L"请用 /desktop 指定一个已有的文件夹（完整路径，例如 C:\\Users\\你的用户名\\Desktop）后再试。", nullptr},
     {Obstacle::ShortcutFolderDenied, L"无法在放置快捷方式的文件夹中写入文件：", kOpenDesktopFolder, nullptr,
      WineRights::Folder, kOtherDesktopFolder},
-    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", L"请检查该文件夹后再试。",
-     nullptr},
+    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", kCheckFolder, nullptr},
     {Obstacle::Link, L"该位置是一个指向别处的链接（符号链接或目录联接），本程序不会通过它写入或删除文件：",
      L"请删除该链接，或换成真正的文件或文件夹后再试。", nullptr},
     {Obstacle::HardLinked, L"该只读文件还有其他名称（硬链接），取消它的“只读”会改动每个名称下的同一个文件：",
-     L"请在该文件的“属性”中取消“只读”后再试。", nullptr},
+     kClearReadOnly, nullptr},
 };
 
 // A path for a POSIX shell: in single quotes, each quote in it as '\''.
@@ -157,6 +157,16 @@ std::wstring WaitedTooLongNote(const StopReport& stop, bool reading) {
            L"\r\n请检查该文件和它所在文件夹的权限，或关闭使用它的程序（或游戏及其启动器）后再试一次。";
 }
 
+// The picture archive's entry that cannot be unpacked, its reason, and what to do.
+std::wstring DamagedArchiveLines(const std::wstring& entry, DWORD code) {
+    return L"图片包已损坏，无法解压其中的图片：\r\n" + entry + Reason(code) +
+           L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。";
+}
+
+constexpr wchar_t kUnreadableAfterWriting[] = L"写入完成后检查时无法读取文件：";
+constexpr wchar_t kGameFolderPathTooLong[] = L"游戏目录的路径太长。";
+constexpr wchar_t kMoveGameFolder[] = L"请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。";
+
 // What failed, at which file and why.
 std::wstring FaultLines(const StopReport& stop) {
     const WinFailure& f = stop.failure;
@@ -175,19 +185,16 @@ std::wstring FaultLines(const StopReport& stop) {
             const bool held = f.heldMs > 0 || !stop.holder.empty();
             return doing + named + (held ? WaitedTooLongNote(stop, false) : std::wstring());
         }
-        case Fault::DamagedArchive:
-            return L"图片包已损坏，无法解压其中的图片：" + named +
-                   L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。";
+        case Fault::DamagedArchive: return DamagedArchiveLines(f.path, f.code);
         case Fault::Vanished:
         case Fault::Changed:
             return std::wstring(L"写入完成后检查时发现文件") +
                    (stop.fault == Fault::Vanished ? L"已不见了" : L"已被改动") + L"：" + named +
                    L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
                    L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
-        case Fault::Held: return L"写入完成后检查时无法读取文件：" + named + WaitedTooLongNote(stop, true);
+        case Fault::Held: return kUnreadableAfterWriting + named + WaitedTooLongNote(stop, true);
         case Fault::Unreadable:
-            return L"写入完成后检查时无法读取文件：" + named +
-                   L"\r\n请检查该文件的权限（或安全软件的设置）。";
+            return kUnreadableAfterWriting + named + L"\r\n请检查该文件的权限（或安全软件的设置）。";
     }
     return named;
 }
@@ -210,10 +217,9 @@ std::wstring PreflightMessage(const PreflightResult& p, bool elevated, const Hos
                            (p.holder.empty() ? std::wstring() : L"（使用它的程序：" + p.holder + L"）\r\n") +
                                L"请先关闭游戏及其启动器后再试。");
         case Obstacle::PathTooLong:
-            return L"游戏目录的路径太长。本程序要写入的最长路径有 " + DecimalText(p.needed) +
+            return kGameFolderPathTooLong + (L"本程序要写入的最长路径有 " + DecimalText(p.needed)) +
                    L" 个字符：\r\n" + p.path + Reason(p.code) + L"\r\n游戏和快捷方式都无法使用超过 " +
-                   DecimalText(kLongestUsablePath) +
-                   L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。\r\n" +
+                   DecimalText(kLongestUsablePath) + L" 个字符的路径。" + kMoveGameFolder + L"\r\n" +
                    kNothingChanged;
         case Obstacle::ShortcutPathTooLong:
             return L"桌面文件夹的路径太长。本程序要在桌面写入的最长路径有 " + DecimalText(p.needed) +
@@ -227,10 +233,10 @@ std::wstring PreflightMessage(const PreflightResult& p, bool elevated, const Hos
     for (const RefusalText& r : kRefusals) {
         if (r.obstacle != p.obstacle) continue;
         // Under Wine administrator rights change nothing: the rights advice is the same for all.
-        std::wstring advice = system.wine && r.wine != WineRights::None
-                                  ? WineRightsAdvice(r.wine, p.path, system)
-                              : elevated && r.elevatedAdvice ? r.elevatedAdvice
-                                                             : r.advice;
+        std::wstring advice =
+            system.wine && r.wine != WineRights::None ? WineRightsAdvice(r.wine, p.path, system)
+            : elevated && r.elevatedAdvice ? kHasAdministratorRights + std::wstring(r.elevatedAdvice)
+                                           : r.advice;
         if (r.also) advice += L"\r\n" + std::wstring(r.also);
         return Refusal(r.lead, p.path, p.code, advice);
     }
@@ -238,14 +244,14 @@ std::wstring PreflightMessage(const PreflightResult& p, bool elevated, const Hos
 }
 
 std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath) {
-    return L"游戏目录的路径太长。其中 Scene.pck 的路径有 " + DecimalText(scenePath.size()) +
+    return kGameFolderPathTooLong + (L"其中 Scene.pck 的路径有 " + DecimalText(scenePath.size())) +
            L" 个字符：\r\n" + scenePath + Reason(ERROR_FILENAME_EXCED_RANGE) +
-           L"\r\n游戏和 Windows 都无法使用超过 " + DecimalText(kLongestUsablePath) +
-           L" 个字符的路径。请把游戏目录移到路径较短的文件夹（例如 D:\\Games）后再试。";
+           L"\r\n游戏和 Windows 都无法使用超过 " + DecimalText(kLongestUsablePath) + L" 个字符的路径。" +
+           kMoveGameFolder;
 }
 
 std::wstring AdminQuestion(const PreflightResult& problem) {
-    return L"没有在游戏目录中写入文件的权限：\r\n" + problem.path + Reason(problem.code) +
+    return kFolderDenied + (L"\r\n" + problem.path) + Reason(problem.code) +
            L"\r\n游戏可能安装在 Program Files 等受保护的文件夹中。\r\n是否以管理员身份重新启动本程序？";
 }
 
@@ -257,11 +263,12 @@ std::wstring StopMessage(const StopReport& stop) {
     // Pressing the same button again is safe whatever the run had done: a stopped install
     // finishes, a stopped uninstall finishes. The uninstall is no way back from a stopped
     // install: it writes the translated pictures over the game's own in g00.
-    text += install ? L"\r\n解决问题后请再次点击“安装汉化”。" : L"\r\n解决问题后请再次点击“卸载汉化”。";
+    text += L"\r\n解决问题后请再次点击“" + std::wstring(install ? kInstallButton : kUninstallButton) + L"”。";
     // Wherever the launcher is there the uninstall would run, and it writes the translated pictures
     // over whatever the stopped install left of the game's own in g00 (before the unpack, all 21).
     if (install && !stop.changes.empty() && stop.gameFiles.launcher)
-        text += L"\r\n（“卸载汉化”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片。）";
+        text += L"\r\n（“" + std::wstring(kUninstallButton) +
+                L"”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片。）";
     return text;
 }
 
@@ -288,8 +295,37 @@ std::wstring HeldTooLongNote(const std::wstring& holder, int heldMs) {
 }
 
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code) {
-    return L"图片包已损坏，无法解压其中的图片：\r\n" + entry + Reason(code) +
-           L"\r\n本程序文件可能在下载或复制时损坏了，请重新下载后再试。\r\n" + kNothingChanged;
+    return DamagedArchiveLines(entry, code) + L"\r\n" + kNothingChanged;
+}
+
+std::wstring DamagedProgramMessage() {
+    return L"本程序文件已损坏（可能没有下载完整），不能用来安装或卸载汉化。\r\n请重新下载本补丁后再试。\r\n" +
+           std::wstring(kNothingChanged);
+}
+
+std::wstring AnotherCopyAtWorkMessage() {
+    return L"另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化。\r\n请等它完成后再试，" +
+           std::wstring(kNothingChanged);
+}
+
+std::wstring CommandLineUsageMessage(const std::wstring& desktopNotFullPath) {
+    const std::wstring usage = kCommandLineUsage.text;
+    if (desktopNotFullPath.empty()) return usage;
+    // The usage's first sentence says only that the line was not understood: this one says why.
+    const size_t howTo = usage.find(L"用法：");
+    std::wstring why =
+        L"/desktop 后面须是桌面文件夹的完整路径（从盘符或 \\\\服务器 开始，例如 "
+        L"C:\\users\\steamuser\\Desktop），“" +
+        desktopNotFullPath + L"”不是完整路径。\r\n";
+    // A Linux folder, as a player under Wine types it: Wine shows the whole Linux tree as drive Z:,
+    // so the same folder from there is the full path wanted.
+    if (desktopNotFullPath[0] == L'/') {
+        std::wstring onDriveZ = L"Z:" + desktopNotFullPath;
+        for (wchar_t& c : onDriveZ)
+            if (c == L'/') c = L'\\';
+        why += L"Linux 的文件夹在 Wine 的 Z: 盘上：这个文件夹是 " + onDriveZ + L"。\r\n";
+    }
+    return why + (howTo == std::wstring::npos ? usage : usage.substr(howTo));
 }
 
 std::wstring DeletingStatus(const std::wstring& fileName) { return L"正在删除 " + fileName + L"…"; }

@@ -1,5 +1,6 @@
-// The texts the user sees that are built from a file name, a count or a reason: messages and
-// status lines of the install and uninstall. The fixed texts are in texts.h.
+// The texts the user sees that are built from a file name, a count, a reason or the sentences of
+// texts.h: the messages and status lines of the install and uninstall, and the command line's
+// usage told why. The fixed texts are in texts.h.
 #pragma once
 
 #include <string>
@@ -74,6 +75,18 @@ std::wstring HeldTooLongNote(const std::wstring& holder, int heldMs = kHeldFileW
 // The embedded picture archive has an entry the program cannot unpack: the program file itself is
 // damaged. Nothing was changed.
 std::wstring DamagedArchiveMessage(const std::wstring& entry, DWORD code);
+
+// A payload entry in the program file differs from what the build put in (its caption is
+// kDamagedProgramCaption). Nothing was changed.
+std::wstring DamagedProgramMessage();
+
+// A second copy of the installer started a procedure in a folder where one is already at work.
+std::wstring AnotherCopyAtWorkMessage();
+
+// The command line was not understood: kCommandLineUsage's text, and when /desktop was followed
+// by a folder that is not a full path, first why (with the same folder on Wine's drive Z: for a
+// Linux one) in place of its first sentence.
+std::wstring CommandLineUsageMessage(const std::wstring& desktopNotFullPath);
 
 // Status lines while a procedure runs.
 std::wstring DeletingStatus(const std::wstring& fileName);

@@ -11,9 +11,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::wstring_view kPrefix = L"~velmora-";
-constexpr std::wstring_view kSuffix = L".tmp";
-
 bool SameLetters(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
                return ::towlower(x) == ::towlower(y);
@@ -30,24 +27,28 @@ std::wstring NewTemporaryName() {
     static DWORD counter = 0;
     const DWORD seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
     DWORD value = seed + ++counter * 0x9E3779B9u;
-    std::wstring name = std::wstring(kPrefix) + L"00000000" + std::wstring(kSuffix);
-    for (size_t digit = kPrefix.size() + 7; digit >= kPrefix.size(); --digit, value >>= 4)
+    std::wstring name = std::wstring(kTemporaryNamePrefix) + std::wstring(kTemporaryNameDigits, L'0') +
+                        std::wstring(kTemporaryNameSuffix);
+    for (size_t digit = kTemporaryNamePrefix.size() + kTemporaryNameDigits - 1;
+         digit >= kTemporaryNamePrefix.size(); --digit, value >>= 4)
         name[digit] = L"0123456789abcdef"[value & 15];
     return name;
 }
 
 bool IsTemporaryName(std::wstring_view name) {
     if (name.size() != kTemporaryNameLength) return false;
-    if (!SameLetters(name.substr(0, kPrefix.size()), kPrefix)) return false;
-    if (!SameLetters(name.substr(name.size() - kSuffix.size()), kSuffix)) return false;
-    const std::wstring_view digits = name.substr(kPrefix.size(), 8);
+    if (!SameLetters(name.substr(0, kTemporaryNamePrefix.size()), kTemporaryNamePrefix)) return false;
+    if (!SameLetters(name.substr(name.size() - kTemporaryNameSuffix.size()), kTemporaryNameSuffix))
+        return false;
+    const std::wstring_view digits = name.substr(kTemporaryNamePrefix.size(), kTemporaryNameDigits);
     return std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return ::iswxdigit(c) && c < 128; });
 }
 
 std::vector<std::wstring> RemoveTemporaryLeftovers(const OpenFolder& folder) {
     std::vector<std::wstring> stayed;
     WIN32_FIND_DATAW found{};
-    UniqueFind search(::FindFirstFileW(folder.PathOf(std::wstring(kPrefix) + L"*").c_str(), &found));
+    UniqueFind search(
+        ::FindFirstFileW(folder.PathOf(std::wstring(kTemporaryNamePrefix) + L"*").c_str(), &found));
     if (!search) return stayed;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName))

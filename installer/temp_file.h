@@ -66,7 +66,11 @@ class TemporaryFile {
 
 // Temporary files are named "~velmora-" + 8 hex digits + ".tmp", a pattern no other program
 // uses, so the leftovers of a run that was killed can be told from anybody else's files.
-inline constexpr size_t kTemporaryNameLength = 21;
+inline constexpr std::wstring_view kTemporaryNamePrefix = L"~velmora-";
+inline constexpr size_t kTemporaryNameDigits = 8;
+inline constexpr std::wstring_view kTemporaryNameSuffix = L".tmp";
+inline constexpr size_t kTemporaryNameLength =
+    kTemporaryNamePrefix.size() + kTemporaryNameDigits + kTemporaryNameSuffix.size();
 
 // A new name of that pattern, different between processes and between calls.
 std::wstring NewTemporaryName();

@@ -1,18 +1,13 @@
-// The texts and captions the installer shows the user, in one place.
+// The fixed texts and captions of the probe, the procedures and the command line, each sentence
+// once. The texts built from a file, a count or a reason (and from the sentences here) are in
+// procedure_texts.h; the window's title and its forum button's texts in app/window_texts.h.
 #pragma once
 
 namespace velmora::text {
 
-// The main window: its title and the captions of its three buttons.
-inline constexpr wchar_t kWindowTitle[] = L"《Velmora》汉化0.99补丁安装与卸载器 ByZevrel";
-inline constexpr wchar_t kUninstallButton[] = L"卸载汉化";
-inline constexpr wchar_t kForumButton[] = L"访问汉化组贴吧";
+// The buttons that start the procedures; the stop messages name them too.
 inline constexpr wchar_t kInstallButton[] = L"安装汉化";
-
-// The forum button where no browser could be started: the address, to open by hand (the
-// caption is the button's). Ctrl+C copies a message box's text, on Windows and in Wine alike.
-inline constexpr wchar_t kForumNoBrowserText[] = L"无法打开浏览器。汉化组贴吧的地址是：";
-inline constexpr wchar_t kForumNoBrowserCopyHint[] = L"（在这个对话框中按 Ctrl+C 可以复制其中的文字。）";
+inline constexpr wchar_t kUninstallButton[] = L"卸载汉化";
 
 // A message box whose text never changes: its text and its caption belong together.
 struct FixedBox {
@@ -42,11 +37,11 @@ inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
 inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
 inline constexpr wchar_t kLeftBehindCaption[] = L"未能删除临时文件";
 
-// A payload entry in the program file differs from what the build put in.
-inline constexpr FixedBox kDamaged = {
-    L"本程序文件已损坏（可能没有下载完整），不能用来安装或卸载汉化。\r\n请重新下载本补丁后再试。\r\n"
-    L"游戏目录中的文件都没有改动。",
-    L"程序文件已损坏"};
+// The last line of every message of a procedure that stopped before its first change.
+inline constexpr wchar_t kNothingChanged[] = L"游戏目录中的文件都没有改动。";
+
+// A payload entry in the program file differs from what the build put in (DamagedProgramMessage).
+inline constexpr wchar_t kDamagedProgramCaption[] = L"程序文件已损坏";
 
 // The command line was not understood: how to use it.
 inline constexpr FixedBox kCommandLineUsage = {
@@ -70,10 +65,6 @@ inline constexpr wchar_t kCheckingWrittenStatus[] = L"正在检查写入的文�
 // Shown as the reason a log-off or shutdown waits while a procedure runs.
 inline constexpr wchar_t kInstallingShutdownReason[] = L"正在安装汉化，请稍候…";
 inline constexpr wchar_t kUninstallingShutdownReason[] = L"正在卸载汉化，请稍候…";
-
-// A second copy of the installer started a procedure in a folder where one is already at work.
-inline constexpr wchar_t kAnotherCopyAtWork[] =
-    L"另一个汉化补丁程序正在这个游戏目录中安装或卸载汉化。\r\n请等它完成后再试，游戏目录中的文件都没有改动。";
 
 // The desktop shortcut to the launcher: its name and description.
 inline constexpr wchar_t kShortcutName[] = L"Velmora";

@@ -9,6 +9,7 @@
 
 #include "base/owners.h"
 #include "installer/elevation.h"
+#include "installer/procedure_texts.h"
 #include "installer/texts.h"
 
 namespace velmora {
@@ -86,22 +87,22 @@ const ParseCase kParseCases[] = {
 // The usage names the folder that is not a full path and says what is needed; otherwise it is
 // the usage as it stands.
 TEST(CommandLineTest, TheUsageSaysAFullPathIsNeededForARelativeDesktopFolder) {
-    const std::wstring relative =
-        CommandLineUsageText(ParseCommandLine({L"/install", L"/desktop", L"Desktop"}));
+    const std::wstring relative = text::CommandLineUsageMessage(
+        ParseCommandLine({L"/install", L"/desktop", L"Desktop"}).desktopNotFullPath);
     EXPECT_EQ(relative.find(L"/desktop 后面须是桌面文件夹的完整路径"), 0u);
     EXPECT_NE(relative.find(L"“Desktop”不是完整路径"), std::wstring::npos);
     EXPECT_NE(relative.find(L"用法：\r\nVelmoraPatch.exe"), std::wstring::npos);
     EXPECT_EQ(relative.find(L"无法识别"), std::wstring::npos);
     EXPECT_EQ(relative.find(L"Z:"), std::wstring::npos) << "a relative folder is no Linux folder";
     // A Linux folder, as the shell gives $HOME/Desktop: its spelling on drive Z: as well.
-    const std::wstring linuxFolder =
-        CommandLineUsageText(ParseCommandLine({L"/install", L"/desktop", L"/home/ana/Desktop"}));
+    const std::wstring linuxFolder = text::CommandLineUsageMessage(
+        ParseCommandLine({L"/install", L"/desktop", L"/home/ana/Desktop"}).desktopNotFullPath);
     EXPECT_EQ(linuxFolder.find(L"/desktop 后面须是桌面文件夹的完整路径"), 0u);
     EXPECT_NE(linuxFolder.find(
                   L"“/home/ana/Desktop”不是完整路径。\r\nLinux 的文件夹在 Wine 的 Z: 盘上：这个文件夹是 "
                   L"Z:\\home\\ana\\Desktop。\r\n用法："),
               std::wstring::npos);
-    EXPECT_EQ(CommandLineUsageText(ParseCommandLine({L"/install", L"/silent"})),
+    EXPECT_EQ(text::CommandLineUsageMessage(ParseCommandLine({L"/install", L"/silent"}).desktopNotFullPath),
               text::kCommandLineUsage.text);
 }
 

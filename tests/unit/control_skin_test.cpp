@@ -28,8 +28,8 @@ class ControlSkinTest : public ::testing::Test {
         skin_.reset();
         ::DestroyWindow(host_);
     }
-    // Puts the skin on in `scheme`, in place of the one before; true when it is in force.
-    bool Apply(SkinScheme scheme) { return skin_.emplace(scheme).InForce(); }
+    // Puts the skin on, in place of the one before; true when it is in force.
+    bool Apply() { return skin_.emplace().InForce(); }
     HWND AddButton(DWORD type, const wchar_t* caption = L"按钮") {
         return ::CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | type, 0, 0, 100, 30, host_,
                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -39,8 +39,6 @@ class ControlSkinTest : public ::testing::Test {
     std::optional<ControlSkin> skin_;
 };
 
-constexpr SkinScheme kSchemes[] = {SkinScheme::Blue, SkinScheme::OliveGreen, SkinScheme::Silver};
-
 TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
     HWND push = AddButton(BS_PUSHBUTTON);
     HWND defaultPush = AddButton(BS_DEFPUSHBUTTON);
@@ -48,7 +46,7 @@ TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
     HWND group = AddButton(BS_GROUPBOX);
     for (HWND w : {push, defaultPush, check, group}) ASSERT_FALSE(IsSkinned(w));
 
-    EXPECT_TRUE(Apply(SkinScheme::Blue));
+    EXPECT_TRUE(Apply());
     EXPECT_TRUE(IsSkinned(push));
     EXPECT_TRUE(IsSkinned(defaultPush));
     EXPECT_FALSE(IsSkinned(check));
@@ -64,11 +62,10 @@ TEST_F(ControlSkinTest, TakesOverPushButtonsBeforeAndAfterAndGivesThemBack) {
     EXPECT_FALSE(IsSkinned(AddButton(BS_PUSHBUTTON))) << "no hook left behind";
 }
 
-TEST_F(ControlSkinTest, SwitchingSchemesLeavesOneSubclassThatComesOffCleanly) {
+TEST_F(ControlSkinTest, PuttingTheSkinOnAgainLeavesOneSubclassThatComesOffCleanly) {
     HWND push = AddButton(BS_PUSHBUTTON);
     const LONG_PTR original = ::GetWindowLongPtrW(push, GWLP_WNDPROC);
-    for (SkinScheme scheme : {SkinScheme::Blue, SkinScheme::OliveGreen, SkinScheme::Silver, SkinScheme::Blue})
-        EXPECT_TRUE(Apply(scheme)) << static_cast<int>(scheme);
+    for (int time = 0; time < 3; ++time) EXPECT_TRUE(Apply()) << time;
     skin_.reset();
     EXPECT_EQ(::GetWindowLongPtrW(push, GWLP_WNDPROC), original);
 }
@@ -78,9 +75,9 @@ TEST_F(ControlSkinTest, SwitchingSchemesLeavesOneSubclassThatComesOffCleanly) {
 TEST_F(ControlSkinTest, ANewSkinTakesThePlaceOfTheOneBefore) {
     HWND push = AddButton(BS_PUSHBUTTON);
     const LONG_PTR original = ::GetWindowLongPtrW(push, GWLP_WNDPROC);
-    std::optional<ControlSkin> before(std::in_place, SkinScheme::Silver);
+    std::optional<ControlSkin> before(std::in_place);
     ASSERT_TRUE(before->InForce());
-    ASSERT_TRUE(Apply(SkinScheme::Blue));
+    ASSERT_TRUE(Apply());
     EXPECT_FALSE(before->InForce());
     before.reset();
     EXPECT_TRUE(skin_->InForce());
@@ -117,57 +114,50 @@ class ButtonPicture {
 
 int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
 
-TEST_F(ControlSkinTest, DrawsOutlineAndGradientFaceOfEachScheme) {
+TEST_F(ControlSkinTest, DrawsOutlineAndGradientFace) {
     HWND push = AddButton(BS_PUSHBUTTON);
-    for (SkinScheme scheme : kSchemes) {
-        SCOPED_TRACE(static_cast<int>(scheme));
-        ASSERT_TRUE(Apply(scheme));
-        const SkinColours& colours = SchemeColours(scheme);
-        const ButtonPicture picture(push);
-        EXPECT_EQ(picture.At(0, 15), colours.outline);
-        EXPECT_EQ(picture.At(99, 0), colours.outline);
-        // Left of the caption: the face runs from the light top colour to the darker bottom one,
-        // which only a real gradient (msimg32 found in the system folder) gives.
-        EXPECT_GT(Brightness(picture.At(2, 2)), Brightness(picture.At(2, 27)));
-    }
+    ASSERT_TRUE(Apply());
+    const ButtonPicture picture(push);
+    EXPECT_EQ(picture.At(0, 15), kSkinColours.outline);
+    EXPECT_EQ(picture.At(99, 0), kSkinColours.outline);
+    // Left of the caption: the face runs from the light top colour to the darker bottom one,
+    // which only a real gradient (msimg32 found in the system folder) gives.
+    EXPECT_GT(Brightness(picture.At(2, 2)), Brightness(picture.At(2, 27)));
 }
 
 TEST_F(ControlSkinTest, DisabledButtonIsGrey) {
     HWND push = AddButton(BS_PUSHBUTTON);
     ::EnableWindow(push, FALSE);
-    ASSERT_TRUE(Apply(SkinScheme::Blue));
+    ASSERT_TRUE(Apply());
     const ButtonPicture picture(push);
-    EXPECT_EQ(picture.At(0, 15), SchemeColours(SkinScheme::Blue).disabledOutline);
-    EXPECT_EQ(picture.At(2, 2), SchemeColours(SkinScheme::Blue).disabledFace);
+    EXPECT_EQ(picture.At(0, 15), kSkinColours.disabledOutline);
+    EXPECT_EQ(picture.At(2, 2), kSkinColours.disabledFace);
 }
 
 TEST(ChooseSkinDrawing, HighContrastTakesTheSystemColoursAndASolidFocus) {
     const SystemButtonColours system = {RGB(1, 2, 3), RGB(250, 251, 252), RGB(9, 99, 199), RGB(77, 78, 79)};
-    for (SkinScheme scheme : kSchemes) {
-        SCOPED_TRACE(static_cast<int>(scheme));
-        const SkinColours& own = SchemeColours(scheme);
-        const SkinDrawing plain = ChooseSkinDrawing(own, false, system);
-        EXPECT_EQ(std::memcmp(&plain.colours, &own, sizeof own), 0) << "the scheme's colours as they are";
-        EXPECT_FALSE(plain.solidFocus);
+    const SkinColours& own = kSkinColours;
+    const SkinDrawing plain = ChooseSkinDrawing(own, false, system);
+    EXPECT_EQ(std::memcmp(&plain.colours, &own, sizeof own), 0) << "the skin's colours as they are";
+    EXPECT_FALSE(plain.solidFocus);
 
-        const SkinDrawing high = ChooseSkinDrawing(own, true, system);
-        const SkinColours& c = high.colours;
-        for (COLORREF face :
-             {c.faceTop, c.faceBottom, c.hotTop, c.hotBottom, c.pressedTop, c.pressedBottom, c.disabledFace})
-            EXPECT_EQ(face, system.face);
-        EXPECT_EQ(c.outline, system.text);
-        EXPECT_EQ(c.text, system.text);
-        EXPECT_EQ(c.disabledOutline, system.grayText);
-        EXPECT_EQ(c.disabledText, system.grayText);
-        EXPECT_TRUE(high.solidFocus);
-        EXPECT_EQ(high.focus, system.highlight);
-    }
+    const SkinDrawing high = ChooseSkinDrawing(own, true, system);
+    const SkinColours& c = high.colours;
+    for (COLORREF face :
+         {c.faceTop, c.faceBottom, c.hotTop, c.hotBottom, c.pressedTop, c.pressedBottom, c.disabledFace})
+        EXPECT_EQ(face, system.face);
+    EXPECT_EQ(c.outline, system.text);
+    EXPECT_EQ(c.text, system.text);
+    EXPECT_EQ(c.disabledOutline, system.grayText);
+    EXPECT_EQ(c.disabledText, system.grayText);
+    EXPECT_TRUE(high.solidFocus);
+    EXPECT_EQ(high.focus, system.highlight);
 }
 
 // The setting is handed in, since Wine's SPI_GETHIGHCONTRAST always says off.
 TEST_F(ControlSkinTest, HighContrastDrawsSystemColoursAndAFocusFrameThatAlwaysShows) {
     HWND push = AddButton(BS_PUSHBUTTON);
-    ASSERT_TRUE(Apply(SkinScheme::Blue));
+    ASSERT_TRUE(Apply());
     ::SetFocus(push);
     ASSERT_EQ(::GetFocus(), push);
     // The keyboard has not been used: the ordinary look hides the focus frame.
@@ -175,7 +165,7 @@ TEST_F(ControlSkinTest, HighContrastDrawsSystemColoursAndAFocusFrameThatAlwaysSh
     const int focusAt = SkinInsetsForDpi(96).focus;
     {
         const ButtonPicture own(push);
-        EXPECT_EQ(own.At(0, 15), SchemeColours(SkinScheme::Blue).outline);
+        EXPECT_EQ(own.At(0, 15), kSkinColours.outline);
         EXPECT_NE(own.At(focusAt, 15), ::GetSysColor(COLOR_HIGHLIGHT));
     }
     SetSkinHighContrast(true);
@@ -187,10 +177,10 @@ TEST_F(ControlSkinTest, HighContrastDrawsSystemColoursAndAFocusFrameThatAlwaysSh
         EXPECT_EQ(high.At(focusAt, 15), ::GetSysColor(COLOR_HIGHLIGHT));
         EXPECT_EQ(high.At(99 - focusAt, 15), ::GetSysColor(COLOR_HIGHLIGHT));
     }
-    // A theme change reads the setting again; Wine's says off, so the scheme comes back.
+    // A theme change reads the setting again; Wine's says off, so the skin's own colours come back.
     ::SendMessageW(push, WM_THEMECHANGED, 0, 0);
     const ButtonPicture back(push);
-    EXPECT_EQ(back.At(0, 15), SchemeColours(SkinScheme::Blue).outline);
+    EXPECT_EQ(back.At(0, 15), kSkinColours.outline);
 }
 
 TEST(SkinInsetsForDpi, OutlineMarginsAndFocusFrameScale) {
@@ -254,7 +244,7 @@ TEST_F(ControlSkinTest, MessageBoxButtonsAreSkinned) {
     MSG stale;
     while (::PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
     }  // a queued quit would end the box at once
-    ASSERT_TRUE(Apply(SkinScheme::Blue));
+    ASSERT_TRUE(Apply());
     g_inspection = {};
     ASSERT_NE(::SetTimer(nullptr, 0, 20, InspectBox), 0u);
     ::MessageBoxW(nullptr, L"skin", L"skin test", MB_OK | MB_ICONINFORMATION);

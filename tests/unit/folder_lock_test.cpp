@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "installer/install.h"
+#include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
 #include "installer/texts.h"
 #include "tests/support/text.h"
@@ -214,7 +215,7 @@ TEST(FolderLock, InstallMeetingAHeldLockSaysAnotherCopyIsAtWork) {
     ui.desktop = desktop.Path() + L"\\";
     EXPECT_EQ(InstallTranslation(folder.Path(), ui.desktop, ui), Outcome::Refused);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, text::kAnotherCopyAtWork);
+    EXPECT_EQ(ui.messages[0].text, text::AnotherCopyAtWorkMessage());
     EXPECT_EQ(Snapshot(folder.Path()), before);
     EXPECT_TRUE(ui.heldWaits.empty());
     other.Release();

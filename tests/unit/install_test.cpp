@@ -796,7 +796,7 @@ TEST_F(InstallTest, SecondCopyInTheSameFolderChangesNothing) {
     InstallTranslation(game.Path(), ui.desktop, ui);
     EXPECT_TRUE(same) << "the second copy changed the folder";
     ASSERT_EQ(second.messages.size(), 1u);
-    EXPECT_EQ(second.messages[0].text, text::kAnotherCopyAtWork);
+    EXPECT_EQ(second.messages[0].text, text::AnotherCopyAtWorkMessage());
     EXPECT_EQ(second.messages[0].caption, L"安装失败");
     ExpectInstalled(game.Path());
     // Once the first has ended, the folder is free again.
@@ -993,7 +993,7 @@ TEST_F(AnotherUsersFile, DISABLED_LockFileMadeFirstByAnotherUserNeverBlocksForLo
     const Outcome outcome = InstallTranslation(Folder("locked"), ui.desktop, ui);
     ASSERT_EQ(ui.messages.size(), 1u);
     if (outcome == Outcome::Refused) {
-        EXPECT_EQ(ui.messages[0].text, text::kAnotherCopyAtWork);
+        EXPECT_EQ(ui.messages[0].text, text::AnotherCopyAtWorkMessage());
         EXPECT_EQ(Snapshot(Folder("locked")), before);
         EXPECT_LT(::GetTickCount() - start, 2000u) << "waited for the lock";
     } else {

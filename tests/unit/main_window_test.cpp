@@ -319,14 +319,14 @@ COLORREF OutlineColour(HWND button) {
 // read it again and bring the scheme back.
 TEST_F(MainWindowTest, SettingAndThemeChangesReadTheHighContrastSettingAgain) {
     Create();
-    const ControlSkin skin(SkinScheme::Blue);
+    const ControlSkin skin;
     ASSERT_TRUE(skin.InForce());
     for (UINT message : {static_cast<UINT>(WM_SETTINGCHANGE), static_cast<UINT>(WM_THEMECHANGED)}) {
         SCOPED_TRACE(message);
         SetSkinHighContrast(true);
         EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), ::GetSysColor(COLOR_BTNTEXT));
         ::SendMessageW(window_->Handle(), message, message == WM_SETTINGCHANGE ? SPI_SETHIGHCONTRAST : 0, 0);
-        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), SchemeColours(SkinScheme::Blue).outline);
+        EXPECT_EQ(OutlineColour(Button(IDC_BUTTON3_INSTALL)), kSkinColours.outline);
     }
 }
 
@@ -417,7 +417,7 @@ TEST_F(MainWindowTest, ProgressStripShowsOnlyWhileAProcedureRuns) {
 // in; switched off again, the scheme's colours come back.
 TEST_F(MainWindowTest, ProgressStripFollowsHighContrast) {
     HWND window = Create();
-    std::optional<ControlSkin> skin(std::in_place, SkinScheme::Blue);
+    std::optional<ControlSkin> skin(std::in_place);
     ASSERT_TRUE(skin->InForce());
     const ClientPicture before(window);
     const int right = before.client().right, bottom = before.client().bottom - 1;
@@ -448,7 +448,7 @@ TEST_F(MainWindowTest, ProgressStripFollowsHighContrast) {
     EXPECT_EQ(high.status, ::GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(high.filled, ::GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(high.empty, ::GetSysColor(COLOR_WINDOW));
-    EXPECT_EQ(normal.outline, SchemeColours(SkinScheme::Blue).outline);
+    EXPECT_EQ(normal.outline, kSkinColours.outline);
     EXPECT_NE(normal.filled, ::GetSysColor(COLOR_HIGHLIGHT)) << "the test cannot tell the two looks apart";
 }
 
@@ -480,7 +480,7 @@ TEST_F(MainWindowTest, DpiChangeScalesButtonsFontAndStripToWhatFitsTheWorkArea) 
         {120, {10, 20, 1001, 611}, true},
         {96, {115, 147, 909, 620}, true},
     };
-    const COLORREF outline = SchemeColours(SkinScheme::Blue).outline;
+    const COLORREF outline = kSkinColours.outline;
     const SIZE frameAt96 = WindowFrameSize(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 96);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);

@@ -187,7 +187,7 @@ TEST_P(ProgramBoxTest, IsOnTheWorkAreaWithItsTextWrappedAndItsChineseInGlyphs) {
     MSG stale;
     while (::PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
     }  // a queued quit would end the box at once
-    std::optional<ControlSkin> skin(std::in_place, SkinScheme::Blue);
+    std::optional<ControlSkin> skin(std::in_place);
     ASSERT_TRUE(skin->InForce());
     g_seen = {};
     ASSERT_NE(::SetTimer(nullptr, 0, 20, LookForBox), 0u);

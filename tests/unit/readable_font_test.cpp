@@ -1,4 +1,4 @@
-// ReadableFontFor: which family is taken for a text the system's font cannot draw, and the real
+// ReadableFonts: which family is taken for a text the system's font cannot draw, and the real
 // fonts of the Wine prefix asked for their glyphs.
 #include "app/readable_font.h"
 
@@ -105,7 +105,7 @@ UniqueFont FontOf(const wchar_t* family, LONG height) {
 
 // Marlett (Wine's and Windows' own) has the window-button symbols and no letters at all: a
 // font the system could give that draws none of the program's texts.
-TEST(ReadableFontFor, AFontWithoutTheGlyphsGetsOneOfTheSameHeightAndWeightThatHasThem) {
+TEST(ReadableFonts, AFontWithoutTheGlyphsGetsOneOfTheSameHeightAndWeightThatHasThem) {
     constexpr wchar_t kText[] = L"安装汉化\r\n访问汉化组贴吧";
     UniqueWindowDc screen(nullptr);
     ASSERT_NE(screen.Get(), nullptr);
@@ -113,20 +113,19 @@ TEST(ReadableFontFor, AFontWithoutTheGlyphsGetsOneOfTheSameHeightAndWeightThatHa
     ASSERT_TRUE(symbols);
     ASSERT_FALSE(FontDrawsText(screen.Get(), symbols.Get(), kText));
 
-    const UniqueFont readable = ReadableFontFor(symbols.Get(), kText);
-    ASSERT_TRUE(readable) << "no family of the system draws the text";
-    EXPECT_TRUE(FontDrawsText(screen.Get(), readable.Get(), kText));
+    ReadableFonts fonts;
+    HFONT readable = fonts.For(symbols.Get(), kText);
+    ASSERT_NE(readable, symbols.Get()) << "no family of the system draws the text";
+    EXPECT_TRUE(FontDrawsText(screen.Get(), readable, kText));
     LOGFONTW made{};
-    ASSERT_TRUE(::GetObjectW(readable.Get(), sizeof made, &made));
+    ASSERT_TRUE(::GetObjectW(readable, sizeof made, &made));
     EXPECT_EQ(made.lfHeight, -13);
     EXPECT_EQ(made.lfWeight, FW_BOLD);
     EXPECT_EQ(made.lfCharSet, GB2312_CHARSET);
     EXPECT_NE(made.lfFaceName[0], L'@');
 
-    // A font that draws the text already is kept: nothing new is made.
-    EXPECT_FALSE(ReadableFontFor(readable.Get(), kText));
     // Line breaks are not drawn, so they never count as missing.
-    EXPECT_TRUE(FontDrawsText(screen.Get(), readable.Get(), L"\r\n\t"));
+    EXPECT_TRUE(FontDrawsText(screen.Get(), readable, L"\r\n\t"));
 }
 
 }  // namespace
