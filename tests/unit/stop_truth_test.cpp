@@ -228,6 +228,7 @@ Difference Differ(const FolderState& was, const FolderState& is) {
 class StopTruth : public ProcedureTest, public ::testing::WithParamInterface<Case> {
    protected:
     void TearDown() override { SystemDiskCalls() = DiskCalls{}; }
+    ShortHeldFileWait shortWait;  // every obstacle outlasts the wait
 
     Outcome Run(Procedure procedure, FakeUi& with) {
         return procedure == Procedure::Install ? InstallTranslation(game.Path(), with.desktop, with)
@@ -395,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, StopTruth, ::testing::ValuesIn(AllCases()),
 // While a box that ends a run waits for OK, the folder is free for another copy and a log-off
 // is not held off.
 TEST_F(ProcedureTest, TheFolderAndTheLogOffAreFreeWhileAResultBoxWaits) {
+    ShortHeldFileWait shortWait;
     struct Seen {
         std::wstring caption;
         FolderLock::State lock;
@@ -451,6 +453,7 @@ TEST_F(ProcedureTest, AnOldShortcutHeldForASecondIsReplaced) {
 // place, and a box after the success box names data.bin as left behind, with the reason, before
 // the shortcut is told of as saved or not.
 TEST_F(ProcedureTest, AnArchiveCopyHeldAfterTheSuccessBoxIsToldAsLeftBehind) {
+    ShortHeldFileWait shortWait;
     std::optional<BriefHold> hold;
     ui.onMessage = [&](const ShownMessage& m) {
         if (m.caption == L"成功啦") hold.emplace(game / L"data.bin", 4 * kHeldFileWaitLimit);
