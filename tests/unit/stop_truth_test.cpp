@@ -169,25 +169,17 @@ std::set<std::wstring> ListedAfter(const std::wstring& text, const std::wstring&
 
 // Each file below a folder by its file number: a file written anew and moved into place is
 // another file, even with the same bytes (the uninstall writes the pictures the install wrote).
-std::map<std::wstring, uint64_t> FileNumbers(const std::wstring& folder, const std::wstring& prefix = L"") {
+std::map<std::wstring, uint64_t> FileNumbers(const std::wstring& folder) {
     std::map<std::wstring, uint64_t> numbers;
-    WIN32_FIND_DATAW found{};
-    UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!search) return numbers;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            numbers.merge(FileNumbers(folder + L"\\" + name, prefix + name + L"\\"));
-            continue;
-        }
-        UniqueFile file(::CreateFileW((folder + L"\\" + name).c_str(), 0,
+    support::WalkTree(folder, [&](const std::wstring& relative, const WIN32_FIND_DATAW& found) {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
+        UniqueFile file(::CreateFileW((folder + L"\\" + relative).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         if (file && ::GetFileInformationByHandle(file.Get(), &info))
-            numbers[prefix + name] = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
-    } while (::FindNextFileW(search.Get(), &found));
+            numbers[relative] = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    });
     return numbers;
 }
 
