@@ -15,14 +15,20 @@ bool MayBeHeld(DWORD code, bool deniedMeansHeld) {
            (deniedMeansHeld && code == ERROR_ACCESS_DENIED);
 }
 
+int& HeldFileWaitLimit() {
+    static int limit = kHeldFileWaitLimit;
+    return limit;
+}
+
 int NextHeldFileWait(int waited) {
-    if (waited >= kHeldFileWaitLimit) return 0;
+    const int limit = HeldFileWaitLimit();
+    if (waited >= limit) return 0;
     int next = kFirstWait;
     for (int sum = 0; sum + next <= waited && next < kLongestWait;) {
         sum += next;
         next = std::min(next * 2, kLongestWait);
     }
-    return std::min(next, kHeldFileWaitLimit - waited);
+    return std::min(next, limit - waited);
 }
 
 Status RetryWhileHeld(const std::function<Status()>& operation, const HeldFileWait& wait,

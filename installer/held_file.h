@@ -20,6 +20,11 @@ namespace velmora {
 // open (the running game) is named soon.
 inline constexpr int kHeldFileWaitLimit = 5000;
 
+// The limit the waits keep to: kHeldFileWaitLimit. A test of a file held past the wait lowers it
+// (and puts it back), so that it takes milliseconds rather than the program's five seconds; the
+// messages name the time actually waited, so they stay true either way.
+int& HeldFileWaitLimit();
+
 // Whether a failure may be another program holding the file for a moment: a sharing or lock
 // violation; a delete answered while another program has the file open with delete sharing,
 // which leaves its name until that program lets go (ERROR_DELETE_PENDING); or access denied, where the file
@@ -28,7 +33,7 @@ inline constexpr int kHeldFileWaitLimit = 5000;
 bool MayBeHeld(DWORD code, bool deniedMeansHeld);
 
 // The wait before the next try, after `waited` milliseconds of waits for the same file: 25 ms,
-// doubling up to half a second each, and 0 once kHeldFileWaitLimit is used up.
+// doubling up to half a second each, and 0 once HeldFileWaitLimit() is used up.
 int NextHeldFileWait(int waited);
 
 // How a wait between tries is spent: on the window's thread it shows which file it waits for

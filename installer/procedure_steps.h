@@ -52,7 +52,7 @@ class ProcedureSteps {
 
     // Every step's deletes, moves and opens, and the check before changing, wait for a file that
     // another program holds for a moment (RetryWhileHeld): meanwhile the status line names the
-    // file and the window keeps answering. Only a hold past kHeldFileWaitLimit stops the step.
+    // file and the window keeps answering. Only a hold past HeldFileWaitLimit() stops the step.
 
    private:
     using Fault = text::StopReport::Fault;

@@ -102,6 +102,16 @@ void SeeOnTheDisplayAndClose(InstallerRun& run, const std::string& caption, cons
     CloseBox(run, box);
 }
 
+// Once a box has gone the keyboard is the window's again: the window is in front and its focus is
+// on it or on one of its buttons. A key pressed before then goes to no window of the program.
+bool WaitForTheKeyboardAt(InstallerRun& run, HWND window) {
+    return run.WaitUntil([&] {
+        const HWND focus = run.Focus();
+        return ::GetForegroundWindow() == window && focus != nullptr &&
+               (focus == window || ::IsChild(window, focus));
+    });
+}
+
 class BoxesOnTheDisplayTest : public ::testing::Test {
    protected:
     void SetUp() override { ::DeleteFileW(DesktopShortcut().c_str()); }
@@ -119,7 +129,8 @@ TEST_F(BoxesOnTheDisplayTest, TheErrorOutsideTheGameFolder) {
 }
 
 // The notice, then over the window: an install that cannot start (a game file held open), the
-// install and the uninstall. Esc a moment after the last box ends the program.
+// install and the uninstall. Esc, once the window has the keyboard after the last box, ends the
+// program.
 TEST_F(BoxesOnTheDisplayTest, TheNoticeAndTheBoxesOfTheProcedures) {
     StartedInstaller installer;
     ASSERT_NO_FATAL_FAILURE(installer.Start(L"Velmora"));
@@ -144,25 +155,25 @@ TEST_F(BoxesOnTheDisplayTest, TheNoticeAndTheBoxesOfTheProcedures) {
 
     PostButtonClick(::GetDlgItem(window, IDC_BUTTON1_UNINSTALL));
     ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, "成功", "uninstall-done"));
-    ::Sleep(1000);
+    ASSERT_TRUE(WaitForTheKeyboardAt(run, window)) << "the window did not get the keyboard back";
     ASSERT_TRUE(PressKeyWhereTheFocusIs(VK_ESCAPE));
     EXPECT_TRUE(run.WaitUntil([&] { return run.Ended(); }, 5000))
-        << "Esc a second after the box did not end the program; seen:" << run.EventsText();
+        << "Esc after the box did not end the program; seen:" << run.EventsText();
 }
 
 // The install's last steps (the archive deleted, the shortcut saved) come after its box: an Esc
 // given while they run is carried out once they are done.
 using EscAfterTheBoxTest = InstallingWindowTest;
 
-TEST_F(EscAfterTheBoxTest, EscASecondAfterTheInstallBoxEndsTheProgram) {
+TEST_F(EscAfterTheBoxTest, EscOnceTheInstallBoxHasGoneEndsTheProgram) {
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
     HWND done = WaitForBoxCaptioned(*run_, "成功啦", 30000);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     ASSERT_NO_FATAL_FAILURE(CloseBox(*run_, done));
-    ::Sleep(1000);
+    ASSERT_TRUE(WaitForTheKeyboardAt(*run_, window_)) << "the window did not get the keyboard back";
     ASSERT_TRUE(PressKeyWhereTheFocusIs(VK_ESCAPE));
     ASSERT_TRUE(run_->WaitUntil([&] { return run_->Ended(); }, 5000))
-        << "Esc a second after the box did not end the program; seen:" << run_->EventsText();
+        << "Esc after the box did not end the program; seen:" << run_->EventsText();
     EXPECT_EQ(run_->ExitCode(), 0u);
     EXPECT_TRUE(Exists(DesktopShortcut())) << "the steps after the box did not run";
     EXPECT_FALSE(Exists(folder_->Join(L"data.bin")));

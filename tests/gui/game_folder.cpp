@@ -12,30 +12,7 @@
 
 namespace velmora::gui {
 
-namespace {
-
 using support::RemoveTree;
-
-void ListTree(const std::wstring& path, const std::wstring& relative, std::vector<std::string>& lines) {
-    WIN32_FIND_DATAW found;
-    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
-    if (!search) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const ULONGLONG size = (ULONGLONG{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-        const ULONGLONG written =
-            (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
-        char details[96];
-        std::snprintf(details, sizeof details, " size %llu attributes %#lx written %llu", size,
-                      found.dwFileAttributes, written);
-        lines.push_back(Utf8(relative + name) + details);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ListTree(path + L"\\" + name, relative + name + L"\\", lines);
-    } while (::FindNextFileW(search.Get(), &found));
-}
-
-}  // namespace
 
 GameFolder::GameFolder(std::wstring_view name) : scratch_(std::in_place, L"", L"velmora-gui") {
     path_ = *scratch_ / name;
@@ -85,7 +62,15 @@ bool GameFolder::AddInstallerAndScene() {
 
 std::vector<std::string> GameFolder::Snapshot() const {
     std::vector<std::string> lines;
-    ListTree(path_, L"", lines);
+    support::WalkTree(path_, [&](const std::wstring& relative, const WIN32_FIND_DATAW& found) {
+        const ULONGLONG size = (ULONGLONG{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        const ULONGLONG written =
+            (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
+        char details[96];
+        std::snprintf(details, sizeof details, " size %llu attributes %#lx written %llu", size,
+                      found.dwFileAttributes, written);
+        lines.push_back(Utf8(relative) + details);
+    });
     std::sort(lines.begin(), lines.end());
     return lines;
 }

@@ -28,6 +28,31 @@ std::string ReadWholeFileAsText(const std::wstring& path) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+std::vector<WIN32_FIND_DATAW> FolderEntries(const std::wstring& folder) {
+    std::vector<WIN32_FIND_DATAW> entries;
+    WIN32_FIND_DATAW found{};
+    UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search) return entries;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") entries.push_back(found);
+    } while (::FindNextFileW(search.Get(), &found));
+    return entries;
+}
+
+namespace {
+void WalkBelow(const std::wstring& folder, const std::wstring& prefix, const TreeVisit& visit) {
+    for (const WIN32_FIND_DATAW& found : FolderEntries(folder)) {
+        const std::wstring name = found.cFileName;
+        visit(prefix + name, found);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            WalkBelow(folder + L"\\" + name, prefix + name + L"\\", visit);
+    }
+}
+}  // namespace
+
+void WalkTree(const std::wstring& folder, const TreeVisit& visit) { WalkBelow(folder, L"", visit); }
+
 void RemoveTree(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
@@ -36,15 +61,8 @@ void RemoveTree(const std::wstring& path) {
         ::DeleteFileW(path.c_str());
         return;
     }
-    WIN32_FIND_DATAW found{};
-    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
-    if (search) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-        } while (::FindNextFileW(search.Get(), &found));
-    }
-    search.Reset();  // a folder with an open search handle cannot be removed
+    // (FolderEntries closes its search: a folder with an open search handle cannot be removed.)
+    for (const WIN32_FIND_DATAW& found : FolderEntries(path)) RemoveTree(path + L"\\" + found.cFileName);
     ::RemoveDirectoryW(path.c_str());
 }
 

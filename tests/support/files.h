@@ -1,8 +1,12 @@
-// Files and folder trees for tests and the benchmark: read a whole file, remove a tree, CRC-32.
+// Files and folder trees for tests and the benchmark: read a whole file, list or walk a tree,
+// remove a tree, CRC-32.
 #pragma once
+
+#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +19,15 @@ std::vector<std::byte> ReadWholeFile(const std::wstring& path);
 
 // The same bytes as a string, for comparisons whose failures print text.
 std::string ReadWholeFileAsText(const std::wstring& path);
+
+// What a folder holds, as FindFirstFileW finds it, without "." and ".."; empty when it cannot be
+// listed. The search is closed before this returns, so the entries may be removed, and the folder.
+std::vector<WIN32_FIND_DATAW> FolderEntries(const std::wstring& folder);
+
+// Every file and folder below `folder`, each told by its name relative to it (with backslashes)
+// and what the search found; a folder is told before what it holds.
+using TreeVisit = std::function<void(const std::wstring& relative, const WIN32_FIND_DATAW& found)>;
+void WalkTree(const std::wstring& folder, const TreeVisit& visit);
 
 // Deletes a file, or a folder with everything below it; read-only, hidden and system entries
 // are made normal first. Nothing happens when nothing is at the path.

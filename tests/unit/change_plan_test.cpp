@@ -2,7 +2,6 @@
 // procedure is known to change: the check before changing tests exactly these.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,81 +9,65 @@
 #include "game_folder.h"
 #include "installer/install.h"
 #include "installer/uninstall.h"
-#include "payload/catalogue.h"
-#include "tests/support/text.h"
-#include "zip_fixture.h"
 
 namespace velmora::testing {
 namespace {
 
-uint64_t Size(PayloadId id) { return PayloadCatalogue::Get(id).bytes.size(); }
-
-// The picture archive's files, as its central directory names them (read without minizip).
-struct Picture {
-    std::wstring name;  // with backslashes, below g00
-    uint64_t size;
+// The pictures the archive holds, in its order: each is written into g00.
+const wchar_t* const kPictures[] = {
+    L"CG_MY09_EX.g00",       L"CG_MY19_mess.g00",       L"_CONFIG_reset.g00",  L"_CONFIG_sound_base.g00",
+    L"_config_sys_base.g00", L"_CONFIG_SYS_window.g00", L"_cw_exit.g00",       L"_cw_load.g00",
+    L"_cw_save.g00",         L"_cw_select.g00",         L"_cw_title.g00",      L"_gal_btn_cg.g00",
+    L"_gal_btn_mus.g00",     L"_gal_btn_scn.g00",       L"_gal_btn_stop.g00",  L"_mm_00title.g00",
+    L"_MM_BASE.g00",         L"_staff_logo.g00",        L"_sys_btn_sound.g00", L"_sys_btn_system.g00",
+    L"_mire_eyecatch.g00",
 };
-std::vector<Picture> PicturesInTheArchive() {
-    std::vector<Picture> pictures;
-    for (const CentralRecord& r :
-         ReadCentralDirectory(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)) {
-        if (r.name.ends_with('/')) continue;
-        std::wstring name = support::WideFromUtf8(r.name);
-        std::replace(name.begin(), name.end(), L'/', L'\\');
-        pictures.push_back({name, r.uncompressedSize});
-    }
-    return pictures;
-}
 
-// The expected plan: the folder's names joined to it, and the room the files written need, each
-// once, with the largest once more for the temporary copy it is written to first.
+// The room a procedure needs, for the sample payload the build generates
+// (payload/tools/make_sample_payload.py): every file it writes once, and the largest once more,
+// for the temporary copy it is written to first. The 21 pictures come to 6,806,488 bytes.
+//   install:   data.bin 2,264,937 + mirelo_chs.exe 4,096 + Scene.pck 1,752,246
+//              + SiglusUniversalPatch.dll 8,192 + Gameexe.dat 15,755 + SiglusEnginePatch.ini 1
+//              + the pictures + data.bin's copy 2,264,937
+//   uninstall: Scene.pck 1,587,443 + Gameexe.dat 10,199 + data2.bin 2,264,937
+//              + the pictures + data2.bin's copy 2,264,937
+constexpr uint64_t kInstallBytes = 13'116'652;
+constexpr uint64_t kUninstallBytes = 12'934'004;
+
+// The expected plan: the names below the game folder.
 struct ExpectedPlan {
     std::vector<const wchar_t*> replaced;
-    std::vector<PayloadId> written;  // what `replaced` is written from, in its order
     std::vector<std::wstring> deleted;
     std::vector<std::wstring> shortcuts;
+    uint64_t bytes;
 };
 
 void ExpectPlan(const ChangePlan& plan, const std::wstring& game, const ExpectedPlan& expected) {
-    const std::vector<Picture> pictures = PicturesInTheArchive();
-    ASSERT_FALSE(pictures.empty());
     EXPECT_EQ(plan.folders, (std::vector<std::wstring>{game, game + L"\\g00"}));
     std::vector<std::wstring> replaced;
     for (const wchar_t* name : expected.replaced) replaced.push_back(game + L"\\" + name);
     EXPECT_EQ(plan.replaced, replaced);
-    std::vector<std::wstring> picturePaths;
-    uint64_t bytes = 0, largest = 0;
-    for (const Picture& p : pictures) {
-        picturePaths.push_back(game + L"\\g00\\" + p.name);
-        bytes += p.size;
-        largest = std::max(largest, p.size);
-    }
-    for (PayloadId id : expected.written) {
-        bytes += Size(id);
-        largest = std::max(largest, Size(id));
-    }
-    EXPECT_EQ(plan.pictures, picturePaths);
+    std::vector<std::wstring> pictures;
+    for (const wchar_t* name : kPictures) pictures.push_back(game + L"\\g00\\" + name);
+    EXPECT_EQ(plan.pictures, pictures);
     std::vector<std::wstring> deleted;
     for (const std::wstring& name : expected.deleted) deleted.push_back(game + L"\\" + name);
     EXPECT_EQ(plan.deleted, deleted);
     EXPECT_EQ(plan.shortcuts, expected.shortcuts);
-    EXPECT_EQ(plan.bytesNeeded, bytes + largest);
+    EXPECT_EQ(plan.bytesNeeded, expected.bytes);
 }
 
 const std::vector<const wchar_t*> kInstallReplaced = {L"data.bin",    L"mirelo_chs.exe",
                                                       L"Scene.pck",   L"SiglusUniversalPatch.dll",
                                                       L"Gameexe.dat", L"SiglusEnginePatch.ini"};
-const std::vector<PayloadId> kInstallWritten = {PayloadId::PictureArchive,   PayloadId::TranslatedExecutable,
-                                                PayloadId::TranslatedScene,  PayloadId::SupportLibrary,
-                                                PayloadId::TranslatedConfig, PayloadId::SupportSettings};
 
 TEST(PlanOfTheSteps, InstallWithAndWithoutADesktop) {
     GameFolder game;
     const std::wstring desktop = L"C:\\users\\player\\Desktop\\";
     ExpectPlan(InstallPlan(game.Path(), desktop), game.Path(),
-               {kInstallReplaced, kInstallWritten, {L"reg.ini", L"data2.bin"}, {desktop + L"Velmora.lnk"}});
+               {kInstallReplaced, {L"reg.ini", L"data2.bin"}, {desktop + L"Velmora.lnk"}, kInstallBytes});
     ExpectPlan(InstallPlan(game.Path(), L""), game.Path(),
-               {kInstallReplaced, kInstallWritten, {L"reg.ini", L"data2.bin"}, {}});
+               {kInstallReplaced, {L"reg.ini", L"data2.bin"}, {}, kInstallBytes});
 }
 
 // The launcher and the xp3 patch are deleted under the names they have on the disk. The archive
@@ -107,10 +90,7 @@ TEST(PlanOfTheSteps, UninstallDeletesTheLauncherAndTheXp3AsTheyAreSpelt) {
         std::vector<std::wstring> deleted = {L"data.bin", L"SiglusUniversalPatch.dll"};
         deleted.insert(deleted.end(), c.deletedLast.begin(), c.deletedLast.end());
         ExpectPlan(UninstallPlan(game.Path()), game.Path(),
-                   {{L"Scene.pck", L"Gameexe.dat", L"data2.bin"},
-                    {PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive},
-                    deleted,
-                    {}});
+                   {{L"Scene.pck", L"Gameexe.dat", L"data2.bin"}, deleted, {}, kUninstallBytes});
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/held_file.h"
 #include "installer/user_interface.h"
 
 namespace velmora::testing {
@@ -93,6 +94,19 @@ class FakeUi : public UserInterface {
    public:
     std::vector<std::wstring> statuses;
     std::vector<int> percents;
+};
+
+// For its lifetime the procedures give up on a held file after 200 ms instead of the program's
+// 5 s: a case where the file stays held past the wait then takes a fraction of a second. A case
+// where the hold must end inside the wait (a file let go after a second) keeps the real limit.
+class ShortHeldFileWait {
+   public:
+    ShortHeldFileWait() { HeldFileWaitLimit() = kShortLimit; }
+    ~ShortHeldFileWait() { HeldFileWaitLimit() = kHeldFileWaitLimit; }
+    ShortHeldFileWait(const ShortHeldFileWait&) = delete;
+    ShortHeldFileWait& operator=(const ShortHeldFileWait&) = delete;
+
+    static constexpr int kShortLimit = 200;
 };
 
 }  // namespace velmora::testing

@@ -157,36 +157,17 @@ DWORD WINAPI BriefHold::LetGo(void* self) {
 }
 
 void EmptyFolder(const std::wstring& path) {
-    WIN32_FIND_DATAW found{};
-    UniqueFind search(::FindFirstFileW((path + L"\\*").c_str(), &found));
-    if (!search) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-    } while (::FindNextFileW(search.Get(), &found));
+    for (const WIN32_FIND_DATAW& found : support::FolderEntries(path))
+        RemoveTree(path + L"\\" + found.cFileName);
 }
-
-namespace {
-void SnapshotInto(const std::wstring& folder, const std::wstring& prefix,
-                  std::map<std::wstring, FileState>& out) {
-    WIN32_FIND_DATAW found{};
-    UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!search) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring child = folder + L"\\" + name;
-        const bool directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        out[prefix + name] = {found.dwFileAttributes,
-                              directory ? std::vector<std::byte>() : ReadBytes(child)};
-        if (directory) SnapshotInto(child, prefix + name + L"\\", out);
-    } while (::FindNextFileW(search.Get(), &found));
-}
-}  // namespace
 
 std::map<std::wstring, FileState> Snapshot(const std::wstring& folder) {
     std::map<std::wstring, FileState> out;
-    SnapshotInto(folder, L"", out);
+    support::WalkTree(folder, [&](const std::wstring& relative, const WIN32_FIND_DATAW& found) {
+        const bool directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        out[relative] = {found.dwFileAttributes,
+                         directory ? std::vector<std::byte>() : ReadBytes(folder + L"\\" + relative)};
+    });
     return out;
 }
 

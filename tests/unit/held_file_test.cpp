@@ -34,7 +34,18 @@ TEST(NextHeldFileWait, GrowsToHalfASecondAndStopsAtTheLimit) {
     // Walked from the start, the waits add up to the limit exactly.
     int waited = 0;
     for (int next; (next = NextHeldFileWait(waited)) > 0;) waited += next;
-    EXPECT_EQ(waited, kHeldFileWaitLimit);
+    EXPECT_EQ(waited, 5000);
+}
+
+// The limit the tests lower (ShortHeldFileWait) is the one the waits keep to, and is put back.
+TEST(NextHeldFileWait, KeepsToALoweredLimit) {
+    {
+        ShortHeldFileWait shortWait;
+        EXPECT_EQ(NextHeldFileWait(175), 25);
+        EXPECT_EQ(NextHeldFileWait(200), 0);
+    }
+    EXPECT_EQ(HeldFileWaitLimit(), 5000);
+    EXPECT_EQ(NextHeldFileWait(175), 200);
 }
 
 TEST(RetryWhileHeld, TriesAgainOnlyWhileTheFailureIsAHold) {

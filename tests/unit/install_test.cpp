@@ -225,7 +225,10 @@ struct Obstruction {
 };
 void PrintTo(const Obstruction& c, std::ostream* out) { *out << c.name; }
 
-class InstallRefused : public InstallTest, public ::testing::WithParamInterface<Obstruction> {};
+class InstallRefused : public InstallTest, public ::testing::WithParamInterface<Obstruction> {
+   protected:
+    ShortHeldFileWait shortWait;  // its files stay held past the wait
+};
 
 TEST_P(InstallRefused, BeforeAnyChange) {
     WriteText(game / L"reg.ini", "[reg]");
@@ -271,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, InstallRefused, ::testing::ValuesIn(kObstruc
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstallTest, AFailureHalfWayIsReportedAndEveryFileIsWhole) {
+    ShortHeldFileWait shortWait;
     // The support library is taken by another program after the check, while the scene
     // archive has already been replaced.
     UniqueFile taken;
@@ -310,7 +314,10 @@ struct StopCase {
 };
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
-class InstallStopped : public InstallTest, public ::testing::WithParamInterface<StopCase> {};
+class InstallStopped : public InstallTest, public ::testing::WithParamInterface<StopCase> {
+   protected:
+    ShortHeldFileWait shortWait;  // its files stay held past the wait
+};
 
 TEST_P(InstallStopped, SaysWhatWasChangedAndOnlyTrueAdvice) {
     WriteText(game / L"reg.ini", "[reg]");
@@ -360,6 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, InstallStopped, ::testing::ValuesIn(kStopCases)
 // A folder in the last picture's place once the unpack has begun: the unpack stops there, and
 // the message counts the pictures already in place among the changes.
 TEST_F(InstallTest, PicturesInPlaceBeforeAStoppedUnpackAreToldOfAsChanged) {
+    ShortHeldFileWait shortWait;
     const std::wstring last = game / L"g00\\_mire_eyecatch.g00";
     ui.onProgress = [&](const std::wstring& status) {
         if (status.starts_with(L"正在解压图片 1/")) ::CreateDirectoryW(last.c_str(), nullptr);
@@ -384,6 +392,9 @@ struct ReadBackFault {
     DWORD reason;
     const wchar_t* says;
     bool blamesSecuritySoftware;
+    // The program's own five-second wait rather than the tests' short one: the one case in-process
+    // that reads the wait's wording as the player does.
+    bool realWait = false;
 };
 
 const ReadBackFault kReadBackFaults[] = {
@@ -403,13 +414,15 @@ const ReadBackFault kReadBackFaults[] = {
          hold.emplace(path, 4 * kHeldFileWaitLimit, 0);  // let go once the test is done
          return hold->held();
      },
-     ERROR_SHARING_VIOLATION, L"等待 5 秒后仍未释放", false},
+     ERROR_SHARING_VIOLATION, L"等待 5 秒后仍未释放", false, true},
 };
 
 class ReadBackFaultTest : public InstallTest, public ::testing::WithParamInterface<ReadBackFault> {};
 
 TEST_P(ReadBackFaultTest, IsReportedWithItsRealReasonInsteadOfSuccess) {
     const ReadBackFault& c = GetParam();
+    std::optional<ShortHeldFileWait> shortWait;
+    if (!c.realWait) shortWait.emplace();
     const std::wstring path = game / c.file;
     std::optional<BriefHold> hold;
     std::optional<bool> done;

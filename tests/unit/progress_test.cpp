@@ -11,7 +11,6 @@
 #include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
-#include "installer/procedure_table.h"
 #include "installer/uninstall.h"
 #include "installer/unpack.h"
 #include "payload/catalogue.h"
@@ -25,11 +24,38 @@ bool IsUnpackStatus(const std::wstring& status) { return status.starts_with(L"�
 // A fixed pause says that it waits: it is no step of the bar.
 bool IsPauseStatus(const std::wstring& status) { return status.starts_with(L"请稍候 "); }
 
+// The status line each step of a procedure begins with, in its order, as the player reads it: the
+// check before changing, then each step that reports (the fixed pauses say that they wait, and
+// are no steps of the bar). The unpack's lines count the pictures: 21 in the archive.
+const std::vector<std::wstring> kInstallSteps = {
+    L"正在检查游戏目录…",
+    L"正在删除 reg.ini…",
+    L"正在删除 data2.bin…",
+    L"正在写入 data.bin…",
+    L"正在写入 mirelo_chs.exe…",
+    L"正在写入 Scene.pck…",
+    L"正在写入 SiglusUniversalPatch.dll…",
+    L"正在写入 Gameexe.dat…",
+    L"正在解压图片 0/21…",
+    L"正在写入 SiglusEnginePatch.ini…",
+    L"正在检查写入的文件…",
+};
+// The launcher goes last, and with it patch.xp3 just before it when the game folder has one.
+std::vector<std::wstring> UninstallSteps(bool xp3) {
+    std::vector<std::wstring> lines = {
+        L"正在检查游戏目录…",   L"正在删除 data.bin…",    L"正在删除 SiglusUniversalPatch.dll…",
+        L"正在写入 Scene.pck…", L"正在写入 Gameexe.dat…", L"正在写入 data2.bin…",
+        L"正在解压图片 0/21…",  L"正在删除 data2.bin…",   L"正在检查写入的文件…",
+    };
+    if (xp3) lines.push_back(L"正在删除 patch.xp3…");
+    lines.push_back(L"正在删除 mirelo_chs.exe…");
+    return lines;
+}
+
 // Each step begins at its equal share of the bar: the i-th of n steps at i * 100 / n. A step
 // begins where the status line changes to another step's; the unpack's lines, which count the
-// pictures, are one step. The steps are the check before changing and then those of the
-// procedure's own table that report, in its order.
-void ExpectEachStepBeginsAtItsShare(const FakeUi& ui, const ProcedureTable& table) {
+// pictures, are one step.
+void ExpectEachStepBeginsAtItsShare(const FakeUi& ui, const std::vector<std::wstring>& expected) {
     std::vector<int> begins;
     std::vector<std::wstring> lines;
     for (size_t i = 0; i < ui.statuses.size(); ++i) {
@@ -42,12 +68,7 @@ void ExpectEachStepBeginsAtItsShare(const FakeUi& ui, const ProcedureTable& tabl
             lines.push_back(ui.statuses[i]);
         }
     }
-    const int pictures =
-        static_cast<int>(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)->size());
-    std::vector<std::wstring> expected = {L"正在检查游戏目录…"};
-    for (const ProcedureStep& step : table)
-        if (step.kind != ProcedureStep::Kind::Pause) expected.push_back(StepStatus(step, pictures));
-    EXPECT_EQ(lines, expected) << "the steps shown are not the table's";
+    EXPECT_EQ(lines, expected) << "the steps shown are not the procedure's";
     const int steps = static_cast<int>(begins.size());
     for (int i = 0; i < steps; ++i)
         EXPECT_EQ(begins[static_cast<size_t>(i)], i * 100 / steps)
@@ -55,7 +76,7 @@ void ExpectEachStepBeginsAtItsShare(const FakeUi& ui, const ProcedureTable& tabl
 }
 
 // A bar that went through: starts at 0, never falls, shows 100 % once, as its last report.
-void ExpectRisesToOneHundred(const FakeUi& ui, const ProcedureTable& table) {
+void ExpectRisesToOneHundred(const FakeUi& ui, const std::vector<std::wstring>& steps) {
     const std::vector<int>& p = ui.percents;
     ASSERT_GE(p.size(), 2u);
     EXPECT_EQ(p.front(), 0);
@@ -69,7 +90,7 @@ void ExpectRisesToOneHundred(const FakeUi& ui, const ProcedureTable& table) {
         if (IsUnpackStatus(ui.statuses[i])) unpack.push_back(p[i]);
     ASSERT_GT(unpack.size(), 2u);
     EXPECT_LT(unpack.front(), unpack.back());
-    ExpectEachStepBeginsAtItsShare(ui, table);
+    ExpectEachStepBeginsAtItsShare(ui, steps);
 }
 
 class ProgressTest : public ::testing::Test {
@@ -97,7 +118,7 @@ TEST_F(ProgressTest, InstallRisesToOneHundred) {
     FakeUi ui;
     ExpectEachPauseSaysItWaits(ui);
     ASSERT_EQ(InstallTranslation(game.Path(), Desktop(), ui), Outcome::Done);
-    ExpectRisesToOneHundred(ui, InstallTable());
+    ExpectRisesToOneHundred(ui, kInstallSteps);
 }
 
 TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
@@ -110,7 +131,7 @@ TEST_F(ProgressTest, UninstallRisesToOneHundredWithAndWithoutTheXp3Step) {
         ExpectEachPauseSaysItWaits(ui);
         ASSERT_EQ(UninstallTranslation(game.Path(), ui), Outcome::Done);
         EXPECT_EQ(ui.pauses, (std::vector<int>{1000, 5000}));
-        ExpectRisesToOneHundred(ui, UninstallTable(L"mirelo_chs.exe", xp3 ? L"patch.xp3" : L""));
+        ExpectRisesToOneHundred(ui, UninstallSteps(xp3));
     }
 }
 
@@ -146,7 +167,10 @@ struct StopCase {
 };
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
-class StoppedProcedure : public ProgressTest, public ::testing::WithParamInterface<StopCase> {};
+class StoppedProcedure : public ProgressTest, public ::testing::WithParamInterface<StopCase> {
+   protected:
+    ShortHeldFileWait shortWait;  // its files stay held past the wait
+};
 
 TEST_P(StoppedProcedure, NeverShowsOneHundred) {
     const StopCase& c = GetParam();

@@ -169,25 +169,17 @@ std::set<std::wstring> ListedAfter(const std::wstring& text, const std::wstring&
 
 // Each file below a folder by its file number: a file written anew and moved into place is
 // another file, even with the same bytes (the uninstall writes the pictures the install wrote).
-std::map<std::wstring, uint64_t> FileNumbers(const std::wstring& folder, const std::wstring& prefix = L"") {
+std::map<std::wstring, uint64_t> FileNumbers(const std::wstring& folder) {
     std::map<std::wstring, uint64_t> numbers;
-    WIN32_FIND_DATAW found{};
-    UniqueFind search(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!search) return numbers;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            numbers.merge(FileNumbers(folder + L"\\" + name, prefix + name + L"\\"));
-            continue;
-        }
-        UniqueFile file(::CreateFileW((folder + L"\\" + name).c_str(), 0,
+    support::WalkTree(folder, [&](const std::wstring& relative, const WIN32_FIND_DATAW& found) {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
+        UniqueFile file(::CreateFileW((folder + L"\\" + relative).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         if (file && ::GetFileInformationByHandle(file.Get(), &info))
-            numbers[prefix + name] = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
-    } while (::FindNextFileW(search.Get(), &found));
+            numbers[relative] = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    });
     return numbers;
 }
 
@@ -228,6 +220,7 @@ Difference Differ(const FolderState& was, const FolderState& is) {
 class StopTruth : public ProcedureTest, public ::testing::WithParamInterface<Case> {
    protected:
     void TearDown() override { SystemDiskCalls() = DiskCalls{}; }
+    ShortHeldFileWait shortWait;  // every obstacle outlasts the wait
 
     Outcome Run(Procedure procedure, FakeUi& with) {
         return procedure == Procedure::Install ? InstallTranslation(game.Path(), with.desktop, with)
@@ -395,6 +388,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, StopTruth, ::testing::ValuesIn(AllCases()),
 // While a box that ends a run waits for OK, the folder is free for another copy and a log-off
 // is not held off.
 TEST_F(ProcedureTest, TheFolderAndTheLogOffAreFreeWhileAResultBoxWaits) {
+    ShortHeldFileWait shortWait;
     struct Seen {
         std::wstring caption;
         FolderLock::State lock;
@@ -451,6 +445,7 @@ TEST_F(ProcedureTest, AnOldShortcutHeldForASecondIsReplaced) {
 // place, and a box after the success box names data.bin as left behind, with the reason, before
 // the shortcut is told of as saved or not.
 TEST_F(ProcedureTest, AnArchiveCopyHeldAfterTheSuccessBoxIsToldAsLeftBehind) {
+    ShortHeldFileWait shortWait;
     std::optional<BriefHold> hold;
     ui.onMessage = [&](const ShownMessage& m) {
         if (m.caption == L"成功啦") hold.emplace(game / L"data.bin", 4 * kHeldFileWaitLimit);

@@ -123,6 +123,7 @@ TEST_F(UninstallTest, LauncherInAnotherCaseWithoutXp3AndWithoutPictureFolder) {
 }
 
 TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
+    ShortHeldFileWait shortWait;
     Install();
     UniqueFile running(::CreateFileW((game / L"mirelo_chs.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                      nullptr, OPEN_EXISTING, 0, nullptr));
@@ -138,6 +139,7 @@ TEST_F(UninstallTest, LauncherHeldOpenStopsBeforeAnyChange) {
 }
 
 TEST_F(UninstallTest, FailedSceneWriteKeepsAWholeSceneAndCanBeRunAgain) {
+    ShortHeldFileWait shortWait;
     Install();
     UniqueFile taken;
     ui.onProgress = [&](const std::wstring& status) {
@@ -167,7 +169,10 @@ struct UninstallStop {
     std::function<UniqueFile(const GameFolder&)> spoil;  // a file held open until the run ends, or none
 };
 
-class UninstallStopped : public UninstallTest, public ::testing::WithParamInterface<UninstallStop> {};
+class UninstallStopped : public UninstallTest, public ::testing::WithParamInterface<UninstallStop> {
+   protected:
+    ShortHeldFileWait shortWait;  // its files stay held past the wait
+};
 
 TEST_P(UninstallStopped, KeepsTheLauncherAndTheNextRunFinishes) {
     Install();
