@@ -8,6 +8,7 @@
 #include "tests/gui/driver.h"
 #include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
+#include "tests/gui/started_installer.h"
 
 namespace velmora::gui {
 namespace {
@@ -63,21 +64,7 @@ TEST_P(PlantedDllTest, NoneIsLoadedAndTheInstallerRunsAsWithout) {
     HWND box = run.WaitForBox();
     ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText()
                             << "; planted DLLs loaded: " << LoadedPlantedDlls(folder);
-    const std::string& caption = c.gameFolder ? kNoticeCaption : kErrorCaption;
-    EXPECT_EQ(run.BoxesSeen().front().caption, caption);
-    EXPECT_EQ(run.BoxesSeen().front().text, c.gameFolder ? kNoticeText : kErrorText);
-    PostButtonClick(::GetDlgItem(box, IDOK));
-    std::vector<std::string> expected = {"box shown: " + caption, "box closed: " + caption};
-    if (c.gameFolder) {
-        HWND window = run.WaitForMainWindow();
-        ASSERT_NE(window, nullptr) << "no main window after the notice; seen:" << run.EventsText();
-        ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        expected.insert(expected.end(), {"main window shown", "main window closed"});
-    }
-    ASSERT_TRUE(run.WaitForExit()) << "the installer did not end; seen:" << run.EventsText();
-    expected.push_back("process ended");
-    EXPECT_EQ(run.Events(), expected);
-    EXPECT_EQ(run.ExitCode(), 0u);
+    ASSERT_NO_FATAL_FAILURE(PressOkThroughStartUp(run, box, c.gameFolder));
 
     // A planted DLL that was loaded left its mark beside itself.
     std::vector<std::string> loaded;

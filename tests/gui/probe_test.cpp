@@ -89,25 +89,9 @@ TEST_P(ProbeTest, ShowsOneBoxBeforeAnyWindowAndEndsWithZero) {
     HWND box = run.WaitForBox();
     ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText();
 
-    const std::string& caption = c.found ? kNoticeCaption : kErrorCaption;
-    EXPECT_EQ(run.BoxesSeen().front().caption, caption);
-    EXPECT_EQ(run.BoxesSeen().front().text, c.found ? kNoticeText : kErrorText);
     // Start-up makes the program's own folder the current directory before it probes.
     EXPECT_EQ(WithoutTrailingBackslash(run.CurrentDirectory()), Utf8(folder.Path()));
-
-    PostButtonClick(::GetDlgItem(box, IDOK));
-    std::vector<std::string> expected = {"box shown: " + caption, "box closed: " + caption};
-    if (c.found) {
-        HWND window = run.WaitForMainWindow();
-        ASSERT_NE(window, nullptr) << "no main window after the notice; seen:" << run.EventsText();
-        ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        expected.insert(expected.end(), {"main window shown", "main window closed"});
-    }
-    ASSERT_TRUE(run.WaitForExit()) << "the installer did not end; seen:" << run.EventsText();
-    expected.push_back("process ended");
-
-    EXPECT_EQ(run.Events(), expected);
-    EXPECT_EQ(run.ExitCode(), 0u);
+    ASSERT_NO_FATAL_FAILURE(PressOkThroughStartUp(run, box, c.found));
     EXPECT_EQ(folder.Snapshot(), before);
 }
 

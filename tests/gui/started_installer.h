@@ -24,4 +24,10 @@ class StartedInstaller {
     std::unique_ptr<InstallerRun> run_;  // declared after the folder: it ends before the folder goes
 };
 
+// A run that shows its first box, taken as a player who presses OK takes it: the box is the
+// notice (in a game folder) or the refusal outside one, with its caption and text; the window that
+// follows the notice is closed; the run ends with exit code 0 after exactly these events. Fails
+// the test otherwise: call it under ASSERT_NO_FATAL_FAILURE.
+void PressOkThroughStartUp(InstallerRun& run, HWND box, bool gameFolder);
+
 }  // namespace velmora::gui
