@@ -112,12 +112,9 @@ ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& des
 }
 
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
-    if (!PayloadIntact(
-            {PayloadId::PictureArchive, PayloadId::TranslatedExecutable, PayloadId::TranslatedScene,
-             PayloadId::SupportLibrary, PayloadId::TranslatedConfig, PayloadId::SupportSettings},
-            ui))
-        return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, Procedure::Install, InstallTable(), DesktopShortcuts(desktop));
+    const ProcedureTable table = InstallTable();
+    if (!PayloadIntact(PayloadsOf(table), ui)) return Outcome::Damaged;
+    ProcedureSteps steps(runDirectory, Procedure::Install, table, DesktopShortcuts(desktop));
     const Outcome outcome = steps.Run(ui);
     const std::wstring launcher = steps.Path(relative_name::kLauncher);
     if (outcome == Outcome::HandedOver) {

@@ -27,13 +27,13 @@ bool EntryIntact(const PayloadEntry& entry, uint32_t expectedCrc32) {
     return entry.found && Crc32Of(entry.bytes) == expectedCrc32;
 }
 
-std::optional<PayloadId> FirstDamagedEntry(std::initializer_list<PayloadId> ids) {
+std::optional<PayloadId> FirstDamagedEntry(std::span<const PayloadId> ids) {
     for (PayloadId id : ids)
         if (!EntryIntact(PayloadCatalogue::Get(id), PayloadCatalogue::ExpectedCrc32(id))) return id;
     return std::nullopt;
 }
 
-bool PayloadIntact(std::initializer_list<PayloadId> ids, UserInterface& ui) {
+bool PayloadIntact(std::span<const PayloadId> ids, UserInterface& ui) {
     if (!FirstDamagedEntry(ids)) return true;
     ui.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
     return false;

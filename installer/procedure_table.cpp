@@ -21,6 +21,15 @@ std::wstring StepStatus(const ProcedureStep& step, int pictures) {
     return {};
 }
 
+std::vector<PayloadId> PayloadsOf(const ProcedureTable& table) {
+    std::vector<PayloadId> ids;
+    for (const ProcedureStep& step : table)
+        if (step.kind == ProcedureStep::Kind::Write &&
+            std::find(ids.begin(), ids.end(), step.payload) == ids.end())
+            ids.push_back(step.payload);
+    return ids;
+}
+
 ChangePlan PlanOf(const ProcedureTable& table, const std::wstring& runDirectory,
                   const std::vector<ArchiveMember>& pictures, std::vector<std::wstring> shortcuts) {
     ChangePlan plan;

@@ -30,6 +30,10 @@ using ProcedureTable = std::vector<ProcedureStep>;
 // nothing and is no step of the bar. `pictures`: the archive's file count.
 std::wstring StepStatus(const ProcedureStep& step, int pictures);
 
+// The payload entries the table's write rows write, each once, in the table's order: the entries
+// the procedure checks before it starts.
+std::vector<PayloadId> PayloadsOf(const ProcedureTable& table);
+
 // What the table will change in the folder: the plan the check before changing tests. Each file
 // is written beside its target first, so the largest one needs room twice. A file the table
 // writes before it deletes it (the uninstall's archive copy) is checked as one it replaces.

@@ -63,9 +63,9 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
         ui.ShowMessage(text::kNotInstalled.text, text::kNotInstalled.caption, MB_ICONINFORMATION);
         return Outcome::NotInstalled;
     }
-    if (!PayloadIntact({PayloadId::StockScene, PayloadId::StockConfig, PayloadId::PictureArchive}, ui))
-        return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, Procedure::Uninstall, TableFor(names));
+    const ProcedureTable table = TableFor(names);
+    if (!PayloadIntact(PayloadsOf(table), ui)) return Outcome::Damaged;
+    ProcedureSteps steps(runDirectory, Procedure::Uninstall, table);
     // An uninstall saves no shortcut: a restart needs no desktop folder.
     const Outcome outcome = steps.Run(ui);
     if (outcome != Outcome::Done) return outcome;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "installer/install.h"
 #include "installer/payload_check.h"
+#include "installer/procedure_table.h"
+#include "installer/uninstall.h"
 #include "tests/support/files.h"
 
 namespace velmora {
@@ -51,9 +54,18 @@ TEST(PayloadCatalogue, EmbeddedCrcIsTheCrcOfEachInputFile) {
                                 static_cast<uInt>(input.size()));
         EXPECT_EQ(PayloadCatalogue::ExpectedCrc32(id), static_cast<uint32_t>(crc));
     }
-    EXPECT_FALSE(
-        FirstDamagedEntry({kAllPayloadIds[0], kAllPayloadIds[1], kAllPayloadIds[2], kAllPayloadIds[3],
-                           kAllPayloadIds[4], kAllPayloadIds[5], kAllPayloadIds[6], kAllPayloadIds[7]}));
+    EXPECT_FALSE(FirstDamagedEntry(kAllPayloadIds));
+}
+
+// The entries each procedure checks before it starts are the ones it writes: a damaged one of
+// them is found before anything changes, and none is checked that the procedure does not need.
+TEST(PayloadCatalogue, EachProcedureChecksTheEntriesItWrites) {
+    using P = PayloadId;
+    EXPECT_EQ(PayloadsOf(InstallTable()),
+              (std::vector<P>{P::PictureArchive, P::TranslatedExecutable, P::TranslatedScene,
+                              P::SupportLibrary, P::TranslatedConfig, P::SupportSettings}));
+    EXPECT_EQ(PayloadsOf(UninstallTable(L"mirelo_chs.exe", L"patch.xp3")),
+              (std::vector<P>{P::StockScene, P::StockConfig, P::PictureArchive}));
 }
 
 TEST(PayloadCatalogue, SettingsEntryIsTheSingleLetterP) {
