@@ -5,7 +5,6 @@
 #include "base/path.h"
 #include "installer/disk_door.h"
 #include "installer/folder_lock.h"
-#include "installer/payload_check.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 #include "installer/shortcut.h"
@@ -113,7 +112,7 @@ ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& des
 
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
     const ProcedureTable table = InstallTable();
-    if (!PayloadIntact(PayloadsOf(table), ui)) return Outcome::Damaged;
+    if (!PayloadIntact(table, ui)) return Outcome::Damaged;
     ProcedureSteps steps(runDirectory, Procedure::Install, table, DesktopShortcuts(desktop));
     const Outcome outcome = steps.Run(ui);
     const std::wstring launcher = steps.Path(relative_name::kLauncher);

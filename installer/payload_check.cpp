@@ -6,9 +6,6 @@
 
 #include <algorithm>
 
-#include "installer/procedure_texts.h"
-#include "installer/texts.h"
-
 namespace velmora {
 
 uint32_t Crc32Of(std::span<const std::byte> bytes) {
@@ -31,12 +28,6 @@ std::optional<PayloadId> FirstDamagedEntry(std::span<const PayloadId> ids) {
     for (PayloadId id : ids)
         if (!EntryIntact(PayloadCatalogue::Get(id), PayloadCatalogue::ExpectedCrc32(id))) return id;
     return std::nullopt;
-}
-
-bool PayloadIntact(std::span<const PayloadId> ids, UserInterface& ui) {
-    if (!FirstDamagedEntry(ids)) return true;
-    ui.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
-    return false;
 }
 
 }  // namespace velmora

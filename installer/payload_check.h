@@ -3,11 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <span>
 
-#include "installer/user_interface.h"
 #include "payload/catalogue.h"
 
 namespace velmora {
@@ -22,9 +20,5 @@ bool EntryIntact(const PayloadEntry& entry, uint32_t expectedCrc32);
 // The first of the entries whose bytes in the program file differ from the build's CRC-32 (or
 // that are missing), or nothing when all are intact.
 std::optional<PayloadId> FirstDamagedEntry(std::span<const PayloadId> ids);
-
-// The first check of the install and uninstall: true when the entries are intact; otherwise
-// says that the program file is damaged and must be downloaded again.
-bool PayloadIntact(std::span<const PayloadId> ids, UserInterface& ui);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/path.h"
+#include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
 #include "installer/run_directory.h"
 
@@ -28,6 +29,12 @@ std::vector<PayloadId> PayloadsOf(const ProcedureTable& table) {
             std::find(ids.begin(), ids.end(), step.payload) == ids.end())
             ids.push_back(step.payload);
     return ids;
+}
+
+bool PayloadIntact(const ProcedureTable& table, UserInterface& ui) {
+    if (!FirstDamagedEntry(PayloadsOf(table))) return true;
+    ui.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
+    return false;
 }
 
 ChangePlan PlanOf(const ProcedureTable& table, const std::wstring& runDirectory,

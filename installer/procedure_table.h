@@ -7,6 +7,7 @@
 
 #include "installer/archive_listing.h"
 #include "installer/preflight.h"
+#include "installer/user_interface.h"
 #include "payload/catalogue.h"
 
 namespace velmora {
@@ -33,6 +34,10 @@ std::wstring StepStatus(const ProcedureStep& step, int pictures);
 // The payload entries the table's write rows write, each once, in the table's order: the entries
 // the procedure checks before it starts.
 std::vector<PayloadId> PayloadsOf(const ProcedureTable& table);
+
+// The first check of the install and uninstall: true when the entries the table writes are
+// intact; otherwise says that the program file is damaged and must be downloaded again.
+bool PayloadIntact(const ProcedureTable& table, UserInterface& ui);
 
 // What the table will change in the folder: the plan the check before changing tests. Each file
 // is written beside its target first, so the largest one needs room twice. A file the table

@@ -3,7 +3,6 @@
 
 #include "base/path.h"
 #include "installer/find_file.h"
-#include "installer/payload_check.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 
@@ -64,7 +63,7 @@ Outcome UninstallTranslation(const std::wstring& runDirectory, UserInterface& ui
         return Outcome::NotInstalled;
     }
     const ProcedureTable table = TableFor(names);
-    if (!PayloadIntact(PayloadsOf(table), ui)) return Outcome::Damaged;
+    if (!PayloadIntact(table, ui)) return Outcome::Damaged;
     ProcedureSteps steps(runDirectory, Procedure::Uninstall, table);
     // An uninstall saves no shortcut: a restart needs no desktop folder.
     const Outcome outcome = steps.Run(ui);
