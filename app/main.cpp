@@ -61,16 +61,7 @@ class InstallerActions final : public velmora::WindowActions {
 int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
     InstallerActions actions(runDirectory);
     velmora::MainWindow window(actions);
-    // Centred on the whole primary screen, not its work area, but moved into the work area where
-    // it would reach past it (under a taskbar) and fits. The screen size comes in the primary
-    // screen's own pixels, and the window is sized for its DPI, the system DPI, and for that
-    // work area.
-    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
-    const RECT work = velmora::WorkAreaOf({0, 0, screenWidth, screenHeight});
-    const SIZE size = velmora::MainWindowFit(velmora::SystemDpi(), work).size;
-    const velmora::WindowPosition at =
-        velmora::CentredWindowPosition(screenWidth, screenHeight, size.cx, size.cy);
-    const RECT place = velmora::KeepInWorkArea({at.left, at.top, at.left + size.cx, at.top + size.cy}, work);
+    const RECT place = velmora::MainWindowPlace();
     // Create raises the created event, so the probe has run (and has either shown the
     // window or asked it to close) by the time the loop starts.
     if (window.Create(instance, place.left, place.top)) {

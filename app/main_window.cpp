@@ -10,6 +10,7 @@
 #include "app/message_pump.h"
 #include "app/picture_placement.h"
 #include "app/readable_font.h"
+#include "app/start_up.h"
 #include "app/subclass.h"
 #include "app/window_layout.h"
 #include "app/window_texts.h"
@@ -68,6 +69,16 @@ RECT WorkAreaOf(const RECT& place) {
     RECT work{};
     if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return work;
     return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+RECT MainWindowPlace() {
+    // The screen size comes in the primary screen's own pixels, and the window is sized for its
+    // DPI, the system DPI.
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    const RECT work = WorkAreaOf({0, 0, screenWidth, screenHeight});
+    const SIZE size = MainWindowFit(SystemDpi(), work).size;
+    const WindowPosition at = CentredWindowPosition(screenWidth, screenHeight, size.cx, size.cy);
+    return KeepInWorkArea({at.left, at.top, at.left + size.cx, at.top + size.cy}, work);
 }
 
 MainWindow::MainWindow(WindowActions& actions) : actions_(actions) {}

@@ -23,6 +23,10 @@ namespace velmora {
 WindowFit MainWindowFit(UINT dpi, const RECT& workArea);
 // The work area (the screen less the taskbar) of the monitor the rectangle lies most on.
 RECT WorkAreaOf(const RECT& place);
+// Where the window starts: centred on the whole primary screen, not its work area, but moved into
+// the work area where it would reach past it (under a taskbar) and fits; as large as
+// MainWindowFit gives for the system DPI and that work area.
+RECT MainWindowPlace();
 
 class MainWindow final : public WindowHost {
    public:

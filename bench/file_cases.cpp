@@ -36,14 +36,10 @@ struct FoundFile {
 // The files directly in a folder, not its folders.
 std::vector<FoundFile> FilesIn(const std::wstring& folder) {
     std::vector<FoundFile> files;
-    WIN32_FIND_DATAW found{};
-    UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!find) return files;
-    do {
+    for (const WIN32_FIND_DATAW& found : support::FolderEntries(folder))
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             files.push_back({folder + L"\\" + found.cFileName,
                              static_cast<long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow});
-    } while (::FindNextFileW(find.Get(), &found));
     return files;
 }
 

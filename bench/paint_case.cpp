@@ -60,7 +60,7 @@ class NoActions final : public WindowActions {
     void Created(UserInterface&) override {}
     void InstallClicked(UserInterface&) override {}
     void UninstallClicked(UserInterface&) override {}
-    void ForumClicked() override {}
+    void ForumClicked(UserInterface&) override {}
 };
 
 // The installer's window, built as at start-up, its picture decoded and scaled by its first paint.
@@ -93,7 +93,8 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 double TimeFloorWindowFirstPaint(const PictureDib& scaled) {
-    const SIZE size = MainWindowSize(SystemDpi());
+    // As large as the installer's window on this screen (it is built at the top-left corner).
+    const SIZE size = MainWindowFit(SystemDpi(), WorkAreaOf(RECT{0, 0, 1, 1})).size;
     HWND window = ::CreateWindowExW(0, kFloorClass, L"floor", kWindowStyle, 0, 0, size.cx, size.cy, nullptr,
                                     nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!window) return -1;

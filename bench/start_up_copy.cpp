@@ -42,9 +42,10 @@ class StampedUserInterface final : public UserInterface {
     void AllowShutdown() override { real_.AllowShutdown(); }
     void ShowWindow() override { real_.ShowWindow(); }
     void RequestClose() override { real_.RequestClose(); }
-    bool RestartAsAdministrator(Procedure procedure, const std::wstring& desktop) override {
-        return real_.RestartAsAdministrator(procedure, desktop);
+    bool RestartAsAdministrator(Procedure procedure) override {
+        return real_.RestartAsAdministrator(procedure);
     }
+    bool RestartedCopyDone() override { return real_.RestartedCopyDone(); }
     bool IsElevated() override { return real_.IsElevated(); }
 
    private:
@@ -61,7 +62,7 @@ class ProbeOnly final : public WindowActions {
     }
     void InstallClicked(UserInterface&) override {}
     void UninstallClicked(UserInterface&) override {}
-    void ForumClicked() override {}
+    void ForumClicked(UserInterface&) override {}
 
    private:
     const std::wstring runDirectory_;
@@ -85,10 +86,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // RunWindow
     ProbeOnly actions(runDirectory);
     MainWindow window(actions);
-    const SIZE size = MainWindowSize(SystemDpi());
-    const WindowPosition at = CentredWindowPosition(::GetSystemMetrics(SM_CXSCREEN),
-                                                    ::GetSystemMetrics(SM_CYSCREEN), size.cx, size.cy);
-    if (window.Create(instance, at.left, at.top)) {
+    const RECT place = MainWindowPlace();
+    if (window.Create(instance, place.left, place.top)) {
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) DispatchThreadMessage(message);
     }

@@ -3,6 +3,10 @@
 
 #include <restartmanager.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "base/folders.h"
 #include "base/owners.h"
 #include "base/path.h"
@@ -76,12 +80,41 @@ enum class FileUse {
 // A file that exists can be opened for writing by us alone right now: nobody else has it open.
 // A file the steps delete must be the folder's own entry (a link that leads elsewhere is refused:
 // Wine would delete what it leads to); one they clear of read-only must have no other names.
-PreflightResult CheckFile(const std::wstring& path, FileUse use, const HeldFileWait& wait) {
-    OpenFolder folder;
-    if (Status opened = OpenFolder::Open(DirectoryOfPath(path), folder); !opened)
+// The folders of the plan's files, each opened once for the whole check (twenty-one pictures lie
+// in one g00).
+class PlanFolders {
+   public:
+    // The folder the file lies in, or why it cannot be opened.
+    const Status& Open(const std::wstring& file, const OpenFolder*& folder) {
+        const std::wstring path = DirectoryOfPath(file);
+        auto found =
+            std::find_if(opened_.begin(), opened_.end(), [&](const Entry& e) { return e.path == path; });
+        if (found == opened_.end()) {
+            Entry entry{path, std::make_unique<OpenFolder>(), Status::Ok()};
+            entry.status = OpenFolder::Open(path, *entry.folder);
+            found = opened_.insert(opened_.end(), std::move(entry));
+        }
+        folder = found->folder.get();
+        return found->status;
+    }
+
+   private:
+    struct Entry {
+        std::wstring path;
+        std::unique_ptr<OpenFolder> folder;
+        Status status;
+    };
+    std::vector<Entry> opened_;
+};
+
+PreflightResult CheckFile(const std::wstring& path, FileUse use, PlanFolders& folders,
+                          const HeldFileWait& wait) {
+    const OpenFolder* heldFolder = nullptr;
+    if (const Status& opened = folders.Open(path, heldFolder); !opened)
         return IsNotFound(opened.failure().code)
                    ? PreflightResult{}
                    : PreflightResult{Obstacle::FolderFailed, opened.failure().path, opened.failure().code};
+    const OpenFolder& folder = *heldFolder;
     const std::wstring name(BareName(path));
     UniqueFile look;
     OpenedName opened;
@@ -208,12 +241,13 @@ PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait
         if (r.obstacle == Obstacle::FolderDenied && i > 0) r.obstacle = Obstacle::InnerFolderDenied;
         if (!r.ok()) return r;
     }
+    PlanFolders folders;
     for (const auto& path : plan.deleted)
-        if (auto r = CheckFile(path, FileUse::Deleted, wait); !r.ok()) return r;
+        if (auto r = CheckFile(path, FileUse::Deleted, folders, wait); !r.ok()) return r;
     for (const auto& path : plan.replaced)
-        if (auto r = CheckFile(path, FileUse::Replaced, wait); !r.ok()) return r;
+        if (auto r = CheckFile(path, FileUse::Replaced, folders, wait); !r.ok()) return r;
     for (const auto& path : plan.pictures)
-        if (auto r = CheckFile(path, FileUse::Unprotected, wait); !r.ok()) return r;
+        if (auto r = CheckFile(path, FileUse::Unprotected, folders, wait); !r.ok()) return r;
     if (!plan.folders.empty())
         if (auto r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r.ok()) return r;
     return {};
