@@ -103,8 +103,6 @@ void ControlSkin::SetHighContrast(bool highContrast) {
     if (InForce()) ForEachButtonOfThread(RepaintNow);
 }
 
-ControlSkin* SkinInForce() { return g_inForce; }
-
 bool SkinHighContrast() { return g_inForce && g_inForce->HighContrast(); }
 
 void SetSkinHighContrast(bool highContrast) {

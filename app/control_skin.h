@@ -47,10 +47,6 @@ class ControlSkin final : public ButtonSkin {
     ReadableFonts fonts_;
 };
 
-// The skin in force on the thread, or null. A hook and a window procedure are given no context of
-// their own, so they find it here.
-ControlSkin* SkinInForce();
-
 // Hands the high-contrast setting, as read again after WM_SETTINGCHANGE or WM_THEMECHANGED, to
 // the skin in force, if any: every skinned button of the thread, message boxes' included, is
 // repainted at once.

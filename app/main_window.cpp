@@ -427,10 +427,8 @@ void MainWindow::PaintProgressStrip(HDC target, const RECT& strip) {
     const int width = strip.right - strip.left;
     const int height = strip.bottom - strip.top;
     if (width <= 0 || height <= 0) return;
-    // In the skin in force, as the buttons are (the probe puts it on before the window shows).
-    const ControlSkin* skin = SkinInForce();
-    const ProgressStripColours colours =
-        ChooseProgressStripColours(skin ? skin->Colours() : kSkinColours, SkinHighContrast());
+    // In the skin's colours, as the buttons are, and in high contrast when the skin in force is.
+    const ProgressStripColours colours = ChooseProgressStripColours(kSkinColours, SkinHighContrast());
     const ProgressStripLayout layout = ProgressStripLayoutForDpi(dpi_);
 
     // Off-screen first: the strip is repainted for every step and must not flicker.
