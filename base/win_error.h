@@ -36,6 +36,7 @@ struct WinFailure {
     // waited says so, whichever operation met it.
     int heldMs = 0;
     Cause cause = Cause::Windows;
+    std::wstring holder;  // the program holding the file, when Windows can name it
 };
 
 // Success, or the failure that stopped an operation.

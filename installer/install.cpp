@@ -3,8 +3,8 @@
 
 #include "base/owners.h"
 #include "base/path.h"
+#include "installer/change_guard.h"
 #include "installer/disk_door.h"
-#include "installer/folder_lock.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 #include "installer/shortcut.h"
@@ -49,10 +49,9 @@ struct Finish {
 Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
     Finish finish;
     const std::wstring archive = JoinPath(runDirectory, relative_name::kInstallArchive);
-    FolderLock lock;
-    const bool folderHeld = lock.Acquire(runDirectory) == FolderLock::State::Held;
-    ui.BlockShutdown(text::kInstallingShutdownReason);
-    ScopeExit allow([&] { ui.AllowShutdown(); });
+    ChangeGuard guard(ui, text::kInstallingShutdownReason);
+    const bool folderHeld = guard.Lock(runDirectory) == FolderLock::State::Held;
+    guard.HoldOffLogOff();
     // One that cannot go now (held past the wait, a folder made read-only) is removed by the
     // next run; the translation is in place either way, and the player is told.
     OpenFolder game;
@@ -66,7 +65,7 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
     }
     finish.shortcut = SaveShortcut(runDirectory, desktop, ui);
     game = OpenFolder();
-    lock.Release();
+    guard.Release();
     // The lock's file goes with its handle, unless the folder no longer lets anything go.
     if (folderHeld && !NothingAt(JoinPath(runDirectory, kFolderLockFile)))
         finish.leftBehind.push_back(JoinPath(runDirectory, kFolderLockFile));
@@ -120,9 +119,10 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
         // The copy with administrator rights installs without a desktop and says so in its own
         // boxes; the shortcut is this user's, saved as this user once that copy is done.
         if (!desktop.empty() && ui.RestartedCopyDone()) {
-            ui.BlockShutdown(text::kInstallingShutdownReason);
+            ChangeGuard guard(ui, text::kInstallingShutdownReason);
+            guard.HoldOffLogOff();
             const Status saved = SaveShortcut(runDirectory, desktop, ui);
-            ui.AllowShutdown();
+            guard.Release();
             TellShortcutFailure(saved, launcher, ui);
         }
         return outcome;

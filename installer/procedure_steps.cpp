@@ -1,17 +1,16 @@
-// ProcedureSteps: the file steps of the procedures, each kept or stopped on failure.
+// ProcedureSteps: the table's steps run in order, the first failure stopping the rest.
 #include "installer/procedure_steps.h"
 
 #include <algorithm>
 
-#include "base/owners.h"
 #include "base/path.h"
-#include "installer/archive_listing.h"
+#include "installer/change_guard.h"
+#include "installer/check_before_changing.h"
 #include "installer/disk_door.h"
 #include "installer/file_writer.h"
 #include "installer/game_files.h"
 #include "installer/payload_check.h"
 #include "installer/procedure_texts.h"
-#include "installer/read_back.h"
 #include "installer/run_directory.h"
 #include "installer/temp_file.h"
 #include "installer/unpack.h"
@@ -19,9 +18,6 @@
 namespace velmora {
 
 namespace {
-
-// A hold by another program that the failure itself shows (access denied may be one or not).
-bool HeldByAnother(DWORD code) { return MayBeHeld(code, false); }
 
 // What a log-off or shutdown is told while the procedure runs, the caption of its failure
 // messages and the temporary copy of the picture archive it writes.
@@ -38,6 +34,29 @@ const wchar_t* TemporaryArchive(Procedure p) {
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
 bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
 
+// The stop's step and kind, as its message tells them.
+text::StopReport::Step StopStep(ProcedureStep::Kind kind) {
+    switch (kind) {
+        case ProcedureStep::Kind::Delete: return text::StopReport::Step::Delete;
+        case ProcedureStep::Kind::Unpack: return text::StopReport::Step::Unpack;
+        case ProcedureStep::Kind::Check: return text::StopReport::Step::Check;
+        case ProcedureStep::Kind::Write:
+        case ProcedureStep::Kind::Pause: break;
+    }
+    return text::StopReport::Step::Write;
+}
+text::StopReport::Fault StopFault(ProcedureStep::Kind kind, Cause cause) {
+    using Fault = text::StopReport::Fault;
+    if (cause == Cause::Damaged) return Fault::DamagedArchive;
+    if (kind != ProcedureStep::Kind::Check) return Fault::Step;
+    switch (cause) {
+        case Cause::NotFound: return Fault::Vanished;
+        case Cause::Changed: return Fault::Changed;
+        case Cause::Held: return Fault::Held;
+        default: return Fault::Unreadable;
+    }
+}
+
 }  // namespace
 
 ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
@@ -47,168 +66,97 @@ ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure proce
       table_(std::move(table)),
       listing_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)),
       pictures_(listing_.value_or(std::vector<ArchiveMember>())),
-      plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {
-    for (const ProcedureStep& step : table_)
-        if (step.kind != ProcedureStep::Kind::Pause) ++stepCount_;
-}
-
-void ProcedureSteps::EndChanges() {
-    if (shutdownBlocked_) ui_->AllowShutdown();
-    shutdownBlocked_ = false;
-    pictureFolder_ = OpenFolder();
-    game_ = OpenFolder();
-    folderLock_.Release();
-}
-
-std::wstring ProcedureSteps::PicturePath(const ArchiveMember& member) const {
-    return JoinPath(Path(relative_name::kPictures), member.name);
-}
+      plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {}
 
 std::wstring ProcedureSteps::Path(std::wstring_view name) const { return JoinPath(runDirectory_, name); }
 
 Outcome ProcedureSteps::Run(UserInterface& ui) {
-    ui_ = &ui;
     // Checked before anything changes: an entry the unpack cannot put into g00 exactly would
     // otherwise stop the run after the game's files were replaced.
     const std::optional<WinFailure> unpackable =
         listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
     if (unpackable) {
-        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
-                         FailedCaption(procedure_), MB_ICONERROR);
+        ui.ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
+                       FailedCaption(procedure_), MB_ICONERROR);
         return Outcome::Damaged;
     }
-    if (!CheckBeforeChanging()) {
-        ui_->HideProgress();
-        return handedOver_ ? Outcome::HandedOver : Outcome::Refused;
-    }
+    ChangeGuard guard(ui, ShutdownReason(procedure_));
+    ProgressMeter meter(ui, StepCountOf(table_));
+    if (const std::optional<Outcome> refused = CheckBeforeChanging(
+            {runDirectory_, procedure_, plan_, FailedCaption(procedure_)}, guard, meter, ui, game_))
+        return *refused;
     for (const ProcedureStep& step : table_) {
         if (step.kind != ProcedureStep::Kind::Pause)
-            BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
-        switch (step.kind) {
-            case ProcedureStep::Kind::Delete: Delete(step.file); break;
-            case ProcedureStep::Kind::Write: Write(step.payload, step.file); break;
-            case ProcedureStep::Kind::Unpack: UnpackPictures(step.file); break;
-            case ProcedureStep::Kind::Pause: Pause(step.milliseconds); break;
-            case ProcedureStep::Kind::Check: CheckWrittenFiles(); break;
+            meter.BeginStep(StepStatus(step, static_cast<int>(pictures_.size())));
+        Status done = RunStep(step, meter);
+        meter.EndWait();
+        if (!done) {
+            Stop(step.kind, done.failure(), guard, meter, ui);
+            return Outcome::Stopped;
         }
-        if (failed()) break;
     }
-    if (failed()) {
-        ReportFailure();
-        return Outcome::Stopped;
-    }
-    ui_->ShowProgress(status_, 100);
-    ui_->HideProgress();
-    EndChanges();
+    meter.Finish();
+    CloseFolders();
+    guard.Release();
     return Outcome::Done;
 }
 
-bool ProcedureSteps::CheckBeforeChanging() {
-    const wchar_t* failedCaption = FailedCaption(procedure_);
-    const FolderLock::State lock = folderLock_.Acquire(runDirectory_);
-    switch (lock) {
-        case FolderLock::State::Held: break;
-        // Nothing can be changed in a folder that takes no new file: the check says so (and
-        // offers administrator rights).
-        case FolderLock::State::Closed: break;
-        case FolderLock::State::Busy:
-            ui_->ShowMessage(text::AnotherCopyAtWorkMessage(), failedCaption, MB_ICONERROR);
-            return false;
-        case FolderLock::State::Failed: {
-            // Not knowing whether another copy is at work is refused like one at work: nothing
-            // has been changed yet, and the reason is told.
-            PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path,
-                                    folderLock_.failure().code};
-            ui_->ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
-            return false;
-        }
+Status ProcedureSteps::RunStep(const ProcedureStep& step, ProgressMeter& meter) {
+    switch (step.kind) {
+        case ProcedureStep::Kind::Delete: return Delete(step.file, meter);
+        case ProcedureStep::Kind::Write: return Write(step.payload, step.file, meter);
+        case ProcedureStep::Kind::Unpack: return UnpackPictures(step.file, meter);
+        case ProcedureStep::Kind::Pause: meter.Pause(step.milliseconds); break;
+        case ProcedureStep::Kind::Check: return written_.Check(meter);
     }
-    ui_->BlockShutdown(ShutdownReason(procedure_));
-    shutdownBlocked_ = true;
-    BeginStep(text::kCheckingFolderStatus);
-    PreflightResult problem;
-    if (Status opened = OpenFolder::Open(runDirectory_, game_); !opened)
-        problem = {Obstacle::FolderFailed, opened.failure().path, opened.failure().code};
-    else
-        problem = CheckChangePlan(plan_, Waiting());
-    EndWait();
-    // A folder that refused the lock file and then took the check's: this copy cannot make sure
-    // that it is alone there.
-    if (problem.ok() && lock == FolderLock::State::Closed)
-        problem = {Obstacle::LockFailed, JoinPath(runDirectory_, kFolderLockFile), ERROR_ACCESS_DENIED};
-    if (problem.ok()) {
-        // Files of a run that was killed or cut off: only this program's own name pattern.
-        (void)RemoveTemporaryLeftovers(game_);
-        OpenFolder pictures;
-        if (game_.OpenChild(BareName(relative_name::kPictures), false, pictures))
-            (void)RemoveTemporaryLeftovers(pictures);
-        return true;
-    }
-    ui_->HideProgress();
-    // Nothing was changed: the folder is free again before the boxes, and before a copy with
-    // administrator rights starts and wants it.
-    EndChanges();
-    // A copy with administrator rights is neither asked nor advised to get them; the others only
-    // where the game folder itself is closed to the user (MayRestartElevated).
-    const bool elevated = ui_->IsElevated();
-    const bool mayAskForRights = !elevated && MayRestartElevated(problem);
-    if (mayAskForRights && ui_->AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
-        if (ui_->RestartAsAdministrator(procedure_)) {
-            handedOver_ = true;
-            ui_->RequestClose();
-            return false;
-        }
-    }
-    ui_->ShowMessage(text::PreflightMessage(problem, elevated), failedCaption, MB_ICONERROR);
-    return false;
+    return Status::Ok();
+}
+
+void ProcedureSteps::CloseFolders() {
+    pictureFolder_ = OpenFolder();
+    game_ = OpenFolder();
 }
 
 // ============================================================================================
 // The steps
 // ============================================================================================
 
-void ProcedureSteps::Delete(const std::wstring& name) {
-    step_ = text::StopReport::Step::Delete;
+Status ProcedureSteps::Delete(const std::wstring& name, ProgressMeter& meter) {
     const std::wstring path = Path(name);
-    // A file the procedure wrote and now removes is no longer one to check.
-    std::erase_if(written_, [&](const Written& w) { return w.path == path; });
+    written_.Forget(path);
     bool existed = false;
-    const Status removed = RemoveFile(game_, BareName(path), Waiting(), &existed);
-    EndWait();
-    if (!removed) return FailStep(removed.failure());
-    if (existed) journal_.Deleted(std::wstring(BareName(path)));
+    Status removed = RemoveFile(game_, BareName(path), meter.Waiting(), &existed);
+    if (removed && existed) journal_.Deleted(std::wstring(BareName(path)));
+    return removed;
 }
 
-void ProcedureSteps::Write(PayloadId id, const std::wstring& name) {
-    step_ = text::StopReport::Step::Write;
+Status ProcedureSteps::Write(PayloadId id, const std::wstring& name, ProgressMeter& meter) {
     const std::wstring path = Path(name);
     const std::wstring bare(BareName(path));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     bool replaced = false;
-    const Status written = WriteFileBytes(game_, bare, {entry.bytes}, Waiting(), &replaced);
-    EndWait();
-    if (!written) return FailStep(written.failure());
+    Status written = WriteFileBytes(game_, bare, {entry.bytes}, meter.Waiting(), &replaced);
+    if (!written) return written;
     journal_.Written(bare, replaced);
     // The archive copy is written for the player to see, and deleted again; nothing reads it back
     // (the pictures come from the embedded bytes), so it is no file of the check either.
-    if (id != PayloadId::PictureArchive) written_.push_back({path, entry.bytes.size(), Crc32Of(entry.bytes)});
+    if (id != PayloadId::PictureArchive) written_.Add(path, entry.bytes.size(), Crc32Of(entry.bytes));
+    return written;
 }
 
-void ProcedureSteps::UnpackPictures(const std::wstring& archiveName) {
-    step_ = text::StopReport::Step::Unpack;
+Status ProcedureSteps::UnpackPictures(const std::wstring& archiveName, ProgressMeter& meter) {
     // The pictures come from the embedded archive itself, the bytes the check before changing
     // listed; the copy written as data.bin is never read back.
     const std::wstring archive = Path(archiveName);
     if (Status entered = game_.OpenChild(BareName(relative_name::kPictures), true, pictureFolder_); !entered)
-        return FailStep(entered.failure());
+        return entered;
     const int total = static_cast<int>(pictures_.size());
     const UnpackResult result = UnpackArchive(
         PayloadCatalogue::Get(PayloadId::PictureArchive).bytes, archive, pictureFolder_,
         [&](int percent) {
-            ShowStepShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
+            meter.ShowShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
         },
-        Waiting());
-    EndWait();
+        meter.Waiting());
     // Pictures in place are a change to tell of, also when the unpack stopped after them.
     if (result.entriesDone > 0) journal_.Written(text::kPicturesChange);
     if (result.code != UnpackCode::Done) {
@@ -221,55 +169,28 @@ void ProcedureSteps::UnpackPictures(const std::wstring& archiveName) {
         if (entryDamaged && f.path.empty() && stoppedAt < pictures_.size())
             f.path = pictures_[stoppedAt].name;
         if (f.path.empty()) f.path = archive;
-        if (entryDamaged) return FailStep(std::move(f), Fault::DamagedArchive);
-        return FailStep(std::move(f));
+        if (entryDamaged) f.cause = Cause::Damaged;
+        return Status::Failed(std::move(f));
     }
-    for (const ArchiveMember& m : pictures_) {
-        if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32});
-    }
+    const std::wstring folder = Path(relative_name::kPictures);
+    for (const ArchiveMember& m : pictures_)
+        if (!m.isDirectory) written_.Add(JoinPath(folder, m.name), m.uncompressedSize, m.crc32);
+    return Status::Ok();
 }
 
-void ProcedureSteps::CheckWrittenFiles() {
-    step_ = text::StopReport::Step::Check;
-    std::vector<std::wstring> paths;
-    for (const Written& w : written_) paths.push_back(w.path);
-    std::vector<FileReading> readings = ReadBackFiles(paths);
-    // A file another program opened or locked meanwhile is read again here, once it is let go.
-    for (size_t i = 0; i < readings.size(); ++i) {
-        if (readings[i].result || !MayBeHeld(readings[i].result.failure().code, true)) continue;
-        const Status again = RetryWhileHeld(
-            [&] {
-                readings[i] = ReadBackFiles({paths[i]}, 1).front();
-                return readings[i].result;
-            },
-            Waiting(), true);
-        if (!again) readings[i].result = again;  // with its wait
-        EndWait();
-    }
-    for (size_t i = 0; i < written_.size(); ++i) {
-        const Written& w = written_[i];
-        const FileReading& r = readings[i];
-        if (r.result && r.size == w.size && r.crc32 == w.crc32) continue;
-        if (!r.result) {
-            // The real reason is kept: "vanished" only for a file that is not there.
-            const WinFailure& f = r.result.failure();
-            if (IsNotFound(f.code)) return Fail(f, Fault::Vanished);
-            holder_ = ProgramHoldingFile(w.path);
-            if (HeldByAnother(f.code) || f.heldMs > 0 || !holder_.empty()) return Fail(f, Fault::Held);
-            return Fail(f, Fault::Unreadable);
-        }
-        return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
-    }
-}
-
-void ProcedureSteps::ReportFailure() {
+void ProcedureSteps::Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGuard& guard,
+                          ProgressMeter& meter, UserInterface& ui) {
+    // A step's failure that is still a hold after its waits names the holder, when known.
+    if (failure.holder.empty() && step != ProcedureStep::Kind::Check && failure.cause != Cause::Damaged &&
+        MayBeHeld(failure.code, true))
+        failure.holder = ProgramHoldingFile(failure.path);
+    if (failure.code == 0) failure.code = ERROR_GEN_FAILURE;
     // The temporary archive copy is of no use to anybody once the procedure has stopped; one
     // that cannot be removed is told of as left behind.
-    const std::wstring archive = Path(TemporaryArchive(procedure_));
+    const std::wstring bare(BareName(TemporaryArchive(procedure_)));
     bool existed = false;
-    const Status removed = RemoveFile(game_, BareName(archive), Waiting(), &existed);
-    EndWait();
-    const std::wstring bare(BareName(archive));
+    const Status removed = RemoveFile(game_, bare, meter.Waiting(), &existed);
+    meter.EndWait();
     if (!removed)
         journal_.LeftBehind(bare);
     else if (existed)
@@ -281,56 +202,13 @@ void ProcedureSteps::ReportFailure() {
     if (pictureFolder_.Handle())
         for (const std::wstring& name : RemoveTemporaryLeftovers(pictureFolder_))
             journal_.LeftBehind(JoinPath(BareName(relative_name::kPictures), name));
-    ui_->HideProgress();
-    EndChanges();
+    meter.Hide();
+    CloseFolders();
+    guard.Release();
     if (!NothingAt(Path(kFolderLockFile))) journal_.LeftBehind(kFolderLockFile);
-    text::StopReport stop{
-        procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
-    ui_->ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
-}
-
-void ProcedureSteps::Pause(int milliseconds) {
-    // No step of the bar: the share stays, and the status line says that the program waits
-    // rather than naming the step before it as if it were still at work.
-    status_ = text::PauseStatus(milliseconds);
-    ui_->ShowProgress(status_, percent_);
-    ui_->Pause(milliseconds);
-}
-
-void ProcedureSteps::BeginStep(const std::wstring& status) {
-    ++stepsDone_;
-    ShowStepShare(status, 0);
-}
-
-void ProcedureSteps::ShowStepShare(const std::wstring& status, int percent) {
-    status_ = status;
-    waitingFor_.clear();
-    percent_ = std::min(100, ((stepsDone_ - 1) * 100 + percent) / stepCount_);
-    ui_->ShowProgress(status, percent_);
-}
-
-void ProcedureSteps::WaitForHeldFile(const std::wstring& path, int milliseconds) {
-    if (waitingFor_ != path)
-        ui_->ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
-    waitingFor_ = path;
-    ui_->WaitWhileHeld(milliseconds);
-}
-
-void ProcedureSteps::EndWait() {
-    if (waitingFor_.empty()) return;
-    waitingFor_.clear();
-    ui_->ShowProgress(status_, percent_);
-}
-
-void ProcedureSteps::FailStep(WinFailure failure, Fault fault) {
-    if (MayBeHeld(failure.code, true) && fault == Fault::Step) holder_ = ProgramHoldingFile(failure.path);
-    Fail(std::move(failure), fault);
-}
-
-void ProcedureSteps::Fail(WinFailure failure, Fault fault) {
-    failure_ = std::move(failure);
-    fault_ = fault;
-    if (failure_.code == 0) failure_.code = ERROR_GEN_FAILURE;
+    const text::StopReport stop{procedure_,     StopStep(step), StopFault(step, failure.cause), failure,
+                                failure.holder, journal_,       ReadGameFiles(runDirectory_)};
+    ui.ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
 }
 
 }  // namespace velmora
