@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 
 namespace velmora::gui {
 
