@@ -16,11 +16,8 @@
 namespace velmora::gui {
 namespace {
 
+using support::Exists;
 using support::GameFolder;
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // A key to whichever window has the keyboard now, as a player presses it; unlike PressKey, the
 // window is not brought to the front first.

@@ -19,24 +19,13 @@
 namespace velmora::gui {
 namespace {
 
+using support::Exists;
 using support::GameFolder;
 
 using ::testing::HasSubstr;
 
 // Long enough for the uninstall's six seconds of pauses on a busy machine.
 constexpr ULONGLONG kRunTimeoutMs = 60000;
-
-bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // What the game folder holds before the run.
 enum class Folder {
@@ -396,7 +385,7 @@ TEST(EmptyPayloadInput, IsInstalledAsAnEmptyFile) {
     const size_t at = bytes.find(table);
     ASSERT_NE(at, std::string::npos) << "the CRC-32 table is not in the program file";
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 * kSettingsInput), 4, '\0');
-    ASSERT_TRUE(WriteWhole(program, bytes));
+    ASSERT_TRUE(folder.AddFile(L"VelmoraPatch.exe", bytes));
     ASSERT_TRUE(Prepare(folder, Folder::Stock));
 
     ErrorFile error(output / L"stderr.txt");
@@ -444,7 +433,7 @@ TEST_P(DamagedProgramTest, RefusesAndLeavesTheFolderAsItWas) {
     ASSERT_NE(at, std::string::npos) << c.entry << " is not in the program file";
     ASSERT_EQ(program.find(entry, at + 1), std::string::npos) << c.entry << " is in the program file twice";
     program[at + entry.size() / 2] ^= 0x20;
-    ASSERT_TRUE(WriteWhole(folder / L"VelmoraPatch.exe", program));
+    ASSERT_TRUE(folder.AddFile(L"VelmoraPatch.exe", program));
     ASSERT_TRUE(Prepare(folder, c.folder));
     const std::vector<std::string> before = folder.Listing();
     ErrorFile error(output / L"stderr.txt");

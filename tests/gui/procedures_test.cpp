@@ -8,13 +8,12 @@
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
 #include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
 
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using support::Exists;
 
 int PicturesIn(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};

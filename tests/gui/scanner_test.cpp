@@ -19,6 +19,7 @@
 namespace velmora::gui {
 namespace {
 
+using support::Exists;
 using support::GameFolder;
 
 using ::testing::HasSubstr;
@@ -29,10 +30,6 @@ constexpr ULONGLONG kRunTimeoutMs = 90000;
 // uninstall's pauses between writing a file and changing it again.
 constexpr int kLongHoldMs = 30000;
 constexpr ULONGLONG kHeldFileWaitMs = 5000;
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // The scanner, watching one game folder with its subfolders until it is stopped.
 class Scanner : public support::ScannerRun {

@@ -7,9 +7,12 @@
 #include "tests/gui/driver.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
+
+using support::Exists;
 
 TEST_F(MainWindowTest, FrameTitleSizeAndCentredPlace) {
     EXPECT_EQ(Utf8(WindowText(window_)), kWindowTitle);
@@ -85,10 +88,6 @@ TEST_F(MainWindowTest, EscClosesTheWindowAndEndsTheProgram) {
     EXPECT_EQ(run_->Events(), expected);
     EXPECT_EQ(run_->ExitCode(), 0u);
     EXPECT_EQ(folder_->Listing(), folderBefore_);
-}
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Enter on each button in turn, as a keyboard player goes: on the first focus, 按钮1, which the

@@ -71,6 +71,8 @@ std::vector<std::byte> ReadBytes(const std::wstring& path);
 // written fails the test.
 void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes);
 void WriteText(const std::wstring& path, std::string_view text);
+// Whether anything (a file or a folder), a file, or a folder is at the path.
+bool Exists(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
