@@ -8,13 +8,15 @@
 #include <string>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/glyphs.h"
 #include "tests/gui/x_screen.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/rects.h"
 
 namespace velmora::gui {
 namespace {
+
+using support::GameFolder;
 
 // Folders below `folder` that take its path to `length` characters, of many different
 // characters (no one of them repeats often enough to pass for a font's box); relative to it.
@@ -46,7 +48,7 @@ bool PutTheGame(GameFolder& folder, const std::wstring& at, bool readOnlyScene) 
     return folder.CopyIn(InstallerProgram(), prefix + L"VelmoraPatch.exe") &&
            folder.AddFile(prefix + L"Scene.pck", "scene archive") &&
            (!readOnlyScene ||
-            ::SetFileAttributesW(folder.Join(prefix + L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY));
+            ::SetFileAttributesW((folder / (prefix + L"Scene.pck")).c_str(), FILE_ATTRIBUTE_READONLY));
 }
 
 const RefusalCase kRefusals[] = {
@@ -85,11 +87,11 @@ class RefusalOnTheScreenTest : public ::testing::TestWithParam<RefusalCase> {
 
 TEST_P(RefusalOnTheScreenTest, IsInsideTheScreenWithItsChineseDrawn) {
     const RefusalCase& c = GetParam();
-    GameFolder folder(c.folderName);
+    GameFolder folder(GameFolder::Named{c.folderName});
     ASSERT_TRUE(folder.Ready());
     std::wstring at;
     ASSERT_TRUE(c.arrange(folder, at)) << "the game folder could not be made";
-    const std::wstring game = at.empty() ? folder.Path() : folder.Join(at);
+    const std::wstring game = at.empty() ? folder.Path() : folder / at;
     InstallerRun run(game + L"\\VelmoraPatch.exe", game, L"/install");
     ASSERT_TRUE(run.Started()) << run.StartError();
     HWND box = WaitForBoxCaptioned(run, "安装失败", 30000);
@@ -124,7 +126,7 @@ TEST_P(RefusalOnTheScreenTest, IsInsideTheScreenWithItsChineseDrawn) {
 
     PostButtonClick(::GetDlgItem(box, IDOK));
     EXPECT_TRUE(run.WaitForExit()) << run.EventsText();
-    if (at.empty()) ::SetFileAttributesW(folder.Join(L"Scene.pck").c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (at.empty()) ::SetFileAttributesW((folder / L"Scene.pck").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusalOnTheScreenTest, ::testing::ValuesIn(kRefusals),

@@ -7,18 +7,17 @@
 #include "app/control_ids.h"
 #include "base/owners.h"
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/started_installer.h"
 #include "tests/gui/x_screen.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
 
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using support::Exists;
+using support::GameFolder;
 
 // A key to whichever window has the keyboard now, as a player presses it; unlike PressKey, the
 // window is not brought to the front first.
@@ -119,10 +118,10 @@ class BoxesOnTheDisplayTest : public ::testing::Test {
 };
 
 TEST_F(BoxesOnTheDisplayTest, TheErrorOutsideTheGameFolder) {
-    GameFolder folder(L"NotTheGame");
+    GameFolder folder(GameFolder::Named{L"NotTheGame"});
     ASSERT_TRUE(folder.Ready());
     ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
+    InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path());
     ASSERT_TRUE(run.Started()) << run.StartError();
     ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, kErrorCaption, "not-game-folder"));
     EXPECT_TRUE(run.WaitForExit()) << run.EventsText();
@@ -142,8 +141,8 @@ TEST_F(BoxesOnTheDisplayTest, TheNoticeAndTheBoxesOfTheProcedures) {
     HWND install = ::GetDlgItem(window, IDC_BUTTON3_INSTALL);
 
     {
-        UniqueFile held(::CreateFileW(folder.Join(L"Scene.pck").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFile held(::CreateFileW((folder / L"Scene.pck").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
         PostButtonClick(install);
         ASSERT_NO_FATAL_FAILURE(SeeOnTheDisplayAndClose(run, "安装失败", "install-failed"));
@@ -176,7 +175,7 @@ TEST_F(EscAfterTheBoxTest, EscOnceTheInstallBoxHasGoneEndsTheProgram) {
         << "Esc after the box did not end the program; seen:" << run_->EventsText();
     EXPECT_EQ(run_->ExitCode(), 0u);
     EXPECT_TRUE(Exists(DesktopShortcut())) << "the steps after the box did not run";
-    EXPECT_FALSE(Exists(folder_->Join(L"data.bin")));
+    EXPECT_FALSE(Exists(*folder_ / L"data.bin"));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/glyphs.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/screenshot.h"

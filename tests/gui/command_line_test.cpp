@@ -11,29 +11,21 @@
 #include "app/control_ids.h"
 #include "base/owners.h"
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
+#include "tests/gui/started_installer.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/text.h"
 
 namespace velmora::gui {
 namespace {
 
+using support::Exists;
+using support::GameFolder;
+
 using ::testing::HasSubstr;
 
 // Long enough for the uninstall's six seconds of pauses on a busy machine.
 constexpr ULONGLONG kRunTimeoutMs = 60000;
-
-bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // What the game folder holds before the run.
 enum class Folder {
@@ -61,7 +53,7 @@ bool Prepare(GameFolder& folder, Folder kind) {
             folder.AddFile(L"SiglusEnginePatch.ini", PayloadFile("translated/SiglusEnginePatch.ini"));
     }
     if (kind == Folder::ReadOnlyScene || kind == Folder::InstalledReadOnlyScene)
-        ok = ok && ::SetFileAttributesW(folder.Join(L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY);
+        ok = ok && ::SetFileAttributesW((folder / L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY);
     return ok;
 }
 
@@ -134,19 +126,19 @@ class CommandLineRunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(CommandLineRunTest, EndsWithItsExitCodeWithoutAWindow) {
     const RunCase& c = GetParam();
-    GameFolder folder(L"Velmora");
-    GameFolder desktop(L"desk top");
-    GameFolder output(L"output");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    GameFolder desktop(GameFolder::Named{L"desk top"});
+    GameFolder output(GameFolder::Named{L"output"});
     ASSERT_TRUE(folder.Ready() && desktop.Ready() && output.Ready());
     ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
     ASSERT_TRUE(Prepare(folder, c.folder));
-    const std::vector<std::string> before = folder.Snapshot();
-    ErrorFile error(output.Join(L"stderr.txt"));
+    const std::vector<std::string> before = folder.Listing();
+    ErrorFile error(output / L"stderr.txt");
     ASSERT_TRUE(error.Handle() != INVALID_HANDLE_VALUE);
 
     // The shortcut goes to a scratch desktop, which also shows that /desktop is followed.
     const std::wstring arguments = std::wstring(c.arguments) + L" /desktop \"" + desktop.Path() + L"\"";
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(), arguments, error.Handle());
+    InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path(), arguments, error.Handle());
     ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
     const bool quiet = IsQuiet(c.arguments);
     if (!quiet) {
@@ -168,21 +160,21 @@ TEST_P(CommandLineRunTest, EndsWithItsExitCodeWithoutAWindow) {
     else
         EXPECT_EQ(said, "") << "without /quiet the boxes say it all";
 
-    const std::wstring shortcut = desktop.Join(L"Velmora.lnk");
+    const std::wstring shortcut = desktop / L"Velmora.lnk";
     switch (c.after) {
         case After::Unchanged:
-            EXPECT_EQ(folder.Snapshot(), before);
+            EXPECT_EQ(folder.Listing(), before);
             EXPECT_FALSE(Exists(shortcut));
             break;
         case After::Installed:
-            EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
-            EXPECT_EQ(ReadWhole(folder.Join(L"mirelo_chs.exe")), PayloadFile("translated/mirelo_chs.exe"));
+            EXPECT_EQ(ReadWhole(folder / L"Scene.pck"), PayloadFile("translated/Scene.pck"));
+            EXPECT_EQ(ReadWhole(folder / L"mirelo_chs.exe"), PayloadFile("translated/mirelo_chs.exe"));
             EXPECT_TRUE(Exists(shortcut)) << "no shortcut on the desktop given with /desktop";
             break;
         case After::Uninstalled:
-            EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
-            EXPECT_EQ(ReadWhole(folder.Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
-            EXPECT_FALSE(Exists(folder.Join(L"mirelo_chs.exe")));
+            EXPECT_EQ(ReadWhole(folder / L"Scene.pck"), PayloadFile("stock/Scene.pck"));
+            EXPECT_EQ(ReadWhole(folder / L"Gameexe.dat"), PayloadFile("stock/Gameexe.dat"));
+            EXPECT_FALSE(Exists(folder / L"mirelo_chs.exe"));
             break;
     }
 }
@@ -193,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRunTest, ::testing::ValuesIn(kRunCase
 // A run from the command line with the folder it works in, its scratch desktop and the file its
 // standard error goes to; Start runs the program file in the folder with /desktop added.
 struct UnattendedRun {
-    GameFolder folder{L"Velmora"};
-    GameFolder desktop{L"desk top"};
-    GameFolder output{L"output"};
+    GameFolder folder{GameFolder::Named{L"Velmora"}};
+    GameFolder desktop{GameFolder::Named{L"desk top"}};
+    GameFolder output{GameFolder::Named{L"output"}};
     bool Ready(Folder kind) {
         return folder.Ready() && desktop.Ready() && output.Ready() &&
                folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe") && Prepare(folder, kind);
@@ -210,7 +202,7 @@ struct UnattendedRun {
     // Until the procedure has written its temporary archive: it then holds the folder, and the
     // install is in its two-second pause.
     bool WaitForArchive(InstallerRun& run, const wchar_t* name) {
-        return run.WaitUntil([&] { return Exists(folder.Join(name)) || run.Ended(); }, kRunTimeoutMs) &&
+        return run.WaitUntil([&] { return Exists(folder / name) || run.Ended(); }, kRunTimeoutMs) &&
                !run.Ended();
     }
     // `/install /quiet` in a stock game folder, started and come to its pause; null on failure.
@@ -240,7 +232,7 @@ TEST(SecondCopy, StartedThroughAnotherSpellingOfTheFolderIsRefused) {
     const std::wstring mapped = ThroughMappedDrive(r.folder.Path());
     if (mapped.empty()) GTEST_SKIP() << "no drive M: mapped to C:\\users";
     ASSERT_TRUE(Exists(mapped + L"\\Scene.pck"));
-    ErrorFile firstError(r.output.Join(L"first.txt")), secondError(r.output.Join(L"second.txt"));
+    ErrorFile firstError(r.output / L"first.txt"), secondError(r.output / L"second.txt");
     auto first = r.Start(L"/uninstall /quiet", firstError);
     ASSERT_TRUE(first->Started()) << first->StartError();
     ASSERT_TRUE(r.WaitForArchive(*first, L"data2.bin")) << first->EventsText();
@@ -255,27 +247,27 @@ TEST(SecondCopy, StartedThroughAnotherSpellingOfTheFolderIsRefused) {
 
     ASSERT_TRUE(first->WaitUntil([&] { return first->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(first->ExitCode(), 0u) << firstError.Text();
-    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
-    EXPECT_EQ(ReadWhole(r.folder.Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    EXPECT_EQ(ReadWhole(r.folder / L"Scene.pck"), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(r.folder / L"Gameexe.dat"), PayloadFile("stock/Gameexe.dat"));
     for (const wchar_t* name : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
-        EXPECT_FALSE(Exists(r.folder.Join(name))) << "left in the folder: " << support::Utf8(name);
-    EXPECT_FALSE(Exists(r.desktop.Join(L"Velmora.lnk"))) << "the refused install made its shortcut";
+        EXPECT_FALSE(Exists(r.folder / name)) << "left in the folder: " << support::Utf8(name);
+    EXPECT_FALSE(Exists(r.desktop / L"Velmora.lnk")) << "the refused install made its shortcut";
 }
 
 // Scene.pck is made read-only in the install's pause, after the check before changing passed:
 // the install stops part way, says so, and leaves the file whole.
 TEST(UnattendedRun, StoppedPartWayEndsWithThree) {
     UnattendedRun r;
-    ErrorFile error(r.output.Join(L"stderr.txt"));
+    ErrorFile error(r.output / L"stderr.txt");
     const auto run = r.InstallUntilItsPause(error);
     ASSERT_TRUE(run) << "the install did not start, or ended before its pause";
-    ASSERT_TRUE(::SetFileAttributesW(r.folder.Join(L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW((r.folder / L"Scene.pck").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(run->ExitCode(), 3u);
     const std::string said = error.Text();
     EXPECT_THAT(said, HasSubstr("安装失败")) << said;
     EXPECT_THAT(said, HasSubstr("Scene.pck")) << said;
-    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(r.folder / L"Scene.pck"), PayloadFile("stock/Scene.pck"));
     EXPECT_EQ(run->Events(), std::vector<std::string>{"process ended"});
 }
 
@@ -283,7 +275,7 @@ TEST(UnattendedRun, StoppedPartWayEndsWithThree) {
 // of which is ever shown); the install then finishes.
 TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
     UnattendedRun r;
-    ErrorFile error(r.output.Join(L"stderr.txt"));
+    ErrorFile error(r.output / L"stderr.txt");
     const auto run = r.InstallUntilItsPause(error);
     ASSERT_TRUE(run) << "the install did not start, or ended before its pause";
     const std::vector<HWND> windows = run->TopLevelWindows();
@@ -299,17 +291,16 @@ TEST(UnattendedRun, HoldsOffALogOffWhileItRuns) {
     EXPECT_GE(refused, 1) << windows.size() << " windows, none refused the log-off";
     ASSERT_TRUE(run->WaitUntil([&] { return run->Ended(); }, kRunTimeoutMs));
     EXPECT_EQ(run->ExitCode(), 0u) << error.Text();
-    EXPECT_EQ(ReadWhole(r.folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
+    EXPECT_EQ(ReadWhole(r.folder / L"Scene.pck"), PayloadFile("translated/Scene.pck"));
 }
 
 // A file dropped on the program's icon is its only argument: no switch of the program's, so the
 // notice and the window come as after a double-click, not the usage.
 TEST(DroppedFile, ShowsTheNoticeAndTheWindow) {
-    GameFolder folder(L"Velmora");
-    ASSERT_TRUE(folder.Ready() && folder.AddInstallerAndScene() &&
-                folder.AddFile(L"说明 readme.txt", "text"));
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(),
-                     L"\"" + folder.Join(L"说明 readme.txt") + L"\"");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    ASSERT_TRUE(folder.Ready() && AddInstallerAndScene(folder) && folder.AddFile(L"说明 readme.txt", "text"));
+    InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path(),
+                     L"\"" + (folder / L"说明 readme.txt") + L"\"");
     ASSERT_TRUE(run.Started()) << run.StartError();
     HWND notice = run.WaitForBox();
     ASSERT_NE(notice, nullptr) << run.EventsText();
@@ -337,33 +328,33 @@ uint32_t Crc32(const std::string& bytes) {
 // The desktop folder as the players' guide writes it for any user, "Z:$HOME/Desktop": the shell
 // gives it with forward slashes after the drive. The shortcut lands there.
 TEST(DesktopFolder, WithForwardSlashesAsTheShellGivesIt) {
-    GameFolder folder(L"Velmora");
-    GameFolder output(L"output");
-    GameFolder desktop(L"desk top");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    GameFolder output(GameFolder::Named{L"output"});
+    GameFolder desktop(GameFolder::Named{L"desk top"});
     ASSERT_TRUE(folder.Ready() && output.Ready() && desktop.Ready());
     ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
     ASSERT_TRUE(Prepare(folder, Folder::Stock));
     std::wstring slashes = desktop.Path();
     for (wchar_t& c : slashes)
         if (c == L'\\') c = L'/';
-    ErrorFile error(output.Join(L"stderr.txt"));
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(),
+    ErrorFile error(output / L"stderr.txt");
+    InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path(),
                      L"/install /quiet /desktop \"" + slashes + L"\"", error.Handle());
     ASSERT_TRUE(run.Started()) << run.StartError();
     ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
     EXPECT_EQ(run.ExitCode(), 0u) << error.Text();
-    EXPECT_TRUE(Exists(desktop.Join(L"Velmora.lnk"))) << Utf8(slashes) << ": " << error.Text();
+    EXPECT_TRUE(Exists(desktop / L"Velmora.lnk")) << Utf8(slashes) << ": " << error.Text();
 }
 
 // A build whose settings file is empty, as a release may legally have it: a copy of the program
 // with that resource emptied and its CRC-32 in the program's table made the empty file's (0).
 // The install takes it like any other entry and writes an empty SiglusEnginePatch.ini.
 TEST(EmptyPayloadInput, IsInstalledAsAnEmptyFile) {
-    GameFolder folder(L"Velmora");
-    GameFolder output(L"output");
-    GameFolder desktop(L"desk top");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    GameFolder output(GameFolder::Named{L"output"});
+    GameFolder desktop(GameFolder::Named{L"desk top"});
     ASSERT_TRUE(folder.Ready() && output.Ready() && desktop.Ready());
-    const std::wstring program = folder.Join(L"VelmoraPatch.exe");
+    const std::wstring program = folder / L"VelmoraPatch.exe";
     ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
     // The settings resource's directory entry (RVA, size, code page) as Windows finds it in the
     // program file; the copy gets the same entry with a size of 0.
@@ -394,18 +385,18 @@ TEST(EmptyPayloadInput, IsInstalledAsAnEmptyFile) {
     const size_t at = bytes.find(table);
     ASSERT_NE(at, std::string::npos) << "the CRC-32 table is not in the program file";
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 * kSettingsInput), 4, '\0');
-    ASSERT_TRUE(WriteWhole(program, bytes));
+    ASSERT_TRUE(folder.AddFile(L"VelmoraPatch.exe", bytes));
     ASSERT_TRUE(Prepare(folder, Folder::Stock));
 
-    ErrorFile error(output.Join(L"stderr.txt"));
+    ErrorFile error(output / L"stderr.txt");
     InstallerRun run(program, folder.Path(), L"/install /quiet /desktop \"" + desktop.Path() + L"\"",
                      error.Handle());
     ASSERT_TRUE(run.Started()) << run.StartError();
     ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) << run.EventsText();
     EXPECT_EQ(run.ExitCode(), 0u) << error.Text();
-    EXPECT_TRUE(Exists(folder.Join(L"SiglusEnginePatch.ini")));
-    EXPECT_EQ(ReadWhole(folder.Join(L"SiglusEnginePatch.ini")), "");
-    EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("translated/Scene.pck"));
+    EXPECT_TRUE(Exists(folder / L"SiglusEnginePatch.ini"));
+    EXPECT_EQ(ReadWhole(folder / L"SiglusEnginePatch.ini"), "");
+    EXPECT_EQ(ReadWhole(folder / L"Scene.pck"), PayloadFile("translated/Scene.pck"));
 }
 
 // A copy of the program with one byte of a payload entry changed, as a download damaged on the
@@ -432,8 +423,8 @@ class DamagedProgramTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedProgramTest, RefusesAndLeavesTheFolderAsItWas) {
     const DamageCase& c = GetParam();
-    GameFolder folder(L"Velmora");
-    GameFolder output(L"output");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    GameFolder output(GameFolder::Named{L"output"});
     ASSERT_TRUE(folder.Ready() && output.Ready());
     std::string program = ReadWhole(InstallerProgram());
     const std::string entry = PayloadFile(c.entry);
@@ -442,13 +433,13 @@ TEST_P(DamagedProgramTest, RefusesAndLeavesTheFolderAsItWas) {
     ASSERT_NE(at, std::string::npos) << c.entry << " is not in the program file";
     ASSERT_EQ(program.find(entry, at + 1), std::string::npos) << c.entry << " is in the program file twice";
     program[at + entry.size() / 2] ^= 0x20;
-    ASSERT_TRUE(WriteWhole(folder.Join(L"VelmoraPatch.exe"), program));
+    ASSERT_TRUE(folder.AddFile(L"VelmoraPatch.exe", program));
     ASSERT_TRUE(Prepare(folder, c.folder));
-    const std::vector<std::string> before = folder.Snapshot();
-    ErrorFile error(output.Join(L"stderr.txt"));
+    const std::vector<std::string> before = folder.Listing();
+    ErrorFile error(output / L"stderr.txt");
 
     const bool quiet = c.arguments && IsQuiet(c.arguments);
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(), c.arguments ? c.arguments : L"",
+    InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path(), c.arguments ? c.arguments : L"",
                      error.Handle());
     ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
     if (!c.arguments) {
@@ -481,7 +472,7 @@ TEST_P(DamagedProgramTest, RefusesAndLeavesTheFolderAsItWas) {
         EXPECT_EQ(run.Events(), std::vector<std::string>{"process ended"});
         EXPECT_THAT(error.Text(), HasSubstr(kDamagedCaption));
     }
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Listing(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedProgramTest, ::testing::ValuesIn(kDamageCases),

@@ -4,6 +4,7 @@
 #include <winternl.h>
 
 #include "app/control_ids.h"
+#include "tests/support/files.h"
 
 namespace velmora::gui {
 
@@ -107,6 +108,12 @@ void WaitUntilPainted(HWND top) {
 }
 
 std::wstring InstallerProgram() { return WindowsPathOfUnix(VELMORA_INSTALLER_UNIX_PATH); }
+
+std::string ReadWhole(const std::wstring& path) { return support::ReadWholeFileAsText(path); }
+
+std::string PayloadFile(std::string_view name) {
+    return ReadWhole(WindowsPathOfUnix(std::string(VELMORA_PAYLOAD_UNIX_DIR) + "/" + std::string(name)));
+}
 
 // Each Wine's pass has a folder of its own (VELMORA_ARTIFACTS_DIR, scripts/wine-env.sh): the
 // passes run at the same time, and their tests take pictures of the same names.

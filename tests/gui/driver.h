@@ -26,6 +26,9 @@ std::wstring WindowsPathOfUnix(std::string_view unixPath);
 std::wstring InstallerProgram();
 std::string ArtifactsUnixDir();
 std::wstring ArtifactPath(std::wstring_view name);
+// A whole file's bytes ("" when it cannot be read), and those of a payload input of the build.
+std::string ReadWhole(const std::wstring& path);
+std::string PayloadFile(std::string_view name);
 
 std::wstring WindowText(HWND window);
 std::wstring WindowClass(HWND window);

@@ -4,15 +4,16 @@
 #include <shlobj.h>
 
 #include "tests/gui/installer_texts.h"
+#include "tests/gui/started_installer.h"
 
 namespace velmora::gui {
 
 void MainWindowTest::SetUp() {
-    folder_ = std::make_unique<GameFolder>(L"Velmora");
-    ASSERT_TRUE(folder_->AddInstallerAndScene()) << Utf8(InstallerProgram());
-    folderBefore_ = folder_->Snapshot();
+    folder_ = std::make_unique<support::GameFolder>(support::GameFolder::Named{L"Velmora"});
+    ASSERT_TRUE(AddInstallerAndScene(*folder_)) << Utf8(InstallerProgram());
+    folderBefore_ = folder_->Listing();
 
-    run_ = std::make_unique<InstallerRun>(folder_->Join(L"VelmoraPatch.exe"), folder_->Path());
+    run_ = std::make_unique<InstallerRun>(*folder_ / L"VelmoraPatch.exe", folder_->Path());
     ASSERT_TRUE(run_->Started()) << "CreateProcessW failed with " << run_->StartError();
     HWND notice = run_->WaitForBox();
     ASSERT_NE(notice, nullptr) << "no notice box; seen:" << run_->EventsText();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 
@@ -22,7 +22,7 @@ class MainWindowTest : public ::testing::Test {
     // The id of the control with the keyboard focus, 0 when none of the window's has it.
     int FocusedId() const;
 
-    std::unique_ptr<GameFolder> folder_;
+    std::unique_ptr<support::GameFolder> folder_;
     std::vector<std::string> folderBefore_;  // the folder as it was before the installer started
     std::unique_ptr<InstallerRun> run_;
     HWND window_ = nullptr;

@@ -5,13 +5,15 @@
 
 #include "app/control_ids.h"
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
+
+using support::GameFolder;
 
 Rgb ButtonFace() { return FromColorRef(::GetSysColor(COLOR_BTNFACE)); }
 
@@ -52,7 +54,7 @@ class BoxPaintingTest : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(BoxPaintingTest, OkButtonIsDrawnInTheSkin) {
     const BoxCase& c = GetParam();
-    GameFolder folder(L"Velmora");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
     ASSERT_TRUE(folder.Ready());
     ASSERT_TRUE(folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
     if (c.withScene) {
@@ -60,7 +62,7 @@ TEST_P(BoxPaintingTest, OkButtonIsDrawnInTheSkin) {
     }
     ParkMousePointer();
 
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
+    InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path());
     ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
     HWND box = run.WaitForBox();
     ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText();

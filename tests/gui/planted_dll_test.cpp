@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/started_installer.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
+
+using support::GameFolder;
 
 // Every DLL the installer, or Windows' DLLs for it, loaded under Wine 8 and Wine 10 in the two
 // cases below (WINEDEBUG=+loaddll), the restart manager of the install's check, and a few that
@@ -42,7 +44,7 @@ void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.name; }
 std::string LoadedPlantedDlls(const GameFolder& folder) {
     std::string loaded;
     for (const wchar_t* name : kPlantedNames)
-        if (::GetFileAttributesW(folder.Join(std::wstring(name) + L".loaded").c_str()) !=
+        if (::GetFileAttributesW((folder / (std::wstring(name) + L".loaded")).c_str()) !=
             INVALID_FILE_ATTRIBUTES)
             loaded += (loaded.empty() ? "" : " ") + Utf8(name);
     return loaded;
@@ -52,14 +54,14 @@ class PlantedDllTest : public ::testing::TestWithParam<PlantedCase> {};
 
 TEST_P(PlantedDllTest, NoneIsLoadedAndTheInstallerRunsAsWithout) {
     const PlantedCase& c = GetParam();
-    GameFolder folder(L"Downloads");
+    GameFolder folder(GameFolder::Named{L"Downloads"});
     ASSERT_TRUE(folder.Ready());
-    ASSERT_TRUE(c.gameFolder ? folder.AddInstallerAndScene()
+    ASSERT_TRUE(c.gameFolder ? AddInstallerAndScene(folder)
                              : folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe"));
     for (const wchar_t* name : kPlantedNames) ASSERT_TRUE(folder.CopyIn(PlantedDll(), name)) << Utf8(name);
-    const std::vector<std::string> before = folder.Snapshot();
+    const std::vector<std::string> before = folder.Listing();
 
-    InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
+    InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path());
     ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
     HWND box = run.WaitForBox();
     ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText()
@@ -69,11 +71,11 @@ TEST_P(PlantedDllTest, NoneIsLoadedAndTheInstallerRunsAsWithout) {
     // A planted DLL that was loaded left its mark beside itself.
     std::vector<std::string> loaded;
     for (const wchar_t* name : kPlantedNames)
-        if (::GetFileAttributesW(folder.Join(std::wstring(name) + L".loaded").c_str()) !=
+        if (::GetFileAttributesW((folder / (std::wstring(name) + L".loaded")).c_str()) !=
             INVALID_FILE_ATTRIBUTES)
             loaded.push_back(Utf8(name));
     EXPECT_EQ(loaded, std::vector<std::string>{});
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Listing(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedDllTest, ::testing::ValuesIn(kPlantedCases),

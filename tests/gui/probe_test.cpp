@@ -6,12 +6,14 @@
 #include <optional>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/started_installer.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
+
+using support::GameFolder;
 
 // What lies in the installer's folder under the name of the scene archive.
 enum class Scene { None, File, EmptyFile, UpperCaseFile, Directory };
@@ -70,21 +72,22 @@ class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeTest, ShowsOneBoxBeforeAnyWindowAndEndsWithZero) {
     const ProbeCase& c = GetParam();
-    GameFolder folder = c.folder ? GameFolder(c.folder) : GameFolder(GameFolder::DriveRoot{L'R'});
+    GameFolder folder =
+        c.folder ? GameFolder(GameFolder::Named{c.folder}) : GameFolder(GameFolder::DriveRoot{L'R'});
     ASSERT_TRUE(folder.Ready()) << "cannot make the game folder (is drive R: mapped?)";
     ASSERT_TRUE(folder.CopyIn(InstallerProgram(), c.program)) << Utf8(InstallerProgram());
     ASSERT_TRUE(AddScene(folder, c.scene));
     std::optional<GameFolder> elsewhere;
     if (c.startIn != StartIn::ProgramFolder) {
-        elsewhere.emplace(L"elsewhere");
+        elsewhere.emplace(GameFolder::Named{L"elsewhere"});
         ASSERT_TRUE(elsewhere->Ready());
         if (c.startIn == StartIn::OtherFolderWithScene) {
             ASSERT_TRUE(elsewhere->AddFile(L"Scene.pck", "scene"));
         }
     }
-    const std::vector<std::string> before = folder.Snapshot();
+    const std::vector<std::string> before = folder.Listing();
 
-    InstallerRun run(folder.Join(c.program), elsewhere ? elsewhere->Path() : folder.Path() + L"\\");
+    InstallerRun run(folder / c.program, elsewhere ? elsewhere->Path() : folder.Path() + L"\\");
     ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
     HWND box = run.WaitForBox();
     ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText();
@@ -92,7 +95,7 @@ TEST_P(ProbeTest, ShowsOneBoxBeforeAnyWindowAndEndsWithZero) {
     // Start-up makes the program's own folder the current directory before it probes.
     EXPECT_EQ(WithoutTrailingBackslash(run.CurrentDirectory()), Utf8(folder.Path()));
     ASSERT_NO_FATAL_FAILURE(PressOkThroughStartUp(run, box, c.found));
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Listing(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProbeTest, ::testing::ValuesIn(kProbeCases),

@@ -8,13 +8,12 @@
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
 #include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
 
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using support::Exists;
 
 int PicturesIn(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
@@ -82,7 +81,7 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
 
     // The pause after the archive copy: the progress shows, and further presses are ignored.
-    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(folder_->Join(L"data.bin")); })) << run_->EventsText();
+    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(*folder_ / L"data.bin"); })) << run_->EventsText();
     const Image busy = BottomStrip();
     EXPECT_GT(LightShare(busy), 0.5) << "no progress while the install runs";
     SavePng(busy, ArtifactPath(L"progress.png"));
@@ -91,19 +90,19 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
 
     HWND done = WaitForBoxCaptioned(*run_, "成功啦", 30000);
     ASSERT_NE(done, nullptr) << run_->EventsText();
-    EXPECT_EQ(ReadWhole(folder_->Join(L"data.bin")), PayloadFile("translated/g00.zip"));
+    EXPECT_EQ(ReadWhole(*folder_ / L"data.bin"), PayloadFile("translated/g00.zip"));
     EXPECT_FALSE(Exists(shortcut_)) << "the shortcut comes after the box";
     EXPECT_EQ(TextOfBox(*run_, done), "汉化安装成功，请运行桌面的快捷方式进入游戏");
     PostButtonClick(::GetDlgItem(done, IDOK));
-    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(shortcut_) && !Exists(folder_->Join(L"data.bin")); }));
+    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(shortcut_) && !Exists(*folder_ / L"data.bin"); }));
 
     for (auto [file, input] : {std::pair{L"mirelo_chs.exe", "translated/mirelo_chs.exe"},
                                {L"Scene.pck", "translated/Scene.pck"},
                                {L"SiglusUniversalPatch.dll", "translated/SiglusUniversalPatch.dll"},
                                {L"Gameexe.dat", "translated/Gameexe.dat"},
                                {L"SiglusEnginePatch.ini", "translated/SiglusEnginePatch.ini"}})
-        EXPECT_EQ(ReadWhole(folder_->Join(file)), PayloadFile(input)) << input;
-    EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
+        EXPECT_EQ(ReadWhole(*folder_ / file), PayloadFile(input)) << input;
+    EXPECT_EQ(PicturesIn(*folder_ / L"g00"), 21);
     EXPECT_EQ(BoxesCaptioned("成功啦"), 1) << "the second press ran a second install";
     EXPECT_EQ(BoxesCaptioned("错误"), 0) << "the uninstall press during the install ran";
     if (!run_->WaitUntil([&] { return LightShare(BottomStrip()) < 0.05; })) {
@@ -118,11 +117,11 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
     ASSERT_NE(removed, nullptr) << run_->EventsText();
     EXPECT_GE(::GetTickCount64() - pressed, 6000u) << "the uninstall's two waits";
     EXPECT_EQ(TextOfBox(*run_, removed), "《Velmora》汉化卸载成功，感谢使用！");
-    EXPECT_EQ(ReadWhole(folder_->Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
-    EXPECT_EQ(ReadWhole(folder_->Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    EXPECT_EQ(ReadWhole(*folder_ / L"Scene.pck"), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(*folder_ / L"Gameexe.dat"), PayloadFile("stock/Gameexe.dat"));
     for (const wchar_t* gone : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
-        EXPECT_FALSE(Exists(folder_->Join(gone))) << Utf8(gone);
-    EXPECT_TRUE(Exists(folder_->Join(L"SiglusEnginePatch.ini")));
+        EXPECT_FALSE(Exists(*folder_ / gone)) << Utf8(gone);
+    EXPECT_TRUE(Exists(*folder_ / L"SiglusEnginePatch.ini"));
     EXPECT_TRUE(Exists(shortcut_));
     PostButtonClick(::GetDlgItem(removed, IDOK));
     // The Esc is for the window, not for the box that is still going away; under Wine a key can
@@ -138,7 +137,7 @@ TEST_F(ProceduresTest, InstallThenUninstallInOneRunOfTheWindow) {
 
 TEST_F(ProceduresTest, CloseDuringThePauseWaitsUntilTheInstallHasEnded) {
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
-    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(folder_->Join(L"data.bin")); })) << run_->EventsText();
+    ASSERT_TRUE(run_->WaitUntil([&] { return Exists(*folder_ / L"data.bin"); })) << run_->EventsText();
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
 
     HWND done = WaitForBoxCaptioned(*run_, "成功啦", 30000);
@@ -148,8 +147,8 @@ TEST_F(ProceduresTest, CloseDuringThePauseWaitsUntilTheInstallHasEnded) {
     ASSERT_TRUE(run_->WaitForExit()) << "the close was not carried out; seen:" << run_->EventsText();
     EXPECT_EQ(run_->ExitCode(), 0u);
     EXPECT_TRUE(Exists(shortcut_)) << "the steps after the box ran before the window closed";
-    EXPECT_FALSE(Exists(folder_->Join(L"data.bin")));
-    EXPECT_EQ(PicturesIn(folder_->Join(L"g00")), 21);
+    EXPECT_FALSE(Exists(*folder_ / L"data.bin"));
+    EXPECT_EQ(PicturesIn(*folder_ / L"g00"), 21);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "app/control_ids.h"
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/glyphs.h"
 #include "tests/gui/screenshot.h"
 #include "tests/gui/started_installer.h"

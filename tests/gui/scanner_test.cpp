@@ -12,12 +12,15 @@
 #include "app/control_ids.h"
 #include "base/owners.h"
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/scanner_run.h"
 
 namespace velmora::gui {
 namespace {
+
+using support::Exists;
+using support::GameFolder;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -28,16 +31,12 @@ constexpr ULONGLONG kRunTimeoutMs = 90000;
 constexpr int kLongHoldMs = 30000;
 constexpr ULONGLONG kHeldFileWaitMs = 5000;
 
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The scanner, watching one game folder with its subfolders until it is stopped.
 class Scanner : public support::ScannerRun {
    public:
     Scanner(const GameFolder& game, const GameFolder& output, unsigned seed, int shortest, int longest)
-        : ScannerRun(WindowsPathOfUnix(VELMORA_SCANNER_UNIX_PATH), game.Path(), output.Join(L"scanner.txt"),
-                     seed, shortest, longest) {}
+        : ScannerRun(WindowsPathOfUnix(VELMORA_SCANNER_UNIX_PATH), game.Path(), output / L"scanner.txt", seed,
+                     shortest, longest) {}
 };
 
 // A game folder as shipped, with the installer in it.
@@ -54,17 +53,17 @@ void ExpectInstalled(const GameFolder& folder) {
                                {L"SiglusUniversalPatch.dll", "translated/SiglusUniversalPatch.dll"},
                                {L"Gameexe.dat", "translated/Gameexe.dat"},
                                {L"SiglusEnginePatch.ini", "translated/SiglusEnginePatch.ini"}})
-        EXPECT_EQ(ReadWhole(folder.Join(file)), PayloadFile(input)) << input;
-    EXPECT_FALSE(Exists(folder.Join(L"data.bin")));
+        EXPECT_EQ(ReadWhole(folder / file), PayloadFile(input)) << input;
+    EXPECT_FALSE(Exists(folder / L"data.bin"));
 }
 void ExpectUninstalled(const GameFolder& folder) {
-    EXPECT_EQ(ReadWhole(folder.Join(L"Scene.pck")), PayloadFile("stock/Scene.pck"));
-    EXPECT_EQ(ReadWhole(folder.Join(L"Gameexe.dat")), PayloadFile("stock/Gameexe.dat"));
+    EXPECT_EQ(ReadWhole(folder / L"Scene.pck"), PayloadFile("stock/Scene.pck"));
+    EXPECT_EQ(ReadWhole(folder / L"Gameexe.dat"), PayloadFile("stock/Gameexe.dat"));
     for (const wchar_t* gone : {L"mirelo_chs.exe", L"SiglusUniversalPatch.dll", L"data.bin", L"data2.bin"})
-        EXPECT_FALSE(Exists(folder.Join(gone))) << Utf8(gone);
+        EXPECT_FALSE(Exists(folder / gone)) << Utf8(gone);
 }
 void ExpectNoTemporaryFile(const GameFolder& folder) {
-    for (const std::string& line : folder.Snapshot())
+    for (const std::string& line : folder.Listing())
         EXPECT_THAT(line, Not(HasSubstr("~velmora-"))) << "left: " << line;
 }
 
@@ -75,14 +74,14 @@ struct QuietRun {
     double seconds = 0;
 };
 QuietRun RunQuietly(const GameFolder& folder, const GameFolder& output, const std::wstring& arguments) {
-    const std::wstring errorPath = output.Join(L"stderr.txt");
+    const std::wstring errorPath = output / L"stderr.txt";
     QuietRun result;
     {
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
         UniqueFile error(::CreateFileW(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                        CREATE_ALWAYS, 0, nullptr));
         const ULONGLONG start = ::GetTickCount64();
-        InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path(),
+        InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path(),
                          arguments + L" /quiet /desktop \"" + output.Path() + L"\"", error.Get());
         if (!run.Started() || !run.WaitUntil([&] { return run.Ended(); }, kRunTimeoutMs)) return result;
         result.seconds = static_cast<double>(::GetTickCount64() - start) / 1000;
@@ -104,8 +103,8 @@ class QuietUnderScanner : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(QuietUnderScanner, InstallAndUninstallComplete) {
     const unsigned seed = GetParam();
-    GameFolder folder(L"Velmora");
-    GameFolder output(L"output");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    GameFolder output(GameFolder::Named{L"output"});
     ASSERT_TRUE(PrepareStock(folder) && output.Ready());
     std::optional<Scanner> scanner;
     if (seed != 0) {
@@ -122,7 +121,7 @@ TEST_P(QuietUnderScanner, InstallAndUninstallComplete) {
     ExpectNoTemporaryFile(folder);
     const std::vector<std::wstring> held = scanner ? scanner->Stop() : std::vector<std::wstring>();
     if (scanner) {
-        EXPECT_TRUE(HeldAny(held, folder.Join(L"g00\\"))) << "the scanner held no picture";
+        EXPECT_TRUE(HeldAny(held, folder / L"g00\\")) << "the scanner held no picture";
         EXPECT_GT(held.size(), 20u) << "the scanner held too few files to matter";
     }
     std::printf("scanner seed %u: install %.2f s, uninstall %.2f s, %zu holds\n", seed, install.seconds,
@@ -137,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, QuietUnderScanner, ::testing::Range(0u, 11u));
 // reason, leaves every file old or new and whole (the copy too, where it is left) and the launcher
 // in place, and once the holds are over the next run finishes the uninstall.
 TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
-    GameFolder folder(L"Velmora");
-    GameFolder output(L"output");
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    GameFolder output(GameFolder::Named{L"output"});
     ASSERT_TRUE(PrepareStock(folder) && output.Ready());
     const QuietRun install = RunQuietly(folder, output, L"/install");
     ASSERT_EQ(install.exitCode, 0u) << install.said;
@@ -167,17 +166,17 @@ TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
         for (auto [file, translated, stock] :
              {std::tuple{L"Scene.pck", "translated/Scene.pck", "stock/Scene.pck"},
               {L"Gameexe.dat", "translated/Gameexe.dat", "stock/Gameexe.dat"}}) {
-            const std::string now = ReadWhole(folder.Join(file));
+            const std::string now = ReadWhole(folder / file);
             EXPECT_TRUE(now == PayloadFile(translated) || now == PayloadFile(stock))
                 << "not whole: " << Utf8(file);
         }
         // The uninstall's copy of the picture archive is there only when the stop came after it
         // was written and the scanner still held it when the stop removed it: then it is whole.
-        const std::wstring copy = folder.Join(L"data2.bin");
+        const std::wstring copy = folder / L"data2.bin";
         if (::GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) {
             EXPECT_EQ(ReadWhole(copy), PayloadFile("translated/g00.zip")) << "not whole: data2.bin";
         }
-        EXPECT_EQ(ReadWhole(folder.Join(L"mirelo_chs.exe")), PayloadFile("translated/mirelo_chs.exe"))
+        EXPECT_EQ(ReadWhole(folder / L"mirelo_chs.exe"), PayloadFile("translated/mirelo_chs.exe"))
             << "the launcher goes last: the next run must find the translation";
     }
     const QuietRun next = RunQuietly(folder, output, L"/uninstall");
@@ -190,7 +189,7 @@ TEST(HeldPastTheWait, EndsInTheHeldFileMessageAndTheNextRunFinishes) {
 class WindowUnderScanner : public MainWindowTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
-    GameFolder output(L"output");
+    GameFolder output(GameFolder::Named{L"output"});
     ASSERT_TRUE(output.Ready());
     ASSERT_TRUE(folder_->AddFile(L"Gameexe.dat", PayloadFile("stock/Gameexe.dat")));
     Scanner scanner(*folder_, output, GetParam(), 50, 1500);
@@ -200,7 +199,7 @@ TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
     HWND done = WaitForBoxCaptioned(*run_, "成功啦", kRunTimeoutMs);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     PostButtonClick(::GetDlgItem(done, IDOK));
-    ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(folder_->Join(L"data.bin")); }, kRunTimeoutMs));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(*folder_ / L"data.bin"); }, kRunTimeoutMs));
     ExpectInstalled(*folder_);
 
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
@@ -208,7 +207,7 @@ TEST_P(WindowUnderScanner, InstallThenUninstallComplete) {
     ASSERT_NE(removed, nullptr) << run_->EventsText();
     ExpectUninstalled(*folder_);
     PostButtonClick(::GetDlgItem(removed, IDOK));
-    EXPECT_TRUE(HeldAny(scanner.Stop(), folder_->Join(L"g00\\"))) << "the scanner held no picture";
+    EXPECT_TRUE(HeldAny(scanner.Stop(), *folder_ / L"g00\\")) << "the scanner held no picture";
     for (const auto& seen : run_->BoxesSeen())
         EXPECT_TRUE(seen.caption == "成功啦" || seen.caption == "成功" || seen.caption == "这是说明")
             << "a box: " << seen.caption << "\n"
@@ -221,14 +220,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, WindowUnderScanner, ::testing::Values(101u, 102u
 class WindowHeldPastTheWait : public MainWindowTest {};
 
 TEST_F(WindowHeldPastTheWait, AnswersWhileItWaitsThenNamesTheFileAndTheNextPressFinishes) {
-    GameFolder output(L"output");
+    GameFolder output(GameFolder::Named{L"output"});
     ASSERT_TRUE(output.Ready());
     ASSERT_TRUE(folder_->AddFile(L"Gameexe.dat", PayloadFile("stock/Gameexe.dat")));
     PostButtonClick(Button(IDC_BUTTON3_INSTALL));
     HWND done = WaitForBoxCaptioned(*run_, "成功啦", kRunTimeoutMs);
     ASSERT_NE(done, nullptr) << run_->EventsText();
     PostButtonClick(::GetDlgItem(done, IDOK));
-    ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(folder_->Join(L"data.bin")); }, kRunTimeoutMs));
+    ASSERT_TRUE(run_->WaitUntil([&] { return !Exists(*folder_ / L"data.bin"); }, kRunTimeoutMs));
     {
         Scanner scanner(*folder_, output, 9, kLongHoldMs, kLongHoldMs);
         ASSERT_TRUE(scanner.Watching()) << "the scanner did not start";
@@ -257,7 +256,7 @@ TEST_F(WindowHeldPastTheWait, AnswersWhileItWaitsThenNamesTheFileAndTheNextPress
         PostButtonClick(::GetDlgItem(stopped, IDOK));
         ASSERT_TRUE(run_->WaitUntil([&] { return !::IsWindow(stopped); }));
     }
-    EXPECT_TRUE(Exists(folder_->Join(L"mirelo_chs.exe"))) << "the launcher goes last";
+    EXPECT_TRUE(Exists(*folder_ / L"mirelo_chs.exe")) << "the launcher goes last";
     PostButtonClick(Button(IDC_BUTTON1_UNINSTALL));
     HWND removed = WaitForBoxCaptioned(*run_, "成功", kRunTimeoutMs);
     ASSERT_NE(removed, nullptr) << run_->EventsText();

@@ -7,10 +7,15 @@
 
 namespace velmora::gui {
 
+bool AddInstallerAndScene(support::GameFolder& folder) {
+    return folder.Ready() && folder.CopyIn(InstallerProgram(), L"VelmoraPatch.exe") &&
+           folder.AddFile(L"Scene.pck", "scene archive");
+}
+
 void StartedInstaller::Start(std::wstring_view name) {
-    folder_ = std::make_unique<GameFolder>(name);
-    ASSERT_TRUE(folder_->AddInstallerAndScene()) << "cannot make the game folder " << Utf8(folder_->Path());
-    run_ = std::make_unique<InstallerRun>(folder_->Join(L"VelmoraPatch.exe"), folder_->Path());
+    folder_ = std::make_unique<support::GameFolder>(support::GameFolder::Named{name});
+    ASSERT_TRUE(AddInstallerAndScene(*folder_)) << "cannot make the game folder " << Utf8(folder_->Path());
+    run_ = std::make_unique<InstallerRun>(*folder_ / L"VelmoraPatch.exe", folder_->Path());
     ASSERT_TRUE(run_->Started()) << "CreateProcessW failed with " << run_->StartError();
 }
 

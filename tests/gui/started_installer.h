@@ -5,9 +5,12 @@
 #include <string_view>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
+
+// A ready folder made a game folder with the installer in it: VelmoraPatch.exe and Scene.pck.
+bool AddInstallerAndScene(support::GameFolder& folder);
 
 class StartedInstaller {
    public:
@@ -16,11 +19,11 @@ class StartedInstaller {
     // ASSERT_NO_FATAL_FAILURE.
     void Start(std::wstring_view name);
 
-    GameFolder& Folder() { return *folder_; }
+    support::GameFolder& Folder() { return *folder_; }
     InstallerRun& Run() { return *run_; }
 
    private:
-    std::unique_ptr<GameFolder> folder_;
+    std::unique_ptr<support::GameFolder> folder_;
     std::unique_ptr<InstallerRun> run_;  // declared after the folder: it ends before the folder goes
 };
 

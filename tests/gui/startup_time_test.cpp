@@ -7,21 +7,24 @@
 #include <vector>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
 #include "tests/gui/installer_texts.h"
+#include "tests/gui/started_installer.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
 
+using support::GameFolder;
+
 // Every start has to come up the same way; the median time from CreateProcessW to the first sight
 // of the notice goes to startup-time.txt in the artifacts folder (a measurement, not a verdict).
 TEST(StartupTest, SevenStartsInARowEachShowTheNoticeThenTheWindow) {
-    GameFolder folder(L"Velmora");
-    ASSERT_TRUE(folder.AddInstallerAndScene());
+    GameFolder folder(GameFolder::Named{L"Velmora"});
+    ASSERT_TRUE(AddInstallerAndScene(folder));
     std::vector<double> milliseconds;
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE("start " + std::to_string(i + 1));
-        InstallerRun run(folder.Join(L"VelmoraPatch.exe"), folder.Path());
+        InstallerRun run(folder / L"VelmoraPatch.exe", folder.Path());
         ASSERT_TRUE(run.Started()) << "CreateProcessW failed with " << run.StartError();
         HWND box = run.WaitForBox();
         ASSERT_NE(box, nullptr) << "no message box; seen:" << run.EventsText();

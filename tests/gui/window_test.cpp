@@ -7,9 +7,12 @@
 #include "tests/gui/driver.h"
 #include "tests/gui/installer_texts.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
 namespace {
+
+using support::Exists;
 
 TEST_F(MainWindowTest, FrameTitleSizeAndCentredPlace) {
     EXPECT_EQ(Utf8(WindowText(window_)), kWindowTitle);
@@ -84,11 +87,7 @@ TEST_F(MainWindowTest, EscClosesTheWindowAndEndsTheProgram) {
                                                "main window closed", "process ended"};
     EXPECT_EQ(run_->Events(), expected);
     EXPECT_EQ(run_->ExitCode(), 0u);
-    EXPECT_EQ(folder_->Snapshot(), folderBefore_);
-}
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(folder_->Listing(), folderBefore_);
 }
 
 // Enter on each button in turn, as a keyboard player goes: on the first focus, 按钮1, which the
@@ -107,7 +106,7 @@ TEST_F(InstallingWindowTest, EnterPressesTheFocusedButton) {
     ASSERT_EQ(FocusedId(), IDC_BUTTON1_UNINSTALL);
     ASSERT_TRUE(PressKey(window_, VK_RETURN));
     ASSERT_TRUE(closeBox("错误")) << "Enter on 卸载汉化 did not uninstall; seen:" << run_->EventsText();
-    EXPECT_EQ(folder_->Snapshot(), folderBefore_);
+    EXPECT_EQ(folder_->Listing(), folderBefore_);
     ASSERT_TRUE(run_->WaitUntil([&] { return FocusedId() == IDC_BUTTON1_UNINSTALL; }))
         << "the focus did not come back to 卸载汉化";
 
@@ -127,7 +126,7 @@ TEST_F(InstallingWindowTest, EnterPressesTheFocusedButton) {
     ASSERT_TRUE(PressKey(window_, VK_RETURN));
     ASSERT_TRUE(closeBox("成功啦")) << "Enter on 安装汉化 did not install; seen:" << run_->EventsText();
     EXPECT_TRUE(run_->WaitUntil([&] { return Exists(DesktopShortcut()); }));
-    EXPECT_TRUE(Exists(folder_->Join(L"mirelo_chs.exe")));
+    EXPECT_TRUE(Exists(*folder_ / L"mirelo_chs.exe"));
     EXPECT_TRUE(run_->WaitUntil([&] { return FocusedId() == IDC_BUTTON3_INSTALL; }));
     EXPECT_EQ(browser.Addresses().size(), 1u);
     EXPECT_FALSE(run_->Ended());
@@ -175,7 +174,7 @@ TEST_F(MainWindowTest, ForumButtonWithoutABrowserShowsTheAddress) {
     EXPECT_TRUE(browser.Addresses().empty());
     EXPECT_FALSE(run_->Ended());
     EXPECT_TRUE(::IsWindowVisible(window_));
-    EXPECT_EQ(folder_->Snapshot(), folderBefore_);
+    EXPECT_EQ(folder_->Listing(), folderBefore_);
 }
 
 }  // namespace

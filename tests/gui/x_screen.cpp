@@ -5,9 +5,11 @@
 #include <cctype>
 
 #include "tests/gui/driver.h"
-#include "tests/gui/game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::gui {
+
+using support::Exists;
 
 namespace {
 
@@ -24,10 +26,6 @@ long ReadHeaderNumber(std::string_view bytes, std::size_t& at) {
         if (value > 1 << 20) return -1;
     }
     return value;
-}
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game_folder.h"
 #include "installer/unpack.h"
 #include "payload/catalogue.h"
+#include "tests/support/game_folder.h"
 #include "zip_fixture.h"
 
 namespace velmora {
@@ -102,7 +102,7 @@ TEST(ListArchive, FindsTheEndRecordOnlyWhereTheUnpackFindsIt) {
         {L"Zip64LocatorOf0Disks", WithZip64End(zip, 0), false},
         {L"Zip64LocatorOf2Disks", WithZip64End(zip, 2), false},
     };
-    testing::GameFolder game;
+    support::GameFolder game;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto members = ListArchive(std::as_bytes(std::span(c.bytes)));
@@ -110,7 +110,7 @@ TEST(ListArchive, FindsTheEndRecordOnlyWhereTheUnpackFindsIt) {
         if (c.listed) EXPECT_EQ((*members)[0].name, L"a.g00");
         // The unpack reads the same archive or refuses it too.
         const std::wstring archive = game / (std::wstring(c.name) + L".zip"), g00 = game / c.name;
-        testing::WriteText(archive, c.bytes);
+        support::WriteText(archive, c.bytes);
         EXPECT_EQ(testing::UnpackFile(archive, g00).code == UnpackCode::Done, c.listed);
     }
 }

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "game_folder.h"
 #include "installer/install.h"
 #include "installer/uninstall.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora::testing {
 namespace {
+
+using support::GameFolder;
+using support::WriteText;
 
 // The pictures the archive holds, in its order: each is written into g00.
 const wchar_t* const kPictures[] = {

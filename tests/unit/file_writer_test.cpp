@@ -10,17 +10,17 @@
 
 #include "base/owners.h"
 #include "base/path.h"
-#include "game_folder.h"
 #include "installer/disk_door.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora {
 namespace {
 
-using velmora::testing::Attributes;
-using velmora::testing::GameFolder;
-using velmora::testing::ReadBytes;
-using velmora::testing::Snapshot;
-using velmora::testing::WriteText;
+using velmora::support::Attributes;
+using velmora::support::GameFolder;
+using velmora::support::ReadBytes;
+using velmora::support::Snapshot;
+using velmora::support::WriteText;
 
 // The door writes a name in a folder it holds open; the tests name the file by its path.
 Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks) {

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora {
 namespace {
 
-using testing::GameFolder;
+using support::GameFolder;
 
 struct FindCase {
     const char* name;
@@ -26,13 +26,13 @@ TEST(FindFileName, TableOfFolderContents) {
          [](const GameFolder& f) { ::CreateDirectoryW((f / L"Scene.pck").c_str(), nullptr); }, L"Scene.pck",
          L""},
         {"stored in another letter case",
-         [](const GameFolder& f) { testing::WriteText(f / L"SCENE.PCK", "scene"); }, L"Scene.pck",
+         [](const GameFolder& f) { support::WriteText(f / L"SCENE.PCK", "scene"); }, L"Scene.pck",
          L"SCENE.PCK"},
-        {"empty file", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", ""); }, L"Scene.pck",
+        {"empty file", [](const GameFolder& f) { support::WriteText(f / L"Scene.pck", ""); }, L"Scene.pck",
          L"Scene.pck"},
-        {"CJK name", [](const GameFolder& f) { testing::WriteText(f / L"场景.pck", "x"); }, L"场景.pck",
+        {"CJK name", [](const GameFolder& f) { support::WriteText(f / L"场景.pck", "x"); }, L"场景.pck",
          L"场景.pck"},
-        {"only a similar name", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck.bak", "x"); },
+        {"only a similar name", [](const GameFolder& f) { support::WriteText(f / L"Scene.pck.bak", "x"); },
          L"Scene.pck", L""},
         {"inside a folder that does not exist", [](const GameFolder&) {}, L"no such folder\\Scene.pck", L""},
     };
@@ -48,7 +48,7 @@ TEST(FindFileName, CjkFolderNamesAreSearchedLikeAnyOther) {
     GameFolder parent;
     const std::wstring game = parent / L"维尔莫拉 游戏";
     ASSERT_TRUE(::CreateDirectoryW(game.c_str(), nullptr));
-    testing::WriteText(game + L"\\Scene.pck", "scene");
+    support::WriteText(game + L"\\Scene.pck", "scene");
     EXPECT_EQ(FindFileName(game + L"\\Scene.pck"), L"Scene.pck");
 }
 

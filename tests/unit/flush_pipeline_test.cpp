@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "base/owners.h"
-#include "game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora {
 namespace {
 
-using velmora::testing::FileExists;
-using velmora::testing::GameFolder;
-using velmora::testing::Snapshot;
+using velmora::support::FileExists;
+using velmora::support::GameFolder;
+using velmora::support::Snapshot;
 
 // What the jobs of one run did, in the order they did it.
 struct Log {

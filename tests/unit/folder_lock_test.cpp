@@ -12,13 +12,22 @@
 #include "installer/procedure_texts.h"
 #include "installer/temp_file.h"
 #include "installer/texts.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/text.h"
+#include "tests/support/wine_side.h"
 #include "tests/unit/fake_ui.h"
-#include "tests/unit/game_folder.h"
+#include "tests/unit/own_files.h"
 
 namespace velmora::testing {
 namespace {
 
+using support::FileExists;
+using support::FolderExists;
+using support::GameFolder;
+using support::MakeUnixLink;
+using support::RemoveUnixName;
+using support::Snapshot;
+using support::WriteText;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -26,14 +35,10 @@ using support::Utf8;
 
 // The same folder reached through the Unix root (Z:), as Wine maps it; "" outside Wine.
 std::wstring ThroughUnixRoot(const std::wstring& path) {
-    using UnixName = char*(CDECL*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* name = unixName ? unixName(path.c_str()) : nullptr;
-    if (!name) return {};
+    const std::wstring unix = support::UnixPath(path);
+    if (unix.empty()) return {};
     std::wstring spelt = L"Z:";
-    for (const char* c = name; *c; ++c) spelt += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    ::HeapFree(::GetProcessHeap(), 0, name);
+    for (const wchar_t c : unix) spelt += c == L'/' ? L'\\' : c;
     return spelt;
 }
 

@@ -11,16 +11,23 @@
 #include <numeric>
 
 #include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "installer/uninstall.h"
 #include "payload/catalogue.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/scanner_run.h"
 #include "tests/support/text.h"
+#include "tests/support/wine_side.h"
+#include "tests/unit/own_files.h"
 
 namespace velmora::testing {
 namespace {
+
+using support::BriefHold;
+using support::FileExists;
+using support::GameFolder;
+using support::WriteText;
 
 TEST(NextHeldFileWait, GrowsToHalfASecondAndStopsAtTheLimit) {
     struct Case {

@@ -22,14 +22,35 @@
 #include "payload/catalogue.h"
 #include "played_system.h"
 #include "procedure_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/pictures.h"
 #include "tests/support/text.h"
+#include "tests/support/wine_side.h"
+#include "tests/unit/own_files.h"
 #include "zip_fixture.h"
 
 namespace velmora::testing {
 namespace {
 
+using support::Attributes;
+using support::BriefHold;
+using support::Crc32;
+using support::EmptyFolder;
+using support::FileExists;
+using support::FileState;
+using support::FolderExists;
+using support::GameFolder;
+using support::MakeUnixLink;
+using support::MakeUnreadable;
+using support::ReadBytes;
+using support::RemoveUnixName;
+using support::SetUnixMode;
+using support::Snapshot;
+using support::TextBytes;
 using support::Utf8;
+using support::WriteBytes;
+using support::WriteText;
 using ::testing::HasSubstr;
 using ::testing::Not;
 

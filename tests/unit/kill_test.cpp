@@ -9,16 +9,22 @@
 #include "base/owners.h"
 #include "base/path.h"
 #include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "installer/procedure_table.h"
 #include "installer/temp_file.h"
 #include "installer/uninstall.h"
 #include "payload/catalogue.h"
+#include "tests/support/game_folder.h"
+#include "tests/unit/own_files.h"
 
 namespace velmora::testing {
 namespace {
+
+using support::FileExists;
+using support::GameFolder;
+using support::Snapshot;
+using support::WriteText;
 
 constexpr wchar_t kKillVariable[] = L"VELMORA_KILL_AT";
 constexpr UINT kKilled = 77;

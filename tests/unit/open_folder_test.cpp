@@ -8,17 +8,18 @@
 
 #include <string>
 
-#include "game_folder.h"
 #include "installer/file_writer.h"
 #include "installer/temp_file.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/wine_side.h"
 
 namespace velmora {
 namespace {
 
-using velmora::testing::BriefHold;
-using velmora::testing::GameFolder;
-using velmora::testing::ReadBytes;
-using velmora::testing::WriteText;
+using velmora::support::BriefHold;
+using velmora::support::GameFolder;
+using velmora::support::ReadBytes;
+using velmora::support::WriteText;
 
 struct JudgeCase {
     const char* label;

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "base/folders.h"
-#include "game_folder.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora {
 namespace {
 
-using velmora::testing::FolderExists;
-using velmora::testing::GameFolder;
-using velmora::testing::WriteText;
+using velmora::support::FolderExists;
+using velmora::support::GameFolder;
+using velmora::support::WriteText;
 
 std::string Shown(std::wstring_view path) { return "\"" + std::string(path.begin(), path.end()) + "\""; }
 

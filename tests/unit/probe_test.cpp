@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/run_directory.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora {
 namespace {
 
 using ::testing::HasSubstr;
 
+using support::GameFolder;
 using testing::FakeUi;
-using testing::GameFolder;
 
 // The texts as the user must see them, typed here independently of the program's constants.
 constexpr wchar_t kErrorCaption[] = L"Σ(っ °Д °;)っ出现错误了";
@@ -40,10 +40,10 @@ TEST(ProbeGameDirectory, TableOfGameFolders) {
         {"no Scene.pck", [](const GameFolder&) {}, false},
         {"only a directory named Scene.pck",
          [](const GameFolder& f) { ::CreateDirectoryW((f / L"Scene.pck").c_str(), nullptr); }, false},
-        {"Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", "scene"); }, true},
-        {"SCENE.PCK in capitals", [](const GameFolder& f) { testing::WriteText(f / L"SCENE.PCK", "scene"); },
+        {"Scene.pck", [](const GameFolder& f) { support::WriteText(f / L"Scene.pck", "scene"); }, true},
+        {"SCENE.PCK in capitals", [](const GameFolder& f) { support::WriteText(f / L"SCENE.PCK", "scene"); },
          true},
-        {"empty Scene.pck", [](const GameFolder& f) { testing::WriteText(f / L"Scene.pck", ""); }, true},
+        {"empty Scene.pck", [](const GameFolder& f) { support::WriteText(f / L"Scene.pck", ""); }, true},
     };
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +72,7 @@ TEST(ProbeGameDirectory, TableOfGameFolders) {
 // itself, started elsewhere, is run by the GUI tests.)
 TEST(ProbeGameDirectory, LooksInTheProgramsOwnFolderNotInTheCurrentDirectory) {
     GameFolder current;
-    testing::WriteText(current / L"Scene.pck", "scene");
+    support::WriteText(current / L"Scene.pck", "scene");
     const std::wstring own = RunDirectory();
     ASSERT_FALSE(own.empty());
     ASSERT_EQ(::GetFileAttributesW((own + L"\\Scene.pck").c_str()), INVALID_FILE_ATTRIBUTES)
@@ -128,7 +128,7 @@ TEST(ProbeGameDirectory, FolderWhoseScenePathIsTooLong) {
         SCOPED_TRACE(withScene ? "with Scene.pck" : "without Scene.pck");
         GameFolder root;
         const std::wstring deep = FolderOfAtLeast(root.Path(), 260);
-        if (withScene) testing::WriteText(deep + L"\\Scene.pck", "scene");
+        if (withScene) support::WriteText(deep + L"\\Scene.pck", "scene");
         FakeUi ui;
         ProbeGameDirectory(deep, ui);
         ASSERT_EQ(ui.messages.size(), 1u);

@@ -8,7 +8,8 @@
 
 #include "base/owners.h"
 #include "fake_ui.h"
-#include "game_folder.h"
+#include "tests/support/game_folder.h"
+#include "tests/unit/own_files.h"
 
 namespace velmora::testing {
 
@@ -25,8 +26,8 @@ class ProcedureTest : public ::testing::Test {
     std::wstring Link() const { return ui.desktop + L"Velmora.lnk"; }
 
     ComInitialization com;  // the shortcut is saved through COM, as in the program
-    GameFolder game;
-    GameFolder desktopRoot{L"", L"desktop"};
+    support::GameFolder game;
+    support::GameFolder desktopRoot{L"", L"desktop"};
     FakeUi ui;
 };
 

@@ -8,17 +8,23 @@
 
 #include "base/owners.h"
 #include "fake_ui.h"
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
 #include "installer/uninstall.h"
 #include "installer/unpack.h"
 #include "payload/catalogue.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/text.h"
+#include "tests/unit/own_files.h"
 #include "zip_fixture.h"
 
 namespace velmora::testing {
 namespace {
+
+using support::FileExists;
+using support::GameFolder;
+using support::WriteBytes;
+using support::WriteText;
 
 bool IsUnpackStatus(const std::wstring& status) { return status.starts_with(L"正在解压图片"); }
 // A fixed pause says that it waits: it is no step of the bar.

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "base/owners.h"
-#include "game_folder.h"
+#include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 
 namespace velmora {
 namespace {
 
-using velmora::testing::Crc32;
-using velmora::testing::GameFolder;
-using velmora::testing::WriteBytes;
+using velmora::support::Crc32;
+using velmora::support::GameFolder;
+using velmora::support::WriteBytes;
 
 // Bytes that differ from file to file and from piece to piece of the reader's buffer, so a
 // reading put in another file's slot, or a piece summed twice, shows.

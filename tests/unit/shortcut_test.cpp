@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "base/owners.h"
-#include "game_folder.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/text.h"
 
 namespace velmora {
 namespace {
 
+using velmora::support::FileExists;
+using velmora::support::GameFolder;
+using velmora::support::ReadBytes;
 using velmora::support::Utf8;
-using velmora::testing::FileExists;
-using velmora::testing::GameFolder;
-using velmora::testing::ReadBytes;
-using velmora::testing::WriteText;
+using velmora::support::WriteText;
 
 TEST(ShortcutFileName, LnkIsAddedWhenTheLastPartHasNoDot) {
     const struct {
@@ -42,7 +42,7 @@ TEST(DesktopDirectory, IsAnExistingFolderWithTrailingBackslash) {
     ASSERT_FALSE(desktop.empty());
     EXPECT_EQ(desktop.back(), L'\\');
     EXPECT_NE(desktop.substr(desktop.size() - 2), L"\\\\");
-    EXPECT_TRUE(velmora::testing::FolderExists(desktop));
+    EXPECT_TRUE(velmora::support::FolderExists(desktop));
 }
 
 class CreateShortcutTest : public ::testing::Test {
@@ -102,7 +102,7 @@ TEST_F(CreateShortcutTest, SavesVelmoraLnkThatPointsToTheLauncher) {
     ASSERT_TRUE(saved.ok()) << "error " << saved.failure().code;
     const std::wstring file = desktop + L"Velmora.lnk";
     ASSERT_TRUE(FileExists(file));
-    EXPECT_EQ(velmora::testing::Snapshot(desktop).size(), 1u);
+    EXPECT_EQ(velmora::support::Snapshot(desktop).size(), 1u);
     const LoadedLink loaded = Load(file);
     EXPECT_EQ(loaded.target, settings.target);
     EXPECT_EQ(loaded.workingDirectory, *settings.workingDirectory);
@@ -124,7 +124,7 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
     ShortcutSettings old;
     old.target = game / L"mirelo_chs.exe";
     ASSERT_TRUE(CreateShortcut(desktop / L"Velmora", old).ok());
-    const auto before = velmora::testing::Snapshot(desktop.Path());
+    const auto before = velmora::support::Snapshot(desktop.Path());
     ASSERT_EQ(before.size(), 1u);
 
     // Hangul is outside the ANSI code page of every locale the tests run under: the shell may
@@ -136,11 +136,11 @@ TEST_F(CreateShortcutTest, LinkThatCannotBeRightLeavesTheOneThereAsItWas) {
     if (saved.ok()) {
         EXPECT_TRUE(SameFile(Load(desktop / L"Velmora.lnk").target, lost.target))
             << "a saved link must be right";
-        EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u);
+        EXPECT_EQ(velmora::support::Snapshot(desktop.Path()).size(), 1u);
         GTEST_SKIP() << "this shell keeps Hangul in a link's target, or the folder's short name does";
     }
     EXPECT_EQ(saved.failure().path, desktop / L"Velmora.lnk");
-    EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()), before);
+    EXPECT_EQ(velmora::support::Snapshot(desktop.Path()), before);
     EXPECT_EQ(Load(desktop / L"Velmora.lnk").target, old.target);
 }
 
@@ -161,7 +161,7 @@ TEST_F(CreateShortcutTest, TargetWhoseNameCannotBeKeptIsLinkedByItsShortName) {
         EXPECT_TRUE(SameFile(loaded.target, settings.target)) << Utf8(loaded.target);
         EXPECT_TRUE(SameFile(loaded.workingDirectory, *settings.workingDirectory))
             << Utf8(loaded.workingDirectory);
-        EXPECT_EQ(velmora::testing::Snapshot(desktop.Path()).size(), 1u) << "a file beside the link";
+        EXPECT_EQ(velmora::support::Snapshot(desktop.Path()).size(), 1u) << "a file beside the link";
     }
 }
 

@@ -20,10 +20,23 @@
 #include "installer/uninstall.h"
 #include "payload/catalogue.h"
 #include "procedure_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/wine_side.h"
 
 namespace velmora::testing {
 namespace {
 
+using support::BriefHold;
+using support::Crc32;
+using support::FileExists;
+using support::FileState;
+using support::MakeUnreadable;
+using support::ReadBytes;
+using support::SetUnixMode;
+using support::Snapshot;
+using support::TextBytes;
+using support::WriteText;
 using ::testing::HasSubstr;
 using ::testing::Not;
 

@@ -10,11 +10,22 @@
 #include "installer/install.h"
 #include "payload/catalogue.h"
 #include "procedure_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/text.h"
 
 namespace velmora::testing {
 namespace {
 
+using support::Crc32;
+using support::FileExists;
+using support::FolderExists;
+using support::GameFolder;
+using support::ReadBytes;
+using support::Snapshot;
+using support::TextBytes;
+using support::WriteBytes;
+using support::WriteText;
 using ::testing::HasSubstr;
 
 std::vector<std::byte> Entry(PayloadId id) {

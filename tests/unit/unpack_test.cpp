@@ -8,28 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "game_folder.h"
 #include "installer/zip_entry.h"
 #include "payload/catalogue.h"
 #include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/pictures.h"
 #include "zip_fixture.h"
 
 namespace velmora {
 namespace {
 
-using velmora::testing::Attributes;
+using velmora::support::Attributes;
+using velmora::support::FileExists;
+using velmora::support::FolderExists;
+using velmora::support::GameFolder;
+using velmora::support::ReadBytes;
+using velmora::support::Snapshot;
+using velmora::support::WriteBytes;
+using velmora::support::WriteText;
 using velmora::testing::BuildZip;
 using velmora::testing::DosDateTime;
 using velmora::testing::ExtendedTimestamp;
-using velmora::testing::FileExists;
-using velmora::testing::FolderExists;
-using velmora::testing::GameFolder;
-using velmora::testing::ReadBytes;
-using velmora::testing::Snapshot;
 using velmora::testing::UnpackFile;
-using velmora::testing::WriteBytes;
-using velmora::testing::WriteText;
 using velmora::testing::ZipEntry;
 
 constexpr DWORD kNotNormal = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;

@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "game_folder.h"
 #include "installer/archive_listing.h"
 #include "installer/unpack.h"
 #include "tests/support/files.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/text.h"
 #include "zip_fixture.h"
 
 namespace velmora {
 namespace {
 
+using velmora::support::FileExists;
+using velmora::support::FolderExists;
+using velmora::support::GameFolder;
+using velmora::support::WriteText;
 using velmora::testing::BuildZip;
 using velmora::testing::DosDateTime;
-using velmora::testing::FileExists;
-using velmora::testing::FolderExists;
-using velmora::testing::GameFolder;
 using velmora::testing::UnpackFile;
-using velmora::testing::WriteText;
 using velmora::testing::ZipEntry;
 
 uint64_t Ticks(const FILETIME& time) { return uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; }

@@ -1,67 +1,13 @@
-// Test helpers for real files in temporary folders under Wine.
-#include "game_folder.h"
-
-#include <gtest/gtest.h>
+// A name's Unix side reached through Wine, and a file held for a moment as a scanner holds it.
+#include "tests/support/wine_side.h"
 
 #include <cstring>
 #include <functional>
 
-#include "base/owners.h"
-#include "payload/catalogue.h"
+#include "tests/support/game_folder.h"
 
-namespace velmora::testing {
+namespace velmora::support {
 
-void WriteBytes(const std::wstring& path, std::span<const std::byte> bytes) {
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file) << "cannot create the fixture file, error " << ::GetLastError();
-    DWORD written = 0;
-    if (!bytes.empty()) {
-        ASSERT_TRUE(
-            ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    }
-}
-
-std::vector<std::byte> TextBytes(std::string_view text) {
-    const auto bytes = std::as_bytes(std::span(text));
-    return {bytes.begin(), bytes.end()};
-}
-
-void WriteText(const std::wstring& path, std::string_view text) {
-    WriteBytes(path, std::as_bytes(std::span(text)));
-}
-
-namespace {
-std::vector<std::byte> EntryBytes(PayloadId id) {
-    const auto bytes = PayloadCatalogue::Get(id).bytes;
-    return {bytes.begin(), bytes.end()};
-}
-}  // namespace
-
-std::vector<std::byte> OwnScene() { return EntryBytes(PayloadId::StockScene); }
-std::vector<std::byte> OwnConfig() { return EntryBytes(PayloadId::StockConfig); }
-
-void PutTheGamesOwnFiles(const std::wstring& folder) {
-    WriteBytes(folder + L"\\Scene.pck", OwnScene());
-    WriteBytes(folder + L"\\Gameexe.dat", OwnConfig());
-}
-
-bool FileExists(const std::wstring& path) {
-    const DWORD a = ::GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FolderExists(const std::wstring& path) {
-    const DWORD a = ::GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
-
-namespace {
-
-// The file's Unix path, by Wine's own export; "" outside Wine.
 std::wstring UnixPath(const std::wstring& path) {
     using UnixName = char*(CDECL*)(const wchar_t*);
     const auto unixName = reinterpret_cast<UnixName>(
@@ -72,6 +18,8 @@ std::wstring UnixPath(const std::wstring& path) {
     ::HeapFree(::GetProcessHeap(), 0, name);
     return unix;
 }
+
+namespace {
 
 // Runs a Unix script (sh -c; no double quotes in it) under Wine, which starts Unix programs through
 // CreateProcessW, and waits until `done` says its effect is there: the wait for a Unix child returns early.
@@ -156,19 +104,4 @@ DWORD WINAPI BriefHold::LetGo(void* self) {
     return 0;
 }
 
-void EmptyFolder(const std::wstring& path) {
-    for (const WIN32_FIND_DATAW& found : support::FolderEntries(path))
-        RemoveTree(path + L"\\" + found.cFileName);
-}
-
-std::map<std::wstring, FileState> Snapshot(const std::wstring& folder) {
-    std::map<std::wstring, FileState> out;
-    support::WalkTree(folder, [&](const std::wstring& relative, const WIN32_FIND_DATAW& found) {
-        const bool directory = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        out[relative] = {found.dwFileAttributes,
-                         directory ? std::vector<std::byte>() : ReadBytes(folder + L"\\" + relative)};
-    });
-    return out;
-}
-
-}  // namespace velmora::testing
+}  // namespace velmora::support
