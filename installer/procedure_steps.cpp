@@ -10,6 +10,7 @@
 #include "installer/file_writer.h"
 #include "installer/game_files.h"
 #include "installer/payload_check.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_texts.h"
 #include "installer/read_back.h"
 #include "installer/run_directory.h"
@@ -22,18 +23,6 @@ namespace {
 
 // A hold by another program that the failure itself shows (access denied may be one or not).
 bool HeldByAnother(DWORD code) { return MayBeHeld(code, false); }
-
-// What a log-off or shutdown is told while the procedure runs, the caption of its failure
-// messages and the temporary copy of the picture archive it writes.
-const wchar_t* ShutdownReason(Procedure p) {
-    return p == Procedure::Install ? text::kInstallingShutdownReason : text::kUninstallingShutdownReason;
-}
-const wchar_t* FailedCaption(Procedure p) {
-    return p == Procedure::Install ? text::kInstallFailedCaption : text::kUninstallFailedCaption;
-}
-const wchar_t* TemporaryArchive(Procedure p) {
-    return p == Procedure::Install ? relative_name::kInstallArchive : relative_name::kUninstallArchive;
-}
 
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
 bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
@@ -74,7 +63,7 @@ Outcome ProcedureSteps::Run(UserInterface& ui) {
         listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
     if (unpackable) {
         ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
-                         FailedCaption(procedure_), MB_ICONERROR);
+                         Describe(procedure_).failedCaption, MB_ICONERROR);
         return Outcome::Damaged;
     }
     if (!CheckBeforeChanging()) {
@@ -104,7 +93,7 @@ Outcome ProcedureSteps::Run(UserInterface& ui) {
 }
 
 bool ProcedureSteps::CheckBeforeChanging() {
-    const wchar_t* failedCaption = FailedCaption(procedure_);
+    const wchar_t* failedCaption = Describe(procedure_).failedCaption;
     const FolderLock::State lock = folderLock_.Acquire(runDirectory_);
     switch (lock) {
         case FolderLock::State::Held: break;
@@ -123,7 +112,7 @@ bool ProcedureSteps::CheckBeforeChanging() {
             return false;
         }
     }
-    ui_->BlockShutdown(ShutdownReason(procedure_));
+    ui_->BlockShutdown(Describe(procedure_).shutdownReason);
     shutdownBlocked_ = true;
     BeginStep(text::kCheckingFolderStatus);
     PreflightResult problem;
@@ -265,7 +254,7 @@ void ProcedureSteps::CheckWrittenFiles() {
 void ProcedureSteps::ReportFailure() {
     // The temporary archive copy is of no use to anybody once the procedure has stopped; one
     // that cannot be removed is told of as left behind.
-    const std::wstring archive = Path(TemporaryArchive(procedure_));
+    const std::wstring archive = Path(Describe(procedure_).archiveCopy);
     bool existed = false;
     const Status removed = RemoveFile(game_, BareName(archive), Waiting(), &existed);
     EndWait();
@@ -286,7 +275,7 @@ void ProcedureSteps::ReportFailure() {
     if (!NothingAt(Path(kFolderLockFile))) journal_.LeftBehind(kFolderLockFile);
     text::StopReport stop{
         procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
-    ui_->ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
+    ui_->ShowMessage(text::StopMessage(stop), Describe(procedure_).failedCaption, MB_ICONERROR);
 }
 
 void ProcedureSteps::Pause(int milliseconds) {
