@@ -23,9 +23,15 @@ std::wstring SwitchName(const std::wstring& argument) {
     return name;
 }
 
+// The procedure whose switch this is ("install" for /install).
+std::optional<Procedure> ProcedureSwitch(const std::wstring& name) {
+    for (const Procedure procedure : kProcedures)
+        if (name == Describe(procedure).commandSwitch) return procedure;
+    return std::nullopt;
+}
+
 bool IsOurSwitch(const std::wstring& name) {
-    return name == L"install" || name == L"uninstall" || name == L"quiet" || name == L"desktop" ||
-           name == L"noshortcut";
+    return ProcedureSwitch(name) || name == L"quiet" || name == L"desktop" || name == L"noshortcut";
 }
 
 // A folder named from its drive or server ("C:\Users\a\Desktop", "\\server\share\desk",
@@ -43,14 +49,14 @@ bool IsFullyQualifiedFolder(const std::wstring& path) {
 
 CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     CommandLine line;
-    bool install = false, uninstall = false, desktopGiven = false, bad = false, ours = false;
+    std::optional<Procedure> procedure;
+    bool twoProcedures = false, desktopGiven = false, bad = false, ours = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring name = SwitchName(arguments[i]);
         ours = ours || IsOurSwitch(name);
-        if (name == L"install") {
-            install = true;
-        } else if (name == L"uninstall") {
-            uninstall = true;
+        if (const std::optional<Procedure> named = ProcedureSwitch(name)) {
+            twoProcedures = twoProcedures || (procedure && *procedure != *named);
+            procedure = named;
         } else if (name == L"quiet") {
             line.quiet = true;
         } else if (name == L"noshortcut") {
@@ -73,17 +79,16 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     if (!ours) {
         // None of the program's switches: a file dropped on the program's icon, or no arguments
         // at all. The notice and the window, as when started by a double-click.
-        line.mode = CommandLine::Mode::Window;
         return line;
     }
     // A desktop named for a shortcut that is not to be saved contradicts itself.
-    if (bad || install == uninstall || (line.noShortcut && desktopGiven)) {
-        line.mode = CommandLine::Mode::Bad;
+    if (bad || !procedure || twoProcedures || (line.noShortcut && desktopGiven)) {
+        line.bad = true;
         line.desktop.clear();
         return line;
     }
     line.desktopNotFullPath.clear();
-    line.mode = install ? CommandLine::Mode::Install : CommandLine::Mode::Uninstall;
+    line.procedure = procedure;
     return line;
 }
 

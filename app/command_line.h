@@ -3,10 +3,12 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "installer/outcome.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 
@@ -22,13 +24,11 @@ inline constexpr int kBadArguments = 64;   // an unknown or contradictory argume
 }  // namespace exit_code
 
 struct CommandLine {
-    enum class Mode {
-        Window,     // none of the switches below (no arguments, a dropped file): the notice and the window
-        Install,    // run the install at once, without the notice or the window
-        Uninstall,  // the same for the uninstall
-        Bad,        // unknown or contradictory arguments: show the usage
-    };
-    Mode mode = Mode::Window;
+    // The procedure its switch (/install, /uninstall) asks for at once, without the notice or the
+    // window; none for a line that is bad or names none of the switches below (no arguments, a
+    // dropped file): then the notice and the window.
+    std::optional<Procedure> procedure;
+    bool bad = false;    // unknown or contradictory arguments: show the usage
     bool quiet = false;  // no box at all; the texts go to the standard error handle
     // No desktop shortcut: a restart with administrator rights is given it, and the copy that
     // started it saves the shortcut as the user.
@@ -38,15 +38,18 @@ struct CommandLine {
     // A folder given after /desktop that is not a full path ("Desktop", "/home/deck/Desktop"): the
     // line is bad, and the usage says that a full path is needed.
     std::wstring desktopNotFullPath;
+
+    // The run of a double-click: the notice, then the window.
+    bool window() const { return !procedure && !bad; }
 };
 
 // The arguments after the program name, as CommandLineToArgvW splits them. Letter case is
-// ignored and "-" stands for "/". A line without any of the four switches is the window's run;
-// one with any of them and anything unknown is bad. /quiet and /desktop need /install or
-// /uninstall; /desktop takes the next argument as its folder, unless it is one of the switches,
-// and the folder must be a full path (from a drive or a server), else the line is bad;
-// /noshortcut with /desktop is bad. /quiet
-// is noted even when the rest is bad, so that a bad line with /quiet shows no box either.
+// ignored and "-" stands for "/". A line without any of the switches is the window's run; one
+// with any of them and anything unknown is bad. /quiet and /desktop need a procedure's switch
+// (one, named once or more); /desktop takes the next argument as its folder, unless it is one of
+// the switches, and the folder must be a full path (from a drive or a server), else the line is
+// bad; /noshortcut with /desktop is bad. /quiet is noted even when the rest is bad, so that a bad
+// line with /quiet shows no box either.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
 
 // The arguments of this process, without the program name.

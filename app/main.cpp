@@ -16,13 +16,12 @@
 #include "app/window_texts.h"
 #include "base/owners.h"
 #include "base/system_library.h"
-#include "installer/install.h"
 #include "installer/probe.h"
 #include "installer/procedure_texts.h"
 #include "installer/run_directory.h"
+#include "installer/run_procedure.h"
 #include "installer/shortcut.h"
 #include "installer/texts.h"
-#include "installer/uninstall.h"
 
 // The program throws nothing, so an end through std::terminate has no exception to name: this
 // takes the place of libstdc++'s verbose handler, which would link its C++ name demangler
@@ -33,18 +32,15 @@ void __verbose_terminate_handler() { std::abort(); }
 
 namespace {
 
-// The probe and the three procedures, run against the installer's own folder.
+// The probe, the procedures and the forum page, run against the installer's own folder.
 class InstallerActions final : public velmora::WindowActions {
    public:
     explicit InstallerActions(std::wstring runDirectory) : runDirectory_(std::move(runDirectory)) {}
 
     void Created(velmora::UserInterface& ui) override { velmora::ProbeGameDirectory(runDirectory_, ui); }
-    // The shortcut goes on the desktop of the user at the window.
-    void InstallClicked(velmora::UserInterface& ui) override {
-        velmora::InstallTranslation(runDirectory_, velmora::DesktopDirectory(), ui);
-    }
-    void UninstallClicked(velmora::UserInterface& ui) override {
-        velmora::UninstallTranslation(runDirectory_, ui);
+    // The install's shortcut goes on the desktop of the user at the window.
+    void ProcedureClicked(velmora::Procedure procedure, velmora::UserInterface& ui) override {
+        velmora::RunProcedure(procedure, runDirectory_, velmora::DesktopDirectory(), ui);
     }
     // Where no browser could be started (a Wine without one), the player gets the address.
     void ForumClicked(velmora::UserInterface& ui) override {
@@ -74,9 +70,8 @@ int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
 // Started with /install or /uninstall: the probe without the notice, then the procedure at once;
 // no window. The outcome becomes the exit code.
 int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
-    using velmora::CommandLine;
     velmora::UnattendedUserInterface ui(line.quiet);
-    if (line.mode == CommandLine::Mode::Bad) {
+    if (line.bad) {
         ui.ApplySkin();
         ui.ShowMessage(velmora::text::CommandLineUsageMessage(line.desktopNotFullPath),
                        velmora::text::kCommandLineUsage.caption, MB_ICONERROR);
@@ -88,9 +83,7 @@ int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirec
     const std::wstring desktop = line.noShortcut        ? std::wstring()
                                  : line.desktop.empty() ? velmora::DesktopDirectory()
                                                         : line.desktop;
-    const velmora::Outcome outcome = line.mode == CommandLine::Mode::Install
-                                         ? velmora::InstallTranslation(runDirectory, desktop, ui)
-                                         : velmora::UninstallTranslation(runDirectory, ui);
+    const velmora::Outcome outcome = velmora::RunProcedure(*line.procedure, runDirectory, desktop, ui);
     // A restart with administrator rights carried the procedure on: its exit code is the run's.
     return velmora::ExitCodeOfRun(outcome, ui.ElevatedProcess().Get());
 }
@@ -112,8 +105,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!runDirectory.empty()) ::SetCurrentDirectoryW(velmora::CurrentDirectoryPath(runDirectory).c_str());
 
     const velmora::CommandLine line = velmora::ParseCommandLine(velmora::ProcessArguments());
-    const int exitCode = line.mode == velmora::CommandLine::Mode::Window ? RunWindow(instance, runDirectory)
-                                                                         : RunUnattended(line, runDirectory);
+    const int exitCode =
+        line.window() ? RunWindow(instance, runDirectory) : RunUnattended(line, runDirectory);
 
     return exitCode;
 }

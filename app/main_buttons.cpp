@@ -2,23 +2,18 @@
 #include "app/main_buttons.h"
 
 #include "app/control_ids.h"
-#include "app/window_actions.h"
 #include "app/window_texts.h"
-#include "installer/texts.h"
 
 namespace velmora {
 
 namespace {
 
 // The column near the right edge reads install, uninstall, forum from the top; Tab goes
-// uninstall, forum, install.
-constexpr MainButton kButtons[] = {
-    {IDC_BUTTON1_UNINSTALL, text::kUninstallButton, 672, 315,
-     [](WindowActions& actions, UserInterface& ui) { actions.UninstallClicked(ui); }, true},
-    {IDC_BUTTON2_FORUM, text::kForumButton, 672, 384,
-     [](WindowActions& actions, UserInterface& ui) { actions.ForumClicked(ui); }, false},
-    {IDC_BUTTON3_INSTALL, text::kInstallButton, 672, 247,
-     [](WindowActions& actions, UserInterface& ui) { actions.InstallClicked(ui); }, true},
+// uninstall, forum, install. A procedure's button bears its description's caption.
+const MainButton kButtons[] = {
+    {IDC_BUTTON1_UNINSTALL, Describe(Procedure::Uninstall).button, 672, 315, Procedure::Uninstall},
+    {IDC_BUTTON2_FORUM, text::kForumButton, 672, 384, std::nullopt},
+    {IDC_BUTTON3_INSTALL, Describe(Procedure::Install).button, 672, 247, Procedure::Install},
 };
 
 }  // namespace

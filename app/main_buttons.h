@@ -4,20 +4,20 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
 
-namespace velmora {
+#include "installer/procedure_description.h"
 
-class WindowActions;
-class UserInterface;
+namespace velmora {
 
 struct MainButton {
     int id;  // the control id (control_ids.h)
     const wchar_t* caption;
     int left, top;  // in the client area at 96 DPI; every button is kMainButtonSize
-    // What a click does. A procedure keeps the buttons busy (disabled) until it returns.
-    void (*click)(WindowActions& actions, UserInterface& ui);
-    bool procedure;
+    // The procedure a click runs, which keeps the buttons busy (disabled) until it returns; none
+    // for the forum's button.
+    std::optional<Procedure> procedure;
 };
 
 inline constexpr SIZE kMainButtonSize = {100, 30};

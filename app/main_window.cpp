@@ -310,9 +310,13 @@ void MainWindow::OnCommand(int id, int notification) {
     // dropped: procedures do not nest.
     if (busy_) return;
     busy_ = true;
-    if (button->procedure) SetButtonsBusy(true);
-    button->click(actions_, ui_);
-    if (button->procedure) SetButtonsBusy(false);
+    if (button->procedure) {
+        SetButtonsBusy(true);
+        actions_.ProcedureClicked(*button->procedure, ui_);
+        SetButtonsBusy(false);
+    } else {
+        actions_.ForumClicked(ui_);
+    }
     busy_ = false;
     HideProgress();
     if (closeWhenIdle_) Close();

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/message_pump.h"
 #include "installer/elevation.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 
@@ -34,7 +35,7 @@ void UnattendedUserInterface::WaitWhileHeld(int milliseconds) { WaitProcessingMe
 
 bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure) {
     // Only asked without /quiet (AskYesNo says no with it), so the new instance shows its boxes too.
-    return StartElevated(RestartArguments(procedure), &elevated_);
+    return StartElevated(Describe(procedure).restartArguments, &elevated_);
 }
 
 bool UnattendedUserInterface::RestartedCopyDone() { return RestartedProcessDone(elevated_.Get()); }

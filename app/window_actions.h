@@ -2,6 +2,7 @@
 // fakes. The window itself knows nothing about files.
 #pragma once
 
+#include "installer/procedure_description.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
@@ -11,9 +12,9 @@ class WindowActions {
     virtual ~WindowActions() = default;
     // The created event: the window and its buttons exist, the window is hidden.
     virtual void Created(UserInterface& ui) = 0;
-    virtual void InstallClicked(UserInterface& ui) = 0;    // 按钮3
-    virtual void UninstallClicked(UserInterface& ui) = 0;  // 按钮1
-    virtual void ForumClicked(UserInterface& ui) = 0;      // 按钮2
+    // A procedure's button: 按钮3 the install, 按钮1 the uninstall.
+    virtual void ProcedureClicked(Procedure procedure, UserInterface& ui) = 0;
+    virtual void ForumClicked(UserInterface& ui) = 0;  // 按钮2
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "installer/elevation.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 
@@ -56,7 +57,7 @@ void WindowUserInterface::ShowWindow() { window_.Show(); }
 void WindowUserInterface::RequestClose() { window_.RequestClose(); }
 
 bool WindowUserInterface::RestartAsAdministrator(Procedure procedure) {
-    return StartElevated(RestartArguments(procedure), &restarted_);
+    return StartElevated(Describe(procedure).restartArguments, &restarted_);
 }
 
 bool WindowUserInterface::RestartedCopyDone() {

@@ -14,10 +14,11 @@
 #include "bench/quiet_ui.h"
 #include "bench/zip_floor.h"
 #include "installer/install.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_texts.h"
 #include "installer/read_back.h"
+#include "installer/run_procedure.h"
 #include "installer/texts.h"
-#include "installer/uninstall.h"
 #include "installer/unpack.h"
 #include "payload/catalogue.h"
 #include "tests/support/files.h"
@@ -137,8 +138,8 @@ class StepTimes {
 };
 
 // Runs a procedure with the quiet UI and keeps its stamps when `steps` is given.
-template <typename Procedure>
-double TimeProcedure(Procedure procedure, const wchar_t* doneCaption, StepTimes* steps) {
+template <typename Body>
+double TimeProcedure(Body procedure, const wchar_t* doneCaption, StepTimes* steps) {
     QuietUi ui;
     ui.Mark(L"(start)");
     const double start = ui.stamps.back().ms;
@@ -159,25 +160,6 @@ bool InstallUntimed(const GameFolder& folder) {
     return ui.EndedWith(text::kInstallDone.caption);
 }
 
-// The entries each procedure writes, as the floor writes them: one WriteFile each.
-struct Write {
-    PayloadId id;
-    const wchar_t* name;
-};
-constexpr Write kInstallWrites[] = {
-    {PayloadId::PictureArchive, relative_name::kInstallArchive},
-    {PayloadId::TranslatedExecutable, relative_name::kLauncher},
-    {PayloadId::TranslatedScene, relative_name::kScene},
-    {PayloadId::SupportLibrary, relative_name::kSupportLibrary},
-    {PayloadId::TranslatedConfig, relative_name::kConfig},
-    {PayloadId::SupportSettings, relative_name::kSupportSettings},
-};
-constexpr Write kUninstallWrites[] = {
-    {PayloadId::StockScene, relative_name::kScene},
-    {PayloadId::StockConfig, relative_name::kConfig},
-    {PayloadId::PictureArchive, relative_name::kUninstallArchive},
-};
-
 // The least a desktop shortcut costs: a shell link to the launcher, saved. Under Wine the save
 // waits for winemenubuilder, as it does for every program that saves a link.
 bool SaveShortcutFloor(const GameFolder& folder) {
@@ -191,16 +173,14 @@ bool SaveShortcutFloor(const GameFolder& folder) {
            SUCCEEDED(link->SetPath(target.c_str())) && SUCCEEDED(file->Save(name.c_str(), TRUE));
 }
 
-// A procedure and the floor of its file work.
+// A procedure and the floor of its file work: the entries its steps write (one WriteFile each),
+// its archive copy unpacked, and the shortcut.
 struct ProcedureCase {
     const char* name;
     const char* label;  // for the progress lines on stderr
-    std::span<const Write> writes;
-    const wchar_t* archiveName;
+    Procedure procedure;
     bool shortcut;      // the procedure saves the desktop shortcut, so the floor does too
     bool afterInstall;  // the procedure runs on an installed game
-    const wchar_t* doneCaption;
-    std::function<void(const GameFolder&, QuietUi&)> run;
     const char* note;
 };
 
@@ -210,10 +190,14 @@ struct ProcedureCase {
 double TimeFloor(const GameFolder& folder, const ProcedureCase& c, bool durable,
                  std::vector<double>* shortcutMs = nullptr) {
     const WriteStyle style{.flush = durable};
+    const ProcedureDescription& procedure = Describe(c.procedure);
+    const ProcedureTable table = procedure.table(FindInstalledNames(folder.game));
     const double start = NowMs();
     bool done = true;
-    for (const Write& w : c.writes) done &= WriteWholeFile(folder.game + w.name, Entry(w.id), style);
-    done &= UnpackFloor(folder.game + c.archiveName, folder.game + relative_name::kPictures, style);
+    for (const ProcedureStep& step : table)
+        if (step.kind == ProcedureStep::Kind::Write)
+            done &= WriteWholeFile(folder.game + step.file, Entry(step.payload), style);
+    done &= UnpackFloor(folder.game + procedure.archiveCopy, folder.game + relative_name::kPictures, style);
     if (c.shortcut) {
         const double shortcutStart = NowMs();
         done &= SaveShortcutFloor(folder);
@@ -240,8 +224,8 @@ void AddProcedureRows(ScratchRoot& scratch, const ProcedureCase& c, Table& main,
     };
     const TimedRun procedure = inFreshFolder([&](const GameFolder& folder) {
         const bool measured = ++run > kWarmUps;
-        return TimeProcedure([&](QuietUi& ui) { c.run(folder, ui); }, c.doneCaption,
-                             measured ? &steps : nullptr);
+        return TimeProcedure([&](QuietUi& ui) { RunProcedure(c.procedure, folder.game, folder.desktop, ui); },
+                             Describe(c.procedure).done.caption, measured ? &steps : nullptr);
     });
     std::vector<double> shortcutMs;
     const TimedRun floor =
@@ -375,19 +359,15 @@ void AddReadBackRows(ScratchRoot& scratch, Table& readBack) {
 void AddInstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability) {
     AddProcedureRows(
         scratch,
-        {"Install file work (InstallTranslation)", "install", kInstallWrites, relative_name::kInstallArchive,
-         true, false, text::kInstallDone.caption,
-         [](const GameFolder& f, QuietUi& ui) { InstallTranslation(f.game, f.desktop, ui); },
+        {"Install file work (InstallTranslation)", "install", Procedure::Install, true, false,
          "pause 0, message answered at once; floor: 6 writes + unpack floor + the shortcut saved"},
         main, steps, durability);
 }
 
 void AddUninstallRows(ScratchRoot& scratch, Table& main, Table& steps, Table& durability) {
     AddProcedureRows(scratch,
-                     {"Uninstall file work (UninstallTranslation)", "uninstall", kUninstallWrites,
-                      relative_name::kUninstallArchive, false, true, text::kUninstallDone.caption,
-                      [](const GameFolder& f, QuietUi& ui) { UninstallTranslation(f.game, ui); },
-                      "after an install, pauses 0; floor: 3 writes + unpack floor"},
+                     {"Uninstall file work (UninstallTranslation)", "uninstall", Procedure::Uninstall, false,
+                      true, "after an install, pauses 0; floor: 3 writes + unpack floor"},
                      main, steps, durability);
 }
 

@@ -58,8 +58,7 @@ double TimeFirstPaint(HWND window) {
 class NoActions final : public WindowActions {
    public:
     void Created(UserInterface&) override {}
-    void InstallClicked(UserInterface&) override {}
-    void UninstallClicked(UserInterface&) override {}
+    void ProcedureClicked(Procedure, UserInterface&) override {}
     void ForumClicked(UserInterface&) override {}
 };
 

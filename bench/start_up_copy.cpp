@@ -60,8 +60,7 @@ class ProbeOnly final : public WindowActions {
         StampedUserInterface stamped(ui);
         ProbeGameDirectory(runDirectory_, stamped);
     }
-    void InstallClicked(UserInterface&) override {}
-    void UninstallClicked(UserInterface&) override {}
+    void ProcedureClicked(Procedure, UserInterface&) override {}
     void ForumClicked(UserInterface&) override {}
 
    private:
@@ -81,7 +80,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!runDirectory.empty()) ::SetCurrentDirectoryW(CurrentDirectoryPath(runDirectory).c_str());
     const CommandLine line = ParseCommandLine(ProcessArguments());
     Stamp(kRunDirectoryFixed);
-    if (line.mode != CommandLine::Mode::Window) return 2;
+    if (!line.window()) return 2;
 
     // RunWindow
     ProbeOnly actions(runDirectory);

@@ -41,14 +41,14 @@ std::optional<Outcome> CheckBeforeChanging(const ChangeCheck& check, ChangeGuard
         // offers administrator rights).
         case FolderLock::State::Closed: break;
         case FolderLock::State::Busy:
-            ui.ShowMessage(text::AnotherCopyAtWorkMessage(), check.failedCaption, MB_ICONERROR);
+            ui.ShowMessage(text::AnotherCopyAtWorkMessage(), check.procedure.failedCaption, MB_ICONERROR);
             meter.Hide();
             return Outcome::Refused;
         case FolderLock::State::Failed: {
             // Not knowing whether another copy is at work is refused like one at work: nothing
             // has been changed yet, and the reason is told.
             PreflightResult problem{Obstacle::LockFailed, guard.lockFailure().path, guard.lockFailure().code};
-            ui.ShowMessage(text::PreflightMessage(problem), check.failedCaption, MB_ICONERROR);
+            ui.ShowMessage(text::PreflightMessage(problem), check.procedure.failedCaption, MB_ICONERROR);
             meter.Hide();
             return Outcome::Refused;
         }
@@ -74,13 +74,13 @@ std::optional<Outcome> CheckBeforeChanging(const ChangeCheck& check, ChangeGuard
     const bool elevated = ui.IsElevated();
     const bool mayAskForRights = !elevated && MayRestartElevated(problem);
     if (mayAskForRights && ui.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
-        if (ui.RestartAsAdministrator(check.procedure)) {
+        if (ui.RestartAsAdministrator(check.procedure.procedure)) {
             ui.RequestClose();
             meter.Hide();
             return Outcome::HandedOver;
         }
     }
-    ui.ShowMessage(text::PreflightMessage(problem, elevated), check.failedCaption, MB_ICONERROR);
+    ui.ShowMessage(text::PreflightMessage(problem, elevated), check.procedure.failedCaption, MB_ICONERROR);
     meter.Hide();
     return Outcome::Refused;
 }

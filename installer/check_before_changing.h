@@ -11,6 +11,7 @@
 #include "installer/open_folder.h"
 #include "installer/outcome.h"
 #include "installer/preflight.h"
+#include "installer/procedure_description.h"
 #include "installer/progress_meter.h"
 #include "installer/user_interface.h"
 
@@ -18,9 +19,8 @@ namespace velmora {
 
 struct ChangeCheck {
     const std::wstring& runDirectory;
-    Procedure procedure;
+    const ProcedureDescription& procedure;  // its failure boxes' caption, and what a restart carries on
     const ChangePlan& plan;
-    const wchar_t* failedCaption;  // the caption of the boxes that refuse the run
 };
 
 // Nothing when the changes may begin: then `guard` holds the folder and the log-off, and `game`

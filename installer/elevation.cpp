@@ -9,10 +9,6 @@
 
 namespace velmora {
 
-std::wstring RestartArguments(Procedure procedure) {
-    return procedure == Procedure::Install ? L"/install /noshortcut" : L"/uninstall";
-}
-
 bool ProcessIsElevated() {
     HANDLE raw = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;

@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "installer/change_guard.h"
 #include "installer/disk_door.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_steps.h"
 #include "installer/procedure_texts.h"
 #include "installer/shortcut.h"
@@ -48,8 +49,9 @@ struct Finish {
 // folder named there may hold anybody's files, links among them.
 Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
     Finish finish;
-    const std::wstring archive = JoinPath(runDirectory, relative_name::kInstallArchive);
-    ChangeGuard guard(ui, text::kInstallingShutdownReason);
+    const ProcedureDescription& install = Describe(Procedure::Install);
+    const std::wstring archive = JoinPath(runDirectory, install.archiveCopy);
+    ChangeGuard guard(ui, install.shutdownReason);
     const bool folderHeld = guard.Lock(runDirectory) == FolderLock::State::Held;
     guard.HoldOffLogOff();
     // One that cannot go now (held past the wait, a folder made read-only) is removed by the
@@ -57,7 +59,7 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
     OpenFolder game;
     if (folderHeld) {
         Status removed = OpenFolder::Open(runDirectory, game);
-        if (removed) removed = RemoveFile(game, BareName(relative_name::kInstallArchive), WaitingQuietly(ui));
+        if (removed) removed = RemoveFile(game, BareName(archive), WaitingQuietly(ui));
         if (!removed && !NothingAt(archive)) {
             finish.leftBehind.push_back(archive);
             finish.leftBehindCode = removed.failure().code;
@@ -87,39 +89,18 @@ std::vector<std::wstring> DesktopShortcuts(const std::wstring& desktop) {
 
 }  // namespace
 
-// data2.bin is the picture archive as an uninstall that was stopped left it: the program's own.
-ProcedureTable InstallTable() {
-    using K = ProcedureStep::Kind;
-    return {
-        {K::Delete, relative_name::kRegistration},
-        {K::Delete, relative_name::kUninstallArchive},
-        {K::Write, relative_name::kInstallArchive, PayloadId::PictureArchive},
-        {K::Pause, L"", PayloadId::PictureArchive, 2000},
-        {K::Write, relative_name::kLauncher, PayloadId::TranslatedExecutable},
-        {K::Write, relative_name::kScene, PayloadId::TranslatedScene},
-        {K::Write, relative_name::kSupportLibrary, PayloadId::SupportLibrary},
-        {K::Write, relative_name::kConfig, PayloadId::TranslatedConfig},
-        {K::Unpack, relative_name::kInstallArchive},
-        {K::Write, relative_name::kSupportSettings, PayloadId::SupportSettings},
-        {K::Check},
-    };
-}
-
-ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& desktop) {
-    return ProcedureSteps(runDirectory, Procedure::Install, InstallTable(), DesktopShortcuts(desktop)).plan();
-}
-
 Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
-    const ProcedureTable table = InstallTable();
+    const ProcedureDescription& install = Describe(Procedure::Install);
+    const ProcedureTable table = install.table({});
     if (!PayloadIntact(table, ui)) return Outcome::Damaged;
-    ProcedureSteps steps(runDirectory, Procedure::Install, table, DesktopShortcuts(desktop));
+    ProcedureSteps steps(runDirectory, install.procedure, table, DesktopShortcuts(desktop));
     const Outcome outcome = steps.Run(ui);
     const std::wstring launcher = steps.Path(relative_name::kLauncher);
     if (outcome == Outcome::HandedOver) {
         // The copy with administrator rights installs without a desktop and says so in its own
         // boxes; the shortcut is this user's, saved as this user once that copy is done.
         if (!desktop.empty() && ui.RestartedCopyDone()) {
-            ChangeGuard guard(ui, text::kInstallingShutdownReason);
+            ChangeGuard guard(ui, install.shutdownReason);
             guard.HoldOffLogOff();
             const Status saved = SaveShortcut(runDirectory, desktop, ui);
             guard.Release();
@@ -128,7 +109,7 @@ Outcome InstallTranslation(const std::wstring& runDirectory, const std::wstring&
         return outcome;
     }
     if (outcome != Outcome::Done) return outcome;
-    ui.ShowMessage(text::kInstallDone.text, text::kInstallDone.caption, MB_ICONINFORMATION);
+    ui.ShowMessage(install.done.text, install.done.caption, MB_ICONINFORMATION);
     // The translation is in place either way: a file left or a missing shortcut is reported but
     // is no failure.
     const Finish finish = FinishInstall(runDirectory, desktop, ui);

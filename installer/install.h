@@ -4,19 +4,11 @@
 #include <string>
 
 #include "installer/outcome.h"
-#include "installer/preflight.h"
-#include "installer/procedure_table.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
 
-// The install's steps.
-ProcedureTable InstallTable();
-
-// What an install in the folder will change, as its steps list it: the plan its check before
-// changing tests. `desktop` as below ("" for none: then no shortcut).
-ChangePlan InstallPlan(const std::wstring& runDirectory, const std::wstring& desktop);
-
+// The install's steps, words and payload are its description's (procedure_description.h).
 // `desktop`: the folder the shortcut goes into, with its trailing backslash ("" for none). When
 // the game folder is closed to the user and a copy with administrator rights carries the install
 // on (HandedOver), the shortcut is saved here, as this user, once that copy has installed.

@@ -14,7 +14,4 @@ enum class Outcome {
     HandedOver,
 };
 
-// Which procedure a run carries out; also what a restart with administrator rights carries on.
-enum class Procedure { Install, Uninstall };
-
 }  // namespace velmora

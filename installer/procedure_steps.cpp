@@ -10,6 +10,7 @@
 #include "installer/file_writer.h"
 #include "installer/game_files.h"
 #include "installer/payload_check.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_texts.h"
 #include "installer/run_directory.h"
 #include "installer/temp_file.h"
@@ -18,18 +19,6 @@
 namespace velmora {
 
 namespace {
-
-// What a log-off or shutdown is told while the procedure runs, the caption of its failure
-// messages and the temporary copy of the picture archive it writes.
-const wchar_t* ShutdownReason(Procedure p) {
-    return p == Procedure::Install ? text::kInstallingShutdownReason : text::kUninstallingShutdownReason;
-}
-const wchar_t* FailedCaption(Procedure p) {
-    return p == Procedure::Install ? text::kInstallFailedCaption : text::kUninstallFailedCaption;
-}
-const wchar_t* TemporaryArchive(Procedure p) {
-    return p == Procedure::Install ? relative_name::kInstallArchive : relative_name::kUninstallArchive;
-}
 
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
 bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
@@ -77,13 +66,13 @@ Outcome ProcedureSteps::Run(UserInterface& ui) {
         listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
     if (unpackable) {
         ui.ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
-                       FailedCaption(procedure_), MB_ICONERROR);
+                       Describe(procedure_).failedCaption, MB_ICONERROR);
         return Outcome::Damaged;
     }
-    ChangeGuard guard(ui, ShutdownReason(procedure_));
+    ChangeGuard guard(ui, Describe(procedure_).shutdownReason);
     ProgressMeter meter(ui, StepCountOf(table_));
-    if (const std::optional<Outcome> refused = CheckBeforeChanging(
-            {runDirectory_, procedure_, plan_, FailedCaption(procedure_)}, guard, meter, ui, game_))
+    if (const std::optional<Outcome> refused =
+            CheckBeforeChanging({runDirectory_, Describe(procedure_), plan_}, guard, meter, ui, game_))
         return *refused;
     for (const ProcedureStep& step : table_) {
         if (step.kind != ProcedureStep::Kind::Pause)
@@ -187,7 +176,7 @@ void ProcedureSteps::Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGu
     if (failure.code == 0) failure.code = ERROR_GEN_FAILURE;
     // The temporary archive copy is of no use to anybody once the procedure has stopped; one
     // that cannot be removed is told of as left behind.
-    const std::wstring bare(BareName(TemporaryArchive(procedure_)));
+    const std::wstring bare(BareName(Describe(procedure_).archiveCopy));
     bool existed = false;
     const Status removed = RemoveFile(game_, bare, meter.Waiting(), &existed);
     meter.EndWait();
@@ -208,7 +197,7 @@ void ProcedureSteps::Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGu
     if (!NothingAt(Path(kFolderLockFile))) journal_.LeftBehind(kFolderLockFile);
     const text::StopReport stop{procedure_,     StopStep(step), StopFault(step, failure.cause), failure,
                                 failure.holder, journal_,       ReadGameFiles(runDirectory_)};
-    ui.ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
+    ui.ShowMessage(text::StopMessage(stop), Describe(procedure_).failedCaption, MB_ICONERROR);
 }
 
 }  // namespace velmora

@@ -14,6 +14,7 @@
 #include "installer/open_folder.h"
 #include "installer/outcome.h"
 #include "installer/preflight.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_table.h"
 #include "installer/progress_meter.h"
 #include "installer/user_interface.h"

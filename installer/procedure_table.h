@@ -1,5 +1,5 @@
-// A procedure as data: the install's and the uninstall's steps as tables that one loop runs
-// (ProcedureSteps), from which the plan, the progress and the tests read the same steps.
+// What a procedure's table (procedure_step.h) says before it is run: each step's status line, the
+// payload entries it needs, the plan its check before changing tests.
 #pragma once
 
 #include <string>
@@ -7,25 +7,11 @@
 
 #include "installer/archive_listing.h"
 #include "installer/preflight.h"
+#include "installer/procedure_step.h"
 #include "installer/user_interface.h"
 #include "payload/catalogue.h"
 
 namespace velmora {
-
-struct ProcedureStep {
-    enum class Kind {
-        Delete,  // removes `file` whatever its attributes; a file that is not there counts as done
-        Write,   // writes `payload` as `file`
-        Unpack,  // unpacks the archive copy `file` into g00
-        Pause,   // waits `milliseconds`, the window answering
-        Check,   // reads every file written so far back and compares size and CRC-32
-    };
-    Kind kind;
-    std::wstring file;  // in the game folder: a relative-name constant ("\reg.ini") or a bare name
-    PayloadId payload = PayloadId::PictureArchive;
-    int milliseconds = 0;
-};
-using ProcedureTable = std::vector<ProcedureStep>;
 
 // The status line a step begins with ("正在写入 Scene.pck…"); "" for a pause, which reports
 // nothing and is no step of the bar. `pictures`: the archive's file count.

@@ -256,17 +256,17 @@ std::wstring AdminQuestion(const PreflightResult& problem) {
 }
 
 std::wstring StopMessage(const StopReport& stop) {
-    const bool install = stop.procedure == Procedure::Install;
-    std::wstring text = (install ? L"安装没有完成。" : L"卸载没有完成。") + FaultLines(stop);
+    const ProcedureDescription& stopped = Describe(stop.procedure);
+    std::wstring text = stopped.notFinished + FaultLines(stop);
     text += L"\r\n" + ChangesLine(stop.changes);
     if (!stop.changes.empty()) text += L"\r\n" + GameFilesLine(stop.gameFiles);
     // Pressing the same button again is safe whatever the run had done: a stopped install
     // finishes, a stopped uninstall finishes. The uninstall is no way back from a stopped
     // install: it writes the translated pictures over the game's own in g00.
-    text += L"\r\n解决问题后请再次点击“" + std::wstring(install ? kInstallButton : kUninstallButton) + L"”。";
+    text += L"\r\n解决问题后请再次点击“" + std::wstring(stopped.button) + L"”。";
     // Wherever the launcher is there the uninstall would run, and it writes the translated pictures
     // over whatever the stopped install left of the game's own in g00 (before the unpack, all 21).
-    if (install && !stop.changes.empty() && stop.gameFiles.launcher)
+    if (stop.procedure == Procedure::Install && !stop.changes.empty() && stop.gameFiles.launcher)
         text += L"\r\n（“" + std::wstring(kUninstallButton) +
                 L"”会写回游戏原有的 Scene.pck 和 Gameexe.dat，并在 g00 中写入汉化的图片。）";
     return text;

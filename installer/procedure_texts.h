@@ -11,8 +11,8 @@
 #include "installer/game_files.h"
 #include "installer/held_file.h"
 #include "installer/host_system.h"
-#include "installer/outcome.h"
 #include "installer/preflight.h"
+#include "installer/procedure_description.h"
 #include "installer/texts.h"
 
 namespace velmora::text {

@@ -33,6 +33,9 @@ inline constexpr FixedBox kUninstallDone = {L"《Velmora》汉化卸载成功，
 
 inline constexpr wchar_t kInstallFailedCaption[] = L"安装失败";
 inline constexpr wchar_t kUninstallFailedCaption[] = L"卸载失败";
+// The first sentence of the message of a procedure that stopped part way.
+inline constexpr wchar_t kInstallNotFinished[] = L"安装没有完成。";
+inline constexpr wchar_t kUninstallNotFinished[] = L"卸载没有完成。";
 inline constexpr wchar_t kAdminCaption[] = L"需要管理员权限";
 inline constexpr wchar_t kShortcutFailedCaption[] = L"未能创建快捷方式";
 inline constexpr wchar_t kLeftBehindCaption[] = L"未能删除临时文件";

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "installer/outcome.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 
@@ -38,7 +38,7 @@ class UserInterface {
     virtual void ShowWindow() = 0;
     virtual void RequestClose() = 0;
     // Starts the installer once more with administrator rights ("runas"), carrying on with the
-    // procedure without a desktop folder (RestartArguments); true when it started.
+    // procedure without a desktop folder (its description's restartArguments); true when it started.
     virtual bool RestartAsAdministrator(Procedure procedure) = 0;
     // Waits until the copy RestartAsAdministrator started has ended, the thread's messages
     // dispatched meanwhile (a window is hidden: that copy shows its own boxes); true when it ended

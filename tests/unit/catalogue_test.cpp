@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/install.h"
 #include "installer/payload_check.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_table.h"
-#include "installer/uninstall.h"
 #include "tests/support/files.h"
 
 namespace velmora {
@@ -61,10 +60,10 @@ TEST(PayloadCatalogue, EmbeddedCrcIsTheCrcOfEachInputFile) {
 // them is found before anything changes, and none is checked that the procedure does not need.
 TEST(PayloadCatalogue, EachProcedureChecksTheEntriesItWrites) {
     using P = PayloadId;
-    EXPECT_EQ(PayloadsOf(InstallTable()),
+    EXPECT_EQ(PayloadsOf(Describe(Procedure::Install).table({})),
               (std::vector<P>{P::PictureArchive, P::TranslatedExecutable, P::TranslatedScene,
                               P::SupportLibrary, P::TranslatedConfig, P::SupportSettings}));
-    EXPECT_EQ(PayloadsOf(UninstallTable(L"mirelo_chs.exe", L"patch.xp3")),
+    EXPECT_EQ(PayloadsOf(Describe(Procedure::Uninstall).table({L"mirelo_chs.exe", L"patch.xp3"})),
               (std::vector<P>{P::StockScene, P::StockConfig, P::PictureArchive}));
 }
 

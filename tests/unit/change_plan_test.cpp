@@ -1,13 +1,15 @@
-// The plans the install and uninstall take from their own step lists, against the files each
-// procedure is known to change: the check before changing tests exactly these.
+// The plans the install and uninstall take from the steps of their descriptions, against the files
+// each procedure is known to change: the check before changing tests exactly these.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "installer/install.h"
-#include "installer/uninstall.h"
+#include "installer/archive_listing.h"
+#include "installer/procedure_description.h"
+#include "installer/procedure_table.h"
+#include "payload/catalogue.h"
 #include "tests/support/game_folder.h"
 
 namespace velmora::testing {
@@ -60,16 +62,24 @@ void ExpectPlan(const ChangePlan& plan, const std::wstring& game, const Expected
     EXPECT_EQ(plan.bytesNeeded, expected.bytes);
 }
 
+// The plan of the procedure's steps in the folder, for the launcher and the xp3 patch as found
+// there.
+ChangePlan PlanIn(const std::wstring& game, Procedure procedure) {
+    const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
+    EXPECT_TRUE(pictures.has_value());
+    return PlanOf(Describe(procedure).table(FindInstalledNames(game)), game,
+                  pictures.value_or(std::vector<ArchiveMember>()));
+}
+
 const std::vector<const wchar_t*> kInstallReplaced = {L"data.bin",    L"mirelo_chs.exe",
                                                       L"Scene.pck",   L"SiglusUniversalPatch.dll",
                                                       L"Gameexe.dat", L"SiglusEnginePatch.ini"};
 
-TEST(PlanOfTheSteps, InstallWithAndWithoutADesktop) {
+// The desktop shortcut the install saves is checked with the rest by the install itself
+// (InstallTest.ReadOnlyDesktopIsRefusedBeforeAnyChange, with and without a desktop).
+TEST(PlanOfTheSteps, Install) {
     GameFolder game;
-    const std::wstring desktop = L"C:\\users\\player\\Desktop\\";
-    ExpectPlan(InstallPlan(game.Path(), desktop), game.Path(),
-               {kInstallReplaced, {L"reg.ini", L"data2.bin"}, {desktop + L"Velmora.lnk"}, kInstallBytes});
-    ExpectPlan(InstallPlan(game.Path(), L""), game.Path(),
+    ExpectPlan(PlanIn(game.Path(), Procedure::Install), game.Path(),
                {kInstallReplaced, {L"reg.ini", L"data2.bin"}, {}, kInstallBytes});
 }
 
@@ -92,7 +102,7 @@ TEST(PlanOfTheSteps, UninstallDeletesTheLauncherAndTheXp3AsTheyAreSpelt) {
         for (const std::wstring& name : c.present) WriteText(game / name, "x");
         std::vector<std::wstring> deleted = {L"data.bin", L"SiglusUniversalPatch.dll"};
         deleted.insert(deleted.end(), c.deletedLast.begin(), c.deletedLast.end());
-        ExpectPlan(UninstallPlan(game.Path()), game.Path(),
+        ExpectPlan(PlanIn(game.Path(), Procedure::Uninstall), game.Path(),
                    {{L"Scene.pck", L"Gameexe.dat", L"data2.bin"}, deleted, {}, kUninstallBytes});
     }
 }

@@ -8,80 +8,88 @@
 #include <shellapi.h>
 
 #include "base/owners.h"
-#include "installer/elevation.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_texts.h"
 #include "installer/texts.h"
 
 namespace velmora {
 namespace {
 
-using Mode = CommandLine::Mode;
+// What a line asks for, as the player sees it: the notice and the window, a procedure at once, or
+// the usage.
+enum class Asked { Window, Install, Uninstall, Usage };
+
+Asked AskedBy(const CommandLine& line) {
+    if (line.bad) return Asked::Usage;
+    if (!line.procedure) return Asked::Window;
+    return *line.procedure == Procedure::Install ? Asked::Install : Asked::Uninstall;
+}
 
 struct ParseCase {
     std::vector<std::wstring> arguments;
-    Mode mode;
+    Asked asked;
     bool quiet;
     std::wstring desktop;
     std::wstring notFullPath = L"";  // the folder after /desktop the usage names as not a full path
 };
 
 const ParseCase kParseCases[] = {
-    {{}, Mode::Window, false, L""},
-    {{L"/install"}, Mode::Install, false, L""},
-    {{L"/uninstall"}, Mode::Uninstall, false, L""},
-    {{L"-INSTALL", L"/Quiet"}, Mode::Install, true, L""},
-    {{L"/quiet", L"-UnInstall"}, Mode::Uninstall, true, L""},
-    {{L"/install", L"/install"}, Mode::Install, false, L""},
+    {{}, Asked::Window, false, L""},
+    {{L"/install"}, Asked::Install, false, L""},
+    {{L"/uninstall"}, Asked::Uninstall, false, L""},
+    {{L"-INSTALL", L"/Quiet"}, Asked::Install, true, L""},
+    {{L"/quiet", L"-UnInstall"}, Asked::Uninstall, true, L""},
+    {{L"/install", L"/install"}, Asked::Install, false, L""},
     {{L"/install", L"/desktop", L"C:\\Users\\a b\\Desktop"},
-     Mode::Install,
+     Asked::Install,
      false,
      L"C:\\Users\\a b\\Desktop\\"},
-    {{L"/DESKTOP", L"D:\\桌面\\", L"/uninstall"}, Mode::Uninstall, false, L"D:\\桌面\\"},
+    {{L"/DESKTOP", L"D:\\桌面\\", L"/uninstall"}, Asked::Uninstall, false, L"D:\\桌面\\"},
     // Unknown, contradictory or incomplete: the usage, with /quiet still noted.
-    {{L"/quiet"}, Mode::Bad, true, L""},
-    {{L"/install", L"/uninstall"}, Mode::Bad, false, L""},
-    {{L"/install", L"/uninstall", L"/quiet"}, Mode::Bad, true, L""},
-    {{L"/install", L"/silent"}, Mode::Bad, false, L""},
-    {{L"/install", L"install"}, Mode::Bad, false, L""},
-    {{L"/install", L"/"}, Mode::Bad, false, L""},
-    {{L"/install", L""}, Mode::Bad, false, L""},
-    {{L"/install", L"/desktop"}, Mode::Bad, false, L""},
-    {{L"/install", L"/desktop", L""}, Mode::Bad, false, L""},
+    {{L"/quiet"}, Asked::Usage, true, L""},
+    {{L"/install", L"/uninstall"}, Asked::Usage, false, L""},
+    {{L"/install", L"/uninstall", L"/quiet"}, Asked::Usage, true, L""},
+    {{L"/install", L"/silent"}, Asked::Usage, false, L""},
+    {{L"/install", L"install"}, Asked::Usage, false, L""},
+    {{L"/install", L"/"}, Asked::Usage, false, L""},
+    {{L"/install", L""}, Asked::Usage, false, L""},
+    {{L"/install", L"/desktop"}, Asked::Usage, false, L""},
+    {{L"/install", L"/desktop", L""}, Asked::Usage, false, L""},
     // /desktop wants a full folder path: a switch after it stays a switch (here /quiet, so the
     // usage goes to standard error), and a relative folder is refused.
-    {{L"/install", L"/desktop", L"/quiet"}, Mode::Bad, true, L""},
-    {{L"/install", L"/desktop", L"-quiet"}, Mode::Bad, true, L""},
-    {{L"/install", L"/desktop", L"Desktop"}, Mode::Bad, false, L"", L"Desktop"},
-    {{L"/install", L"/desktop", L"..\\Desktop"}, Mode::Bad, false, L"", L"..\\Desktop"},
-    {{L"/install", L"/desktop", L"\\Users\\a\\Desktop"}, Mode::Bad, false, L"", L"\\Users\\a\\Desktop"},
-    {{L"/install", L"/desktop", L"C:Desktop"}, Mode::Bad, false, L"", L"C:Desktop"},
+    {{L"/install", L"/desktop", L"/quiet"}, Asked::Usage, true, L""},
+    {{L"/install", L"/desktop", L"-quiet"}, Asked::Usage, true, L""},
+    {{L"/install", L"/desktop", L"Desktop"}, Asked::Usage, false, L"", L"Desktop"},
+    {{L"/install", L"/desktop", L"..\\Desktop"}, Asked::Usage, false, L"", L"..\\Desktop"},
+    {{L"/install", L"/desktop", L"\\Users\\a\\Desktop"}, Asked::Usage, false, L"", L"\\Users\\a\\Desktop"},
+    {{L"/install", L"/desktop", L"C:Desktop"}, Asked::Usage, false, L"", L"C:Desktop"},
     {{L"/install", L"/desktop", L"\\\\server\\share\\desk"},
-     Mode::Install,
+     Asked::Install,
      false,
      L"\\\\server\\share\\desk\\"},
-    {{L"/install", L"/desktop", L"c:/Users/a/Desktop"}, Mode::Install, false, L"c:/Users/a/Desktop\\"},
+    {{L"/install", L"/desktop", L"c:/Users/a/Desktop"}, Asked::Install, false, L"c:/Users/a/Desktop\\"},
     // None of the program's switches (a file dropped on its icon, an unknown word): the window.
-    {{L"C:\\Users\\a\\Downloads\\readme.txt"}, Mode::Window, false, L""},
-    {{L"install"}, Mode::Window, false, L""},
-    {{L"/repair"}, Mode::Window, false, L""},
-    {{L""}, Mode::Window, false, L""},
+    {{L"C:\\Users\\a\\Downloads\\readme.txt"}, Asked::Window, false, L""},
+    {{L"install"}, Asked::Window, false, L""},
+    {{L"/repair"}, Asked::Window, false, L""},
+    {{L""}, Asked::Window, false, L""},
     // Ours mixed with others stays bad.
-    {{L"C:\\Users\\a\\readme.txt", L"/install"}, Mode::Bad, false, L""},
-    {{L"/repair", L"/quiet"}, Mode::Bad, true, L""},
-    {{L"/install", L"/desktop", L"C:\\a", L"/desktop", L"C:\\b"}, Mode::Bad, false, L""},
+    {{L"C:\\Users\\a\\readme.txt", L"/install"}, Asked::Usage, false, L""},
+    {{L"/repair", L"/quiet"}, Asked::Usage, true, L""},
+    {{L"/install", L"/desktop", L"C:\\a", L"/desktop", L"C:\\b"}, Asked::Usage, false, L""},
     // A Steam Deck player's Unix path is a folder too, not a switch; and /quiet after it stays noted.
     {{L"/install", L"/desktop", L"/home/deck/Desktop", L"/quiet"},
-     Mode::Bad,
+     Asked::Usage,
      true,
      L"",
      L"/home/deck/Desktop"},
-    {{L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
-    {{L"/install", L"/instal"}, Mode::Bad, false, L""},
+    {{L"/desktop", L"C:\\a"}, Asked::Usage, false, L""},
+    {{L"/install", L"/instal"}, Asked::Usage, false, L""},
     // No shortcut: with either procedure, never with a desktop named for one.
-    {{L"/install", L"/NoShortcut"}, Mode::Install, false, L""},
-    {{L"-noshortcut", L"/uninstall", L"/quiet"}, Mode::Uninstall, true, L""},
-    {{L"/install", L"/noshortcut", L"/desktop", L"C:\\a"}, Mode::Bad, false, L""},
-    {{L"/noshortcut"}, Mode::Bad, false, L""},
+    {{L"/install", L"/NoShortcut"}, Asked::Install, false, L""},
+    {{L"-noshortcut", L"/uninstall", L"/quiet"}, Asked::Uninstall, true, L""},
+    {{L"/install", L"/noshortcut", L"/desktop", L"C:\\a"}, Asked::Usage, false, L""},
+    {{L"/noshortcut"}, Asked::Usage, false, L""},
 };
 
 // The usage names the folder that is not a full path and says what is needed; otherwise it is
@@ -110,7 +118,8 @@ TEST(CommandLineTest, EachArgumentLineAsksForItsRun) {
     for (const ParseCase& c : kParseCases) {
         SCOPED_TRACE(::testing::Message() << "case " << (&c - kParseCases));
         const CommandLine line = ParseCommandLine(c.arguments);
-        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(AskedBy(line), c.asked);
+        EXPECT_EQ(line.window(), c.asked == Asked::Window);
         EXPECT_EQ(line.quiet, c.quiet);
         EXPECT_EQ(line.desktop, c.desktop);
         EXPECT_EQ(line.desktopNotFullPath, c.notFullPath);
@@ -165,14 +174,14 @@ std::vector<std::wstring> SplitAgain(const std::wstring& arguments) {
 TEST(RestartArgumentsTest, CarryTheProcedureAndNoDesktop) {
     const struct {
         Procedure procedure;
-        Mode mode;
+        Asked asked;
         bool noShortcut;
-    } cases[] = {{Procedure::Install, Mode::Install, true}, {Procedure::Uninstall, Mode::Uninstall, false}};
+    } cases[] = {{Procedure::Install, Asked::Install, true}, {Procedure::Uninstall, Asked::Uninstall, false}};
     for (const auto& c : cases) {
-        const std::wstring arguments = RestartArguments(c.procedure);
+        const std::wstring arguments = Describe(c.procedure).restartArguments;
         EXPECT_EQ(arguments.find(L"desktop"), std::wstring::npos);
         const CommandLine line = ParseCommandLine(SplitAgain(arguments));
-        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(AskedBy(line), c.asked);
         EXPECT_EQ(line.noShortcut, c.noShortcut);
         EXPECT_EQ(line.desktop, L"");
     }

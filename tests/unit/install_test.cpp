@@ -628,7 +628,7 @@ TEST_F(InstallTest, CopyWithRightsInstallsWithoutADesktopAndThisCopySavesTheShor
         std::optional<bool> shortcutBefore;
         FakeUi administrator;
         player.restartedCopy = [&] {
-            // The restarted copy, as its command line (RestartArguments) makes it: no desktop.
+            // The restarted copy, as its command line (its restartArguments) makes it: no desktop.
             if (!installed) return false;
             EXPECT_TRUE(SetUnixMode(closed, L"755"));
             administrator.elevated = true;

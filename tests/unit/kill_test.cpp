@@ -11,9 +11,10 @@
 #include "fake_ui.h"
 #include "installer/archive_listing.h"
 #include "installer/install.h"
+#include "installer/procedure_description.h"
 #include "installer/procedure_table.h"
+#include "installer/run_procedure.h"
 #include "installer/temp_file.h"
-#include "installer/uninstall.h"
 #include "payload/catalogue.h"
 #include "tests/support/game_folder.h"
 #include "tests/unit/own_files.h"
@@ -51,14 +52,6 @@ std::optional<Orders> Decode(std::wstring text) {
                   parts[3]};
 }
 
-void RunProcedure(Procedure procedure, const std::wstring& game, FakeUi& ui) {
-    if (procedure == Procedure::Install) {
-        InstallTranslation(game, ui.desktop, ui);
-        return;
-    }
-    UninstallTranslation(game, ui);
-}
-
 // The child: runs the real procedure and ends itself the moment the named step starts (a status
 // line, a pause or a message, each as the fake interface sees it).
 TEST(KillChild, DISABLED_DiesWhenTheNamedStepStarts) {
@@ -76,7 +69,7 @@ TEST(KillChild, DISABLED_DiesWhenTheNamedStepStarts) {
     ui.onProgress = dieAt;
     ui.onPause = [&](int ms) { dieAt(L"pause:" + std::to_wstring(ms)); };
     ui.onMessage = [&](const ShownMessage& m) { dieAt(L"message:" + m.caption); };
-    RunProcedure(orders->procedure, orders->game, ui);
+    RunProcedure(orders->procedure, orders->game, ui.desktop, ui);
     ADD_FAILURE() << "the procedure ended without reaching the step";
 }
 
@@ -139,7 +132,7 @@ class KillTest : public ::testing::TestWithParam<KillCase> {
     std::wstring RunToTheEnd(const GameFolder& game, const GameFolder& desktop) {
         FakeUi ui;
         ui.desktop = desktop.Path() + L"\\";
-        RunProcedure(GetParam().procedure, game.Path(), ui);
+        RunProcedure(GetParam().procedure, game.Path(), ui.desktop, ui);
         return ui.messages.empty() ? std::wstring() : ui.messages[0].caption;
     }
 
@@ -211,10 +204,10 @@ std::vector<KillCase> KillCases() {
                 cases.push_back({which + "HalfWayThroughThePictures", procedure, L"正在解压图片 10/"});
         }
     };
-    add(Procedure::Install, InstallTable());
+    add(Procedure::Install, Describe(Procedure::Install).table({}));
     cases.push_back({"InstallAtSuccessMessage", Procedure::Install, L"message:成功啦"});
     // The uninstall of a folder that holds the xp3 patch too (Prepare puts it there).
-    add(Procedure::Uninstall, UninstallTable(L"mirelo_chs.exe", L"patch.xp3"));
+    add(Procedure::Uninstall, Describe(Procedure::Uninstall).table({L"mirelo_chs.exe", L"patch.xp3"}));
     return cases;
 }
 INSTANTIATE_TEST_SUITE_P(Steps, KillTest, ::testing::ValuesIn(KillCases()),

@@ -26,11 +26,14 @@ class FakeActions final : public WindowActions {
         ++created;
         if (onCreated) onCreated(ui);
     }
-    void InstallClicked(UserInterface& ui) override {
+    void ProcedureClicked(Procedure procedure, UserInterface& ui) override {
+        if (procedure == Procedure::Uninstall) {
+            ++uninstalls;
+            return;
+        }
         ++installs;
         if (onInstall) onInstall(ui);
     }
-    void UninstallClicked(UserInterface&) override { ++uninstalls; }
     void ForumClicked(UserInterface&) override { ++forums; }
 
     std::function<void(UserInterface&)> onCreated;

@@ -17,6 +17,7 @@
 #include "installer/held_file.h"
 #include "installer/host_system.h"
 #include "installer/install.h"
+#include "installer/run_procedure.h"
 #include "installer/uninstall.h"
 #include "payload/catalogue.h"
 #include "procedure_fixture.h"
@@ -236,8 +237,7 @@ class StopTruth : public ProcedureTest, public ::testing::WithParamInterface<Cas
     ShortHeldFileWait shortWait;  // every obstacle outlasts the wait
 
     Outcome Run(Procedure procedure, FakeUi& with) {
-        return procedure == Procedure::Install ? InstallTranslation(game.Path(), with.desktop, with)
-                                               : UninstallTranslation(game.Path(), with);
+        return RunProcedure(procedure, game.Path(), with.desktop, with);
     }
 
     // Every file is the old one or one the procedures write, whole.
