@@ -13,7 +13,6 @@
 #include "app/start_up.h"
 #include "app/unattended_user_interface.h"
 #include "app/window_layout.h"
-#include "app/window_texts.h"
 #include "base/owners.h"
 #include "base/system_library.h"
 #include "installer/install.h"
@@ -46,12 +45,7 @@ class InstallerActions final : public velmora::WindowActions {
     void UninstallClicked(velmora::UserInterface& ui) override {
         velmora::UninstallTranslation(runDirectory_, ui);
     }
-    // Where no browser could be started (a Wine without one), the player gets the address.
-    void ForumClicked(velmora::UserInterface& ui) override {
-        if (!velmora::OpenForumPage())
-            ui.ShowMessage(velmora::ForumNoBrowserText(velmora::ForumPageAddress()),
-                           velmora::text::kForumButton, MB_ICONINFORMATION);
-    }
+    void ForumClicked(velmora::UserInterface& ui) override { velmora::ShowForumPage(ui); }
 
    private:
     const std::wstring runDirectory_;
@@ -76,8 +70,9 @@ int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
 int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
     using velmora::CommandLine;
     velmora::UnattendedUserInterface ui(line.quiet);
+    // The skin comes first so that the OK buttons of every box are drawn in it.
+    ui.ApplySkin();
     if (line.mode == CommandLine::Mode::Bad) {
-        ui.ApplySkin();
         ui.ShowMessage(velmora::text::CommandLineUsageMessage(line.desktopNotFullPath),
                        velmora::text::kCommandLineUsage.caption, MB_ICONERROR);
         return velmora::exit_code::kBadArguments;

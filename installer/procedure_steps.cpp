@@ -294,7 +294,7 @@ void ProcedureSteps::Pause(int milliseconds) {
     // rather than naming the step before it as if it were still at work.
     status_ = text::PauseStatus(milliseconds);
     ui_->ShowProgress(status_, percent_);
-    ui_->Pause(milliseconds);
+    ui_->Wait(milliseconds);
 }
 
 void ProcedureSteps::BeginStep(const std::wstring& status) {
@@ -313,7 +313,7 @@ void ProcedureSteps::WaitForHeldFile(const std::wstring& path, int milliseconds)
     if (waitingFor_ != path)
         ui_->ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
     waitingFor_ = path;
-    ui_->WaitWhileHeld(milliseconds);
+    ui_->Wait(milliseconds);
 }
 
 void ProcedureSteps::EndWait() {
