@@ -10,8 +10,6 @@ namespace velmora {
 
 class Feedback {
    public:
-    virtual ~Feedback() = default;
-
     // A task-modal box without owner; `icon` is MB_ICONINFORMATION or MB_ICONERROR. Returns when closed.
     virtual void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) = 0;
     // A Yes/No question in the same kind of box; true for Yes.
@@ -24,6 +22,10 @@ class Feedback {
     // pauses, or the time between two tries of a file another program holds for a moment. The
     // status line shown just before says which to the player.
     virtual void Wait(int milliseconds) = 0;
+
+   protected:
+    // Never destroyed through this interface: each object is destroyed as what it is.
+    ~Feedback() = default;
 };
 
 }  // namespace velmora

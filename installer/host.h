@@ -10,8 +10,6 @@ namespace velmora {
 
 class Host {
    public:
-    virtual ~Host() = default;
-
     // Puts the control skin in force on the thread (first step of the probe).
     virtual void ApplySkin() = 0;
     // The main window: show it, or ask it to close (it is destroyed by the message loop).
@@ -30,6 +28,10 @@ class Host {
     // dispatched meanwhile (a window is hidden: that copy shows its own boxes); true when it ended
     // with its procedure done (exit code 0), false when it did not or its end cannot be had.
     virtual bool RestartedCopyDone() = 0;
+
+   protected:
+    // Never destroyed through this interface: each object is destroyed as what it is.
+    ~Host() = default;
 };
 
 }  // namespace velmora

@@ -9,6 +9,9 @@
 
 namespace velmora {
 
-class UserInterface : public Feedback, public Host {};
+class UserInterface : public Feedback, public Host {
+   protected:
+    ~UserInterface() = default;
+};
 
 }  // namespace velmora
