@@ -36,8 +36,9 @@ LRESULT CALLBACK SkinHookProc(int code, WPARAM wParam, LPARAM lParam) {
         HWND window = reinterpret_cast<HWND>(wParam);
         const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
         // The class may be given as an atom (dialog templates), so it is asked of the window.
-        if (create && create->lpcs && IsPushButtonType(create->lpcs->style) && IsButtonClass(window))
-            SkinButton(window);
+        if (g_inForce && create && create->lpcs && IsPushButtonType(create->lpcs->style) &&
+            IsButtonClass(window))
+            SkinButton(window, *g_inForce);
         else if (IsDialogClass(window))
             kBoxSubclass.Install(window);
     }
@@ -64,8 +65,9 @@ void ForEachButtonOfThread(ButtonAction action) {
     ::EnumThreadWindows(::GetCurrentThreadId(), VisitTopLevel, reinterpret_cast<LPARAM>(action));
 }
 
+// Called once the skin is in force.
 void SkinAndRepaint(HWND button) {
-    SkinButton(button);
+    SkinButton(button, *g_inForce);
     ::InvalidateRect(button, nullptr, FALSE);
 }
 
@@ -77,7 +79,6 @@ ControlSkin::ControlSkin() : colours_(kSkinColours), highContrast_(HighContrastI
     hook_.Reset(::SetWindowsHookExW(WH_CBT, SkinHookProc, nullptr, ::GetCurrentThreadId()));
     if (!hook_) return;
     g_inForce = this;
-    SetButtonSkin(this);
     ForEachButtonOfThread(SkinAndRepaint);
 }
 
@@ -87,7 +88,6 @@ void ControlSkin::TakeOff() {
     if (g_inForce != this) return;
     hook_.Reset();
     g_inForce = nullptr;
-    SetButtonSkin(nullptr);
     ForEachButtonOfThread(UnskinButton);
 }
 

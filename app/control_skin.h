@@ -17,7 +17,7 @@ namespace velmora {
 // for a font that draws its text (message_box_layout.h). The destructor takes the skin off again
 // and gives every button back its own look. One skin is in force at a time: a new one takes the
 // place of the one before, which then owns nothing. Neither copied nor moved, since the thread's
-// hook finds it by its address; keep it in a std::optional to put it on and take it off.
+// hook and its buttons find it by its address; keep it in a std::optional to put it on and take it off.
 class ControlSkin final : public ButtonSkin {
    public:
     ControlSkin();

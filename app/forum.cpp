@@ -75,4 +75,9 @@ std::wstring ForumNoBrowserText(std::wstring_view address) {
            text::kForumNoBrowserCopyHint;
 }
 
+void ShowForumPage(Feedback& player) {
+    if (!OpenForumPage())
+        player.ShowMessage(ForumNoBrowserText(ForumPageAddress()), text::kForumButton, MB_ICONINFORMATION);
+}
+
 }  // namespace velmora

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "installer/feedback.h"
+
 namespace velmora {
 
 // Every byte that is not an unreserved ASCII character (A-Z a-z 0-9 - . _ ~) as "%XX",
@@ -25,5 +27,9 @@ bool OpenForumPage();
 
 // The box's text for a forum page no browser could open: the address, to open by hand.
 std::wstring ForumNoBrowserText(std::wstring_view address);
+
+// The forum button's click: the page in the browser (OpenForumPage) or, where no browser could be
+// started (a Wine without one), the address in a box.
+void ShowForumPage(Feedback& player);
 
 }  // namespace velmora

@@ -13,7 +13,6 @@
 #include "app/start_up.h"
 #include "app/unattended_user_interface.h"
 #include "app/window_layout.h"
-#include "app/window_texts.h"
 #include "base/owners.h"
 #include "base/system_library.h"
 #include "installer/probe.h"
@@ -42,12 +41,7 @@ class InstallerActions final : public velmora::WindowActions {
     void ProcedureClicked(velmora::Procedure procedure, velmora::UserInterface& ui) override {
         velmora::RunProcedure(procedure, runDirectory_, velmora::DesktopDirectory(), ui);
     }
-    // Where no browser could be started (a Wine without one), the player gets the address.
-    void ForumClicked(velmora::UserInterface& ui) override {
-        if (!velmora::OpenForumPage())
-            ui.ShowMessage(velmora::ForumNoBrowserText(velmora::ForumPageAddress()),
-                           velmora::text::kForumButton, MB_ICONINFORMATION);
-    }
+    void ForumClicked(velmora::UserInterface& ui) override { velmora::ShowForumPage(ui); }
 
    private:
     const std::wstring runDirectory_;
@@ -71,8 +65,9 @@ int RunWindow(HINSTANCE instance, const std::wstring& runDirectory) {
 // no window. The outcome becomes the exit code.
 int RunUnattended(const velmora::CommandLine& line, const std::wstring& runDirectory) {
     velmora::UnattendedUserInterface ui(line.quiet);
+    // The skin comes first so that the OK buttons of every box are drawn in it.
+    ui.ApplySkin();
     if (line.bad) {
-        ui.ApplySkin();
         ui.ShowMessage(velmora::text::CommandLineUsageMessage(line.desktopNotFullPath),
                        velmora::text::kCommandLineUsage.caption, MB_ICONERROR);
         return velmora::exit_code::kBadArguments;

@@ -11,25 +11,29 @@ namespace velmora {
 
 namespace {
 
-// The skin's subclass of every push button, and a window property that says the mouse is over
-// the button (old-style buttons keep no hot state of their own).
+// The skin's subclass of every push button; a window property that holds the button's skin (a
+// window procedure is given no context of its own), and one that says the mouse is over the
+// button (old-style buttons keep no hot state of their own).
 LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr WindowSubclass kSkinSubclass(L"Velmora.Skin.OldProc", SkinnedButtonProc);
+constexpr wchar_t kSkinProperty[] = L"Velmora.Skin.Skin";
 constexpr wchar_t kHotProperty[] = L"Velmora.Skin.Hot";
 // BST_HOT: the hot state that version 6 buttons report in BM_GETSTATE (not in MinGW's headers).
 constexpr LRESULT kButtonHotState = 0x0200;
 
-// The skin in force: a window procedure is given no context of its own, so it finds it here.
-ButtonSkin* g_buttonSkin = nullptr;
+void ForgetSkin(HWND button) {
+    ::RemovePropW(button, kSkinProperty);
+    ::RemovePropW(button, kHotProperty);
+}
 
 // The replacement procedure of every skinned button. It stays correct when the skin is taken
 // off while another subclass sits on top of it: then it only passes messages on.
 LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!kSkinSubclass.Previous(button)) return ::DefWindowProcW(button, message, wParam, lParam);
-    ButtonSkin* const skin = g_buttonSkin;
+    ButtonSkin* const skin = static_cast<ButtonSkin*>(::GetPropW(button, kSkinProperty));
     const bool skinned = skin && IsPushButtonType(::GetWindowLongPtrW(button, GWL_STYLE));
     if (!skinned) {
-        if (message == WM_NCDESTROY) ::RemovePropW(button, kHotProperty);
+        if (message == WM_NCDESTROY) ForgetSkin(button);
         return kSkinSubclass.CallPrevious(button, message, wParam, lParam);
     }
 
@@ -58,7 +62,7 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
             ::InvalidateRect(button, nullptr, FALSE);
             break;
         case WM_NCDESTROY:
-            ::RemovePropW(button, kHotProperty);
+            ForgetSkin(button);
             return kSkinSubclass.CallPrevious(button, message, wParam, lParam);
         // The system button draws itself straight to the screen on these, outside WM_PAINT:
         // let it, then paint over it at once.
@@ -81,8 +85,6 @@ LRESULT CALLBACK SkinnedButtonProc(HWND button, UINT message, WPARAM wParam, LPA
 }
 
 }  // namespace
-
-void SetButtonSkin(ButtonSkin* skin) { g_buttonSkin = skin; }
 
 bool IsPushButtonType(LONG_PTR style) {
     const LONG_PTR type = style & BS_TYPEMASK;
@@ -183,15 +185,18 @@ void RepaintNow(HWND button) {
         ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOERASE);
 }
 
-void SkinButton(HWND button) { kSkinSubclass.Install(button); }
+void SkinButton(HWND button, ButtonSkin& skin) {
+    if (kSkinSubclass.Install(button)) ::SetPropW(button, kSkinProperty, &skin);
+}
 
 bool IsSkinnedButton(HWND button) { return kSkinSubclass.Previous(button) != nullptr; }
 
 void UnskinButton(HWND button) {
     if (!kSkinSubclass.Previous(button)) return;
-    // Only when nobody subclassed on top of the skin; otherwise the skin's procedure stays in
-    // the chain and passes everything on.
-    if (kSkinSubclass.Remove(button)) ::RemovePropW(button, kHotProperty);
+    // Without its skin the procedure passes everything on; it is taken out only when nobody
+    // subclassed on top of it.
+    ForgetSkin(button);
+    kSkinSubclass.Remove(button);
     ::InvalidateRect(button, nullptr, TRUE);
 }
 

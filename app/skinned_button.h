@@ -16,21 +16,20 @@ bool IsButtonClass(HWND window);
 // font, the focus frame; off-screen first and copied in one go.
 void PaintSkinnedButton(HWND button, HDC target, const SkinDrawing& drawing);
 
-// What the skinned buttons are drawn in while a skin is in force (ControlSkin puts itself here
-// and takes itself off again): its drawing, and the high-contrast setting read again after a theme
-// change. Null while no skin is in force.
+// What a skinned button is drawn in (ControlSkin is one): its drawing, and the high-contrast
+// setting read again after a theme change.
 class ButtonSkin {
    public:
     virtual ~ButtonSkin() = default;
     virtual SkinDrawing Drawing() const = 0;
     virtual void SetHighContrast(bool highContrast) = 0;
 };
-void SetButtonSkin(ButtonSkin* skin);
 
-// The skin's subclass on a button: while a skin is in force (SetButtonSkin) the button is drawn by
-// PaintSkinnedButton, otherwise it passes every message on. Taken off again where nobody
-// subclassed on top of it; where somebody did, it stays in the chain and only passes things on.
-void SkinButton(HWND button);
+// The skin's subclass on a button: the button is drawn by PaintSkinnedButton in `skin`, which the
+// button keeps (skinned again, it takes the new one) until UnskinButton; the skin takes itself off
+// every button before it goes. UnskinButton takes the subclass off too where nobody subclassed on
+// top of it; where somebody did, it stays in the chain and only passes things on.
+void SkinButton(HWND button, ButtonSkin& skin);
 void UnskinButton(HWND button);
 bool IsSkinnedButton(HWND button);
 

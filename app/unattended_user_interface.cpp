@@ -28,10 +28,7 @@ bool UnattendedUserInterface::AskYesNo(std::wstring_view text, std::wstring_view
                          MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL) == IDYES;
 }
 
-// The pauses stay as they are: the procedures' timing does not depend on how they were started.
-void UnattendedUserInterface::Pause(int milliseconds) { WaitProcessingMessages(milliseconds); }
-
-void UnattendedUserInterface::WaitWhileHeld(int milliseconds) { WaitProcessingMessages(milliseconds); }
+void UnattendedUserInterface::Wait(int milliseconds) { WaitProcessingMessages(milliseconds); }
 
 bool UnattendedUserInterface::RestartAsAdministrator(Procedure procedure) {
     // Only asked without /quiet (AskYesNo says no with it), so the new instance shows its boxes too.

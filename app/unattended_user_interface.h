@@ -16,27 +16,29 @@ class UnattendedUserInterface final : public UserInterface {
    public:
     explicit UnattendedUserInterface(bool quiet) : quiet_(quiet) {}
 
-    void ApplySkin() override;
     // A box as the window's run shows it; with /quiet the caption and text go to the standard
     // error handle (WriteToStandardError) when there is one, and nowhere else.
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
     // With /quiet nobody is there to answer: no.
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
-    void Pause(int milliseconds) override;
-    // Says nothing: a wait for a held file ends in success or in the held-file message.
-    void WaitWhileHeld(int milliseconds) override;
-    // There is no window: progress goes nowhere, and show and close have nothing to act on.
+    // There is no window: progress goes nowhere.
     void ShowProgress(std::wstring_view, int) override {}
     void HideProgress() override {}
+    // The pauses stay as they are: the procedures' timing does not depend on how they were
+    // started. A wait for a held file says nothing: it ends in success or in the held-file message.
+    void Wait(int milliseconds) override;
+
+    void ApplySkin() override;
+    // No window to show or close.
     void ShowWindow() override {}
     void RequestClose() override {}
     // Held off by a hidden window, as the main window holds it off in the window's run.
     void BlockShutdown(std::wstring_view reason) override { shutdown_.Block(reason); }
     void AllowShutdown() override { shutdown_.Allow(); }
+    bool IsElevated() override;
     // Keeps the elevated instance's process, so the run can end with its exit code.
     bool RestartAsAdministrator(Procedure procedure) override;
     bool RestartedCopyDone() override;
-    bool IsElevated() override;
 
     // The process a restart with administrator rights started, or an empty handle.
     const UniqueHandle& ElevatedProcess() const { return elevated_; }

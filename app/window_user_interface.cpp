@@ -38,9 +38,7 @@ bool WindowUserInterface::AskYesNo(std::wstring_view text, std::wstring_view cap
     return ShowTaskModalBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void WindowUserInterface::Pause(int milliseconds) { window_.Wait(milliseconds); }
-
-void WindowUserInterface::WaitWhileHeld(int milliseconds) { window_.Wait(milliseconds); }
+void WindowUserInterface::Wait(int milliseconds) { window_.Wait(milliseconds); }
 
 void WindowUserInterface::ShowProgress(std::wstring_view status, int percent) {
     window_.ShowProgress(status, percent);

@@ -1,4 +1,4 @@
-// The real UserInterface: message boxes, the pause and the progress strip of the main window.
+// The real UserInterface: message boxes, the waits and the progress strip of the main window.
 #pragma once
 
 #include <optional>
@@ -28,22 +28,24 @@ class WindowUserInterface final : public UserInterface {
    public:
     explicit WindowUserInterface(WindowHost& window) : window_(window) {}
 
-    void ApplySkin() override;
+    // What the player is told.
     void ShowMessage(std::wstring_view text, std::wstring_view caption, UINT icon) override;
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override;
-    void Pause(int milliseconds) override;
-    void WaitWhileHeld(int milliseconds) override;
     void ShowProgress(std::wstring_view status, int percent) override;
     void HideProgress() override;
-    void BlockShutdown(std::wstring_view reason) override;
-    void AllowShutdown() override;
+    void Wait(int milliseconds) override;
+
+    // What the host does.
+    void ApplySkin() override;
     void ShowWindow() override;
     void RequestClose() override;
+    void BlockShutdown(std::wstring_view reason) override;
+    void AllowShutdown() override;
+    bool IsElevated() override;
     // Keeps the restarted copy's process, so the install can wait for it and save the shortcut.
     bool RestartAsAdministrator(Procedure procedure) override;
     // The window is hidden meanwhile: the restarted copy shows its own boxes.
     bool RestartedCopyDone() override;
-    bool IsElevated() override;
 
    private:
     WindowHost& window_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/harness.h"
+#include "installer/procedure_texts.h"
 #include "installer/user_interface.h"
 
 namespace velmora::bench {
@@ -26,9 +27,12 @@ class QuietUi : public UserInterface {
         icons.push_back(icon);
     }
     bool AskYesNo(std::wstring_view, std::wstring_view) override { return false; }
-    void Pause(int) override {}
-    // A file held by another program is waited for as in the program: the time counts.
-    void WaitWhileHeld(int milliseconds) override { ::Sleep(static_cast<DWORD>(milliseconds)); }
+    // The procedure's pauses (the status line just shown says "请稍候 …") are not waited; a file
+    // held by another program is waited for as in the program: the time counts.
+    void Wait(int milliseconds) override {
+        if (stamps.empty() || stamps.back().what != text::PauseStatus(milliseconds))
+            ::Sleep(static_cast<DWORD>(milliseconds));
+    }
     void ShowProgress(std::wstring_view status, int) override { Mark(std::wstring(status)); }
     void HideProgress() override {}
     void BlockShutdown(std::wstring_view) override {}

@@ -34,8 +34,7 @@ class StampedUserInterface final : public UserInterface {
     bool AskYesNo(std::wstring_view text, std::wstring_view caption) override {
         return real_.AskYesNo(text, caption);
     }
-    void Pause(int milliseconds) override { real_.Pause(milliseconds); }
-    void WaitWhileHeld(int milliseconds) override { real_.WaitWhileHeld(milliseconds); }
+    void Wait(int milliseconds) override { real_.Wait(milliseconds); }
     void ShowProgress(std::wstring_view status, int percent) override { real_.ShowProgress(status, percent); }
     void HideProgress() override { real_.HideProgress(); }
     void BlockShutdown(std::wstring_view reason) override { real_.BlockShutdown(reason); }

@@ -5,12 +5,12 @@ namespace velmora {
 
 void ChangeGuard::HoldOffLogOff() {
     if (holdingOff_) return;
-    ui_.BlockShutdown(reason_);
+    host_.BlockShutdown(reason_);
     holdingOff_ = true;
 }
 
 void ChangeGuard::Release() {
-    if (holdingOff_) ui_.AllowShutdown();
+    if (holdingOff_) host_.AllowShutdown();
     holdingOff_ = false;
     lock_.Release();
 }

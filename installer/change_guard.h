@@ -5,7 +5,7 @@
 #include <string>
 
 #include "installer/folder_lock.h"
-#include "installer/user_interface.h"
+#include "installer/host.h"
 
 namespace velmora {
 
@@ -14,7 +14,7 @@ namespace velmora {
 class ChangeGuard {
    public:
     // `reason`: what a log-off or shutdown is told while the guard holds it off.
-    ChangeGuard(UserInterface& ui, std::wstring reason) : ui_(ui), reason_(std::move(reason)) {}
+    ChangeGuard(Host& host, std::wstring reason) : host_(host), reason_(std::move(reason)) {}
     ChangeGuard(const ChangeGuard&) = delete;
     ChangeGuard& operator=(const ChangeGuard&) = delete;
     ~ChangeGuard() { Release(); }
@@ -28,7 +28,7 @@ class ChangeGuard {
     void Release();
 
    private:
-    UserInterface& ui_;
+    Host& host_;
     std::wstring reason_;
     FolderLock lock_;
     bool holdingOff_ = false;

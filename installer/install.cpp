@@ -20,18 +20,18 @@ std::wstring ShortcutFile(const std::wstring& desktop) {
 }
 
 // The waits for a held file once the procedure is done: the strip is gone, the window answers.
-HeldFileWait WaitingQuietly(UserInterface& ui) {
-    return [&ui](const std::wstring&, int milliseconds) { ui.WaitWhileHeld(milliseconds); };
+HeldFileWait WaitingQuietly(Feedback& player) {
+    return [&player](const std::wstring&, int milliseconds) { player.Wait(milliseconds); };
 }
 
 // The shortcut to the launcher, saved as the user who runs this copy ("" desktop: none).
-Status SaveShortcut(const std::wstring& runDirectory, const std::wstring& desktop, UserInterface& ui) {
+Status SaveShortcut(const std::wstring& runDirectory, const std::wstring& desktop, Feedback& player) {
     if (desktop.empty()) return Status::Ok();
     return CreateShortcut(ShortcutFile(desktop),
                           {.target = JoinPath(runDirectory, relative_name::kLauncher),
                            .description = text::kShortcutDescription,
                            .workingDirectory = JoinPath(runDirectory, relative_name::kRoot)},
-                          WaitingQuietly(ui));
+                          WaitingQuietly(player));
 }
 
 // What the install could not finish after the success box: the files of its own it could not
@@ -75,10 +75,10 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
 }
 
 // The shortcut's failure, told in its own box.
-void TellShortcutFailure(const Status& saved, const std::wstring& launcher, UserInterface& ui) {
+void TellShortcutFailure(const Status& saved, const std::wstring& launcher, Feedback& player) {
     if (saved) return;
-    ui.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code, launcher),
-                   text::kShortcutFailedCaption, MB_ICONERROR);
+    player.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code, launcher),
+                       text::kShortcutFailedCaption, MB_ICONERROR);
 }
 
 // The shortcut the install saves on the desktop once its steps are done; none without a desktop.

@@ -17,25 +17,25 @@ GameFolderVerdict JudgeGameFolder(size_t scenePathLength, DWORD searchError) {
     return GameFolderVerdict::NotGameFolder;
 }
 
-bool CheckGameFolderOrExplain(const std::wstring& runDirectory, UserInterface& ui) {
-    // The skin comes first so that the OK buttons of the boxes that follow are already drawn in it.
-    ui.ApplySkin();
+bool CheckGameFolderOrExplain(const std::wstring& runDirectory, Feedback& player) {
     const std::wstring scene = JoinPath(runDirectory, relative_name::kScene);
     DWORD searchError = ERROR_SUCCESS;
     FindFileName(scene, &searchError);
     switch (JudgeGameFolder(scene.size(), searchError)) {
         case GameFolderVerdict::GameFolder: return true;
         case GameFolderVerdict::PathTooLong:
-            ui.ShowMessage(text::GameFolderPathTooLongMessage(scene), text::kNotGameFolder.caption,
-                           MB_ICONINFORMATION);
+            player.ShowMessage(text::GameFolderPathTooLongMessage(scene), text::kNotGameFolder.caption,
+                               MB_ICONINFORMATION);
             return false;
         case GameFolderVerdict::NotGameFolder: break;
     }
-    ui.ShowMessage(text::kNotGameFolder.text, text::kNotGameFolder.caption, MB_ICONINFORMATION);
+    player.ShowMessage(text::kNotGameFolder.text, text::kNotGameFolder.caption, MB_ICONINFORMATION);
     return false;
 }
 
 void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui) {
+    // The skin comes first so that the OK buttons of the boxes that follow are already drawn in it.
+    ui.ApplySkin();
     if (!CheckGameFolderOrExplain(runDirectory, ui)) {
         ui.RequestClose();
         return;

@@ -27,9 +27,9 @@ GameFolderVerdict JudgeGameFolder(size_t scenePathLength, DWORD searchError);
 // the window, or explains where to run the installer and asks the window to close.
 void ProbeGameDirectory(const std::wstring& runDirectory, UserInterface& ui);
 
-// The same gate for a run from the command line: applies the skin and looks for Scene.pck;
-// when it is missing, explains where to run the installer (or that the folder's path is too
-// long) and returns false. No notice, no window.
-bool CheckGameFolderOrExplain(const std::wstring& runDirectory, UserInterface& ui);
+// The same gate for a run from the command line, which has put its skin in force before: looks
+// for Scene.pck; when it is missing, explains where to run the installer (or that the folder's
+// path is too long) and returns false. No notice, no window.
+bool CheckGameFolderOrExplain(const std::wstring& runDirectory, Feedback& player);
 
 }  // namespace velmora

@@ -168,7 +168,7 @@ Status ProcedureSteps::UnpackPictures(const std::wstring& archiveName, ProgressM
 }
 
 void ProcedureSteps::Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGuard& guard,
-                          ProgressMeter& meter, UserInterface& ui) {
+                          ProgressMeter& meter, Feedback& ui) {
     // A step's failure that is still a hold after its waits names the holder, when known.
     if (failure.holder.empty() && step != ProcedureStep::Kind::Check && failure.cause != Cause::Damaged &&
         MayBeHeld(failure.code, true))

@@ -63,7 +63,7 @@ class ProcedureSteps {
     // After a failed step: removes the procedure's temporary files, lets the folder go and says
     // what stopped it and what the journal holds.
     void Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGuard& guard, ProgressMeter& meter,
-              UserInterface& ui);
+              Feedback& ui);
     // Closes the game folder and g00, which the steps change through.
     void CloseFolders();
 

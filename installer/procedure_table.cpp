@@ -31,9 +31,9 @@ std::vector<PayloadId> PayloadsOf(const ProcedureTable& table) {
     return ids;
 }
 
-bool PayloadIntact(const ProcedureTable& table, UserInterface& ui) {
+bool PayloadIntact(const ProcedureTable& table, Feedback& player) {
     if (!FirstDamagedEntry(PayloadsOf(table))) return true;
-    ui.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
+    player.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
     return false;
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "installer/archive_listing.h"
+#include "installer/feedback.h"
 #include "installer/preflight.h"
 #include "installer/procedure_step.h"
-#include "installer/user_interface.h"
 #include "payload/catalogue.h"
 
 namespace velmora {
@@ -23,7 +23,7 @@ std::vector<PayloadId> PayloadsOf(const ProcedureTable& table);
 
 // The first check of the install and uninstall: true when the entries the table writes are
 // intact; otherwise says that the program file is damaged and must be downloaded again.
-bool PayloadIntact(const ProcedureTable& table, UserInterface& ui);
+bool PayloadIntact(const ProcedureTable& table, Feedback& player);
 
 // What the table will change in the folder: the plan the check before changing tests. Each file
 // is written beside its target first, so the largest one needs room twice. A file the table

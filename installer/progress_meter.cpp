@@ -29,7 +29,7 @@ void ProgressMeter::ShowShare(const std::wstring& status, int percent) {
 void ProgressMeter::Pause(int milliseconds) {
     status_ = text::PauseStatus(milliseconds);
     ui_.ShowProgress(status_, percent_);
-    ui_.Pause(milliseconds);
+    ui_.Wait(milliseconds);
 }
 
 HeldFileWait ProgressMeter::Waiting() {
@@ -40,7 +40,7 @@ void ProgressMeter::WaitForHeldFile(const std::wstring& path, int milliseconds) 
     if (waitingFor_ != path)
         ui_.ShowProgress(text::WaitingForFileStatus(std::wstring(BareName(path))), percent_);
     waitingFor_ = path;
-    ui_.WaitWhileHeld(milliseconds);
+    ui_.Wait(milliseconds);
 }
 
 void ProgressMeter::EndWait() {

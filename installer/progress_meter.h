@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "installer/feedback.h"
 #include "installer/held_file.h"
 #include "installer/procedure_table.h"
-#include "installer/user_interface.h"
 
 namespace velmora {
 
@@ -15,7 +15,7 @@ int StepCountOf(const ProcedureTable& table);
 
 class ProgressMeter {
    public:
-    ProgressMeter(UserInterface& ui, int steps) : ui_(ui), stepCount_(steps) {}
+    ProgressMeter(Feedback& ui, int steps) : ui_(ui), stepCount_(steps) {}
 
     // A step begins: its status line, and the bar at the start of its share.
     void BeginStep(const std::wstring& status);
@@ -36,7 +36,7 @@ class ProgressMeter {
    private:
     void WaitForHeldFile(const std::wstring& path, int milliseconds);
 
-    UserInterface& ui_;
+    Feedback& ui_;
     int stepCount_;
     int stepsDone_ = 0;
     std::wstring status_;      // the last status line shown

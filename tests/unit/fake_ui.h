@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installer/held_file.h"
+#include "installer/procedure_texts.h"
 #include "installer/user_interface.h"
 
 namespace velmora::testing {
@@ -29,13 +30,17 @@ class FakeUi : public UserInterface {
         Record(L"ask:" + std::wstring(caption));
         return answerYes;
     }
-    void Pause(int milliseconds) override {
-        pauses.push_back(milliseconds);
-        Record(L"pause:" + std::to_wstring(milliseconds));
-        if (onPause) onPause(milliseconds);
-    }
-    void WaitWhileHeld(int milliseconds) override {
-        heldWaits.push_back({statuses.empty() ? std::wstring() : statuses.back(), milliseconds});
+    // A wait is one of the procedure's pauses when the status line just shown says so
+    // ("请稍候 2 秒…"), as the player reads it; any other is a wait for a held file, waited out.
+    void Wait(int milliseconds) override {
+        const std::wstring status = statuses.empty() ? std::wstring() : statuses.back();
+        if (status == text::PauseStatus(milliseconds)) {
+            pauses.push_back(milliseconds);
+            Record(L"pause:" + std::to_wstring(milliseconds));
+            if (onPause) onPause(milliseconds);
+            return;
+        }
+        heldWaits.push_back({status, milliseconds});
         ::Sleep(static_cast<DWORD>(milliseconds));
         if (onHeldWait) onHeldWait(milliseconds);
     }

@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, DuringAProcedureTheStripSaysTheStatusTheButtonsAreBusyAnd
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 60, LookAtTheBar);
         const ULONGLONG start = ::GetTickCount64();
         do {
-            ui.Pause(200);
+            ui.Wait(200);
             differentPictures = 0;
             for (size_t i = 1; i < g_barsSeen.size(); ++i)
                 differentPictures += g_barsSeen[i] != g_barsSeen[i - 1];
