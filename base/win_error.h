@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ struct WinFailure {
     // waited says so, whichever operation met it.
     int heldMs = 0;
     Cause cause = Cause::Windows;
+    // Held: the program that holds the file, when the system can name it; "" otherwise.
+    std::wstring holder;
+    // NoRoom: the bytes the disk still had when the room was looked at.
+    uint64_t roomLeft = 0;
 };
 
 // Success, or the failure that stopped an operation.

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "installer/zip_entry.h"
 
 namespace velmora {
@@ -42,9 +44,10 @@ std::optional<size_t> FindLast(std::span<const std::byte> b, uint32_t signature)
 
 }  // namespace
 
-std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive) {
+Result<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive, const std::wstring& name) {
+    const Status damaged = Status::Failed(name, ERROR_INVALID_DATA, Cause::Damaged);
     const std::optional<size_t> endRecord = FindLast(archive, kEndSignature);
-    if (!endRecord || archive.size() - *endRecord < kEndSize) return std::nullopt;
+    if (!endRecord || archive.size() - *endRecord < kEndSize) return damaged;
     size_t end = *endRecord;
     uint64_t disk = Read16(archive, end + 4), directoryDisk = Read16(archive, end + 6);
     uint64_t countOnDisk = Read16(archive, end + 8), count = Read16(archive, end + 10);
@@ -70,17 +73,17 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
     }
     // One disk only; and the directory ends where its end record begins, wherever its offset
     // says it starts (minizip reads it there too).
-    if (disk != 0 || directoryDisk != 0 || countOnDisk != count) return std::nullopt;
-    if (offset > end || directorySize > end - offset) return std::nullopt;
+    if (disk != 0 || directoryDisk != 0 || countOnDisk != count) return damaged;
+    if (offset > end || directorySize > end - offset) return damaged;
     size_t at = end - static_cast<size_t>(directorySize);
 
     std::vector<ArchiveMember> members;
     for (uint64_t i = 0; i < count; ++i) {
-        if (end - at < kCentralSize || Read32(archive, at) != kCentralSignature) return std::nullopt;
+        if (end - at < kCentralSize || Read32(archive, at) != kCentralSignature) return damaged;
         const uint32_t flags = Read16(archive, at + 8);
         const size_t nameLength = Read16(archive, at + 28);
         const size_t skip = kCentralSize + nameLength + Read16(archive, at + 30) + Read16(archive, at + 32);
-        if (end - at < skip) return std::nullopt;
+        if (end - at < skip) return damaged;
         ArchiveMember member;
         member.crc32 = Read32(archive, at + 16);
         member.uncompressedSize = Read32(archive, at + 24);
@@ -101,8 +104,8 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         }
         member.method = Read16(archive, at + 10);
         member.encrypted = (flags & 1) != 0;
-        const auto* name = reinterpret_cast<const char*>(archive.data() + at + kCentralSize);
-        member.name = EntryName(std::string_view(name, nameLength), flags);
+        const auto* stored = reinterpret_cast<const char*>(archive.data() + at + kCentralSize);
+        member.name = EntryName(std::string_view(stored, nameLength), flags);
         member.isDirectory = IsFolderEntry(member.name, Read32(archive, at + 38));
         members.push_back(std::move(member));
         at += skip;
@@ -110,22 +113,24 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
     return members;
 }
 
-std::optional<WinFailure> FirstUnpackableMember(const std::vector<ArchiveMember>& members) {
+Status FirstUnpackableMember(const std::vector<ArchiveMember>& members) {
     for (size_t i = 0; i < members.size(); ++i) {
         const ArchiveMember& m = members[i];
-        if ((m.method != 0 && m.method != 8) || m.encrypted) return WinFailure{m.name, ERROR_INVALID_DATA};
-        if (!IsSafeEntryName(m.name)) return WinFailure{m.name, ERROR_INVALID_NAME};
-        if (m.uncompressedSize > kLargestMember) return WinFailure{m.name, ERROR_FILE_TOO_LARGE};
+        if ((m.method != 0 && m.method != 8) || m.encrypted)
+            return Status::Failed(m.name, ERROR_INVALID_DATA, Cause::Damaged);
+        if (!IsSafeEntryName(m.name)) return Status::Failed(m.name, ERROR_INVALID_NAME, Cause::Damaged);
+        if (m.uncompressedSize > kLargestMember)
+            return Status::Failed(m.name, ERROR_FILE_TOO_LARGE, Cause::Damaged);
         for (size_t j = 0; j < i; ++j) {
             std::wstring_view a = m.name, b = members[j].name;
             if (!a.empty() && a.back() == L'\\') a.remove_suffix(1);
             if (!b.empty() && b.back() == L'\\') b.remove_suffix(1);
             if (::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL)
-                return WinFailure{m.name, ERROR_ALREADY_EXISTS};
+                return Status::Failed(m.name, ERROR_ALREADY_EXISTS, Cause::Damaged);
         }
     }
-    return std::nullopt;
+    return Status::Ok();
 }
 
 }  // namespace velmora

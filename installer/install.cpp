@@ -50,7 +50,7 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
     Finish finish;
     const std::wstring archive = JoinPath(runDirectory, relative_name::kInstallArchive);
     FolderLock lock;
-    const bool folderHeld = lock.Acquire(runDirectory) == FolderLock::State::Held;
+    const bool folderHeld = lock.Acquire(runDirectory).ok();
     ui.BlockShutdown(text::kInstallingShutdownReason);
     ScopeExit allow([&] { ui.AllowShutdown(); });
     // One that cannot go now (held past the wait, a folder made read-only) is removed by the
@@ -76,8 +76,8 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
 // The shortcut's failure, told in its own box.
 void TellShortcutFailure(const Status& saved, const std::wstring& launcher, UserInterface& ui) {
     if (saved) return;
-    ui.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code, launcher),
-                   text::kShortcutFailedCaption, MB_ICONERROR);
+    ui.ShowMessage(text::ShortcutFailedMessage(saved.failure(), launcher), text::kShortcutFailedCaption,
+                   MB_ICONERROR);
 }
 
 // The shortcut the install saves on the desktop once its steps are done; none without a desktop.

@@ -20,9 +20,6 @@ namespace velmora {
 
 namespace {
 
-// A hold by another program that the failure itself shows (access denied may be one or not).
-bool HeldByAnother(DWORD code) { return MayBeHeld(code, false); }
-
 // What a log-off or shutdown is told while the procedure runs, the caption of its failure
 // messages and the temporary copy of the picture archive it writes.
 const wchar_t* ShutdownReason(Procedure p) {
@@ -35,9 +32,6 @@ const wchar_t* TemporaryArchive(Procedure p) {
     return p == Procedure::Install ? relative_name::kInstallArchive : relative_name::kUninstallArchive;
 }
 
-// Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
-bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
-
 }  // namespace
 
 ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
@@ -45,8 +39,8 @@ ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure proce
     : runDirectory_(runDirectory),
       procedure_(procedure),
       table_(std::move(table)),
-      listing_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)),
-      pictures_(listing_.value_or(std::vector<ArchiveMember>())),
+      listing_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes, L"data.bin")),
+      pictures_(listing_ ? listing_.value() : std::vector<ArchiveMember>()),
       plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {
     for (const ProcedureStep& step : table_)
         if (step.kind != ProcedureStep::Kind::Pause) ++stepCount_;
@@ -70,10 +64,9 @@ Outcome ProcedureSteps::Run(UserInterface& ui) {
     ui_ = &ui;
     // Checked before anything changes: an entry the unpack cannot put into g00 exactly would
     // otherwise stop the run after the game's files were replaced.
-    const std::optional<WinFailure> unpackable =
-        listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
-    if (unpackable) {
-        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
+    const Status unpackable = listing_ ? FirstUnpackableMember(pictures_) : listing_.status();
+    if (!unpackable) {
+        ui_->ShowMessage(text::DamagedArchiveMessage(unpackable.failure().path, unpackable.failure().code),
                          FailedCaption(procedure_), MB_ICONERROR);
         return Outcome::Damaged;
     }
@@ -105,38 +98,36 @@ Outcome ProcedureSteps::Run(UserInterface& ui) {
 
 bool ProcedureSteps::CheckBeforeChanging() {
     const wchar_t* failedCaption = FailedCaption(procedure_);
-    const FolderLock::State lock = folderLock_.Acquire(runDirectory_);
-    switch (lock) {
-        case FolderLock::State::Held: break;
-        // Nothing can be changed in a folder that takes no new file: the check says so (and
-        // offers administrator rights).
-        case FolderLock::State::Closed: break;
-        case FolderLock::State::Busy:
-            ui_->ShowMessage(text::AnotherCopyAtWorkMessage(), failedCaption, MB_ICONERROR);
-            return false;
-        case FolderLock::State::Failed: {
-            // Not knowing whether another copy is at work is refused like one at work: nothing
-            // has been changed yet, and the reason is told.
-            PreflightResult problem{Obstacle::LockFailed, folderLock_.failure().path,
-                                    folderLock_.failure().code};
-            ui_->ShowMessage(text::PreflightMessage(problem), failedCaption, MB_ICONERROR);
-            return false;
-        }
+    const Status lock = folderLock_.Acquire(runDirectory_);
+    // Nothing can be changed in a folder that takes no new file (Denied): the check says so (and
+    // offers administrator rights).
+    if (lock.cause() == Cause::Busy) {
+        ui_->ShowMessage(text::AnotherCopyAtWorkMessage(), failedCaption, MB_ICONERROR);
+        return false;
+    }
+    if (!lock && lock.cause() != Cause::Denied) {
+        // Not knowing whether another copy is at work is refused like one at work: nothing
+        // has been changed yet, and the reason is told.
+        ui_->ShowMessage(text::FolderLockFailedMessage(lock.failure()), failedCaption, MB_ICONERROR);
+        return false;
     }
     ui_->BlockShutdown(ShutdownReason(procedure_));
     shutdownBlocked_ = true;
     BeginStep(text::kCheckingFolderStatus);
-    PreflightResult problem;
-    if (Status opened = OpenFolder::Open(runDirectory_, game_); !opened)
-        problem = {Obstacle::FolderFailed, opened.failure().path, opened.failure().code};
-    else
-        problem = CheckChangePlan(plan_, Waiting());
+    // The game folder that cannot be opened fails the check as a folder, for whatever reason.
+    const Status opened = OpenFolder::Open(runDirectory_, game_);
+    const Status problem = !opened ? Status::Failed(opened.failure().path, opened.failure().code)
+                                   : CheckChangePlan(plan_, Waiting());
     EndWait();
     // A folder that refused the lock file and then took the check's: this copy cannot make sure
     // that it is alone there.
-    if (problem.ok() && lock == FolderLock::State::Closed)
-        problem = {Obstacle::LockFailed, JoinPath(runDirectory_, kFolderLockFile), ERROR_ACCESS_DENIED};
-    if (problem.ok()) {
+    if (problem && !lock) {
+        ui_->HideProgress();
+        EndChanges();
+        ui_->ShowMessage(text::FolderLockFailedMessage(lock.failure()), failedCaption, MB_ICONERROR);
+        return false;
+    }
+    if (problem) {
         // Files of a run that was killed or cut off: only this program's own name pattern.
         (void)RemoveTemporaryLeftovers(game_);
         OpenFolder pictures;
@@ -151,15 +142,15 @@ bool ProcedureSteps::CheckBeforeChanging() {
     // A copy with administrator rights is neither asked nor advised to get them; the others only
     // where the game folder itself is closed to the user (MayRestartElevated).
     const bool elevated = ui_->IsElevated();
-    const bool mayAskForRights = !elevated && MayRestartElevated(problem);
-    if (mayAskForRights && ui_->AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
+    const bool mayAskForRights = !elevated && MayRestartElevated(problem, plan_);
+    if (mayAskForRights && ui_->AskYesNo(text::AdminQuestion(problem.failure()), text::kAdminCaption)) {
         if (ui_->RestartAsAdministrator(procedure_)) {
             handedOver_ = true;
             ui_->RequestClose();
             return false;
         }
     }
-    ui_->ShowMessage(text::PreflightMessage(problem, elevated), failedCaption, MB_ICONERROR);
+    ui_->ShowMessage(text::PreflightMessage(problem, plan_, elevated), failedCaption, MB_ICONERROR);
     return false;
 }
 
@@ -168,26 +159,26 @@ bool ProcedureSteps::CheckBeforeChanging() {
 // ============================================================================================
 
 void ProcedureSteps::Delete(const std::wstring& name) {
-    step_ = text::StopReport::Step::Delete;
+    step_ = ProcedureStep::Kind::Delete;
     const std::wstring path = Path(name);
     // A file the procedure wrote and now removes is no longer one to check.
     std::erase_if(written_, [&](const Written& w) { return w.path == path; });
     bool existed = false;
     const Status removed = RemoveFile(game_, BareName(path), Waiting(), &existed);
     EndWait();
-    if (!removed) return FailStep(removed.failure());
+    if (!removed) return Fail(removed.failure());
     if (existed) journal_.Deleted(std::wstring(BareName(path)));
 }
 
 void ProcedureSteps::Write(PayloadId id, const std::wstring& name) {
-    step_ = text::StopReport::Step::Write;
+    step_ = ProcedureStep::Kind::Write;
     const std::wstring path = Path(name);
     const std::wstring bare(BareName(path));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     bool replaced = false;
     const Status written = WriteFileBytes(game_, bare, {entry.bytes}, Waiting(), &replaced);
     EndWait();
-    if (!written) return FailStep(written.failure());
+    if (!written) return Fail(written.failure());
     journal_.Written(bare, replaced);
     // The archive copy is written for the player to see, and deleted again; nothing reads it back
     // (the pictures come from the embedded bytes), so it is no file of the check either.
@@ -195,34 +186,30 @@ void ProcedureSteps::Write(PayloadId id, const std::wstring& name) {
 }
 
 void ProcedureSteps::UnpackPictures(const std::wstring& archiveName) {
-    step_ = text::StopReport::Step::Unpack;
+    step_ = ProcedureStep::Kind::Unpack;
     // The pictures come from the embedded archive itself, the bytes the check before changing
     // listed; the copy written as data.bin is never read back.
     const std::wstring archive = Path(archiveName);
     if (Status entered = game_.OpenChild(BareName(relative_name::kPictures), true, pictureFolder_); !entered)
-        return FailStep(entered.failure());
+        return Fail(entered.failure());
     const int total = static_cast<int>(pictures_.size());
-    const UnpackResult result = UnpackArchive(
+    // Each report comes once an entry is in place: pictures in place are a change to tell of,
+    // also when the unpack stopped after them.
+    bool inPlace = false;
+    const Status unpacked = UnpackArchive(
         PayloadCatalogue::Get(PayloadId::PictureArchive).bytes, archive, pictureFolder_,
         [&](int percent) {
+            inPlace = true;
             ShowStepShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
         },
         Waiting());
     EndWait();
-    // Pictures in place are a change to tell of, also when the unpack stopped after them.
-    if (result.entriesDone > 0) journal_.Written(text::kPicturesChange);
-    if (result.code != UnpackCode::Done) {
-        WinFailure f = result.failure;
+    if (inPlace) journal_.Written(text::kPicturesChange);
+    if (!unpacked) {
+        WinFailure f = unpacked.failure();
         if (f.code == 0) f.code = ERROR_INVALID_DATA;
-        // A fault of an entry's data or headers names the entry, not a file on the disk; an entry
-        // whose record cannot be read is named as the listing knows it.
-        const bool entryDamaged = DataFault(f.code) && f.path != archive;
-        const auto stoppedAt = static_cast<size_t>(std::max(result.entriesDone, 0));
-        if (entryDamaged && f.path.empty() && stoppedAt < pictures_.size())
-            f.path = pictures_[stoppedAt].name;
         if (f.path.empty()) f.path = archive;
-        if (entryDamaged) return FailStep(std::move(f), Fault::DamagedArchive);
-        return FailStep(std::move(f));
+        return Fail(std::move(f));
     }
     for (const ArchiveMember& m : pictures_) {
         if (!m.isDirectory) written_.push_back({PicturePath(m), m.uncompressedSize, m.crc32});
@@ -230,35 +217,30 @@ void ProcedureSteps::UnpackPictures(const std::wstring& archiveName) {
 }
 
 void ProcedureSteps::CheckWrittenFiles() {
-    step_ = text::StopReport::Step::Check;
+    step_ = ProcedureStep::Kind::Check;
     std::vector<std::wstring> paths;
     for (const Written& w : written_) paths.push_back(w.path);
-    std::vector<FileReading> readings = ReadBackFiles(paths);
-    // A file another program opened or locked meanwhile is read again here, once it is let go.
+    std::vector<Result<FileSum>> readings = ReadBackFiles(paths);
+    // A file that failed to read is read again here, while its failure may be another program
+    // that opened or locked it meanwhile; the reading that stays failed carries its wait and cause.
     for (size_t i = 0; i < readings.size(); ++i) {
-        if (readings[i].result || !MayBeHeld(readings[i].result.failure().code, true)) continue;
+        if (readings[i]) continue;
         const Status again = RetryWhileHeld(
             [&] {
                 readings[i] = ReadBackFiles({paths[i]}, 1).front();
-                return readings[i].result;
+                return readings[i].status();
             },
             Waiting(), true);
-        if (!again) readings[i].result = again;  // with its wait
+        if (!again) readings[i] = again;
         EndWait();
     }
     for (size_t i = 0; i < written_.size(); ++i) {
         const Written& w = written_[i];
-        const FileReading& r = readings[i];
-        if (r.result && r.size == w.size && r.crc32 == w.crc32) continue;
-        if (!r.result) {
-            // The real reason is kept: "vanished" only for a file that is not there.
-            const WinFailure& f = r.result.failure();
-            if (IsNotFound(f.code)) return Fail(f, Fault::Vanished);
-            holder_ = ProgramHoldingFile(w.path);
-            if (HeldByAnother(f.code) || f.heldMs > 0 || !holder_.empty()) return Fail(f, Fault::Held);
-            return Fail(f, Fault::Unreadable);
-        }
-        return Fail({w.path, ERROR_FILE_CORRUPT}, Fault::Changed);
+        const Result<FileSum>& r = readings[i];
+        if (r && r->size == w.size && r->crc32 == w.crc32) continue;
+        // The real reason is kept: "vanished" only for a file that is not there (cause NotFound).
+        if (!r) return Fail(r.failure());
+        return Fail({w.path, ERROR_FILE_CORRUPT, 0, Cause::Changed});
     }
 }
 
@@ -284,8 +266,7 @@ void ProcedureSteps::ReportFailure() {
     ui_->HideProgress();
     EndChanges();
     if (!NothingAt(Path(kFolderLockFile))) journal_.LeftBehind(kFolderLockFile);
-    text::StopReport stop{
-        procedure_, step_, fault_, failure_, holder_, journal_, ReadGameFiles(runDirectory_)};
+    text::StopReport stop{procedure_, step_, failure_, journal_, ReadGameFiles(runDirectory_)};
     ui_->ShowMessage(text::StopMessage(stop), FailedCaption(procedure_), MB_ICONERROR);
 }
 
@@ -322,14 +303,8 @@ void ProcedureSteps::EndWait() {
     ui_->ShowProgress(status_, percent_);
 }
 
-void ProcedureSteps::FailStep(WinFailure failure, Fault fault) {
-    if (MayBeHeld(failure.code, true) && fault == Fault::Step) holder_ = ProgramHoldingFile(failure.path);
-    Fail(std::move(failure), fault);
-}
-
-void ProcedureSteps::Fail(WinFailure failure, Fault fault) {
+void ProcedureSteps::Fail(WinFailure failure) {
     failure_ = std::move(failure);
-    fault_ = fault;
     if (failure_.code == 0) failure_.code = ERROR_GEN_FAILURE;
 }
 

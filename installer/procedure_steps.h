@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +54,6 @@ class ProcedureSteps {
     // file and the window keeps answering. Only a hold past HeldFileWaitLimit() stops the step.
 
    private:
-    using Fault = text::StopReport::Fault;
     // The steps. Deleting a file that is not there counts as done; a read-only one is deleted
     // all the same.
     void Delete(const std::wstring& name);
@@ -87,9 +85,8 @@ class ProcedureSteps {
     void BeginStep(const std::wstring& status);
     // A part of the step at work is done (0..100 of its share); the step count stays.
     void ShowStepShare(const std::wstring& status, int percent);
-    void Fail(WinFailure failure, Fault fault = Fault::Step);
-    // A step's failure after its waits: one that is still a hold names the holder, when known.
-    void FailStep(WinFailure failure, Fault fault = Fault::Step);
+    // A step failed: the failure (its cause tells the stop's kind) is kept for the message.
+    void Fail(WinFailure failure);
     // The wait between two tries of a held file, on this thread; EndWait puts the step's own
     // status line back once the file is let go.
     void WaitForHeldFile(const std::wstring& path, int milliseconds);
@@ -102,8 +99,8 @@ class ProcedureSteps {
     UserInterface* ui_ = nullptr;  // the one Run was given
     Procedure procedure_;
     ProcedureTable table_;
-    std::optional<std::vector<ArchiveMember>> listing_;  // the embedded archive's members, listed once
-    std::vector<ArchiveMember> pictures_;                // the same, none when it cannot be listed
+    Result<std::vector<ArchiveMember>> listing_;  // the embedded archive's members, listed once
+    std::vector<ArchiveMember> pictures_;         // the same, none when it cannot be listed
     ChangePlan plan_;
     int stepCount_ = 1;  // the check before changing, and the table's steps that report
     int stepsDone_ = 0;
@@ -112,10 +109,8 @@ class ProcedureSteps {
     std::wstring waitingFor_;  // the held file the status line names instead of status_, or ""
     WinFailure failure_;
     // What the steps have changed so far, and the step at work, for the message of a stop.
-    text::StopReport::Step step_ = text::StopReport::Step::Write;
+    ProcedureStep::Kind step_ = ProcedureStep::Kind::Write;
     ChangeJournal journal_;
-    Fault fault_ = Fault::Step;
-    std::wstring holder_;  // the program holding the failed step's file, when known
     std::vector<Written> written_;
     bool shutdownBlocked_ = false;
     bool handedOver_ = false;  // a copy with administrator rights carries the procedure on

@@ -32,7 +32,7 @@ std::vector<PayloadId> PayloadsOf(const ProcedureTable& table) {
 }
 
 bool PayloadIntact(const ProcedureTable& table, UserInterface& ui) {
-    if (!FirstDamagedEntry(PayloadsOf(table))) return true;
+    if (FirstDamagedEntry(PayloadsOf(table))) return true;
     ui.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
     return false;
 }

@@ -18,8 +18,11 @@ struct InstalledNames {
 
 // The launcher and the xp3 patch found in the game folder.
 InstalledNames FindInstalledNames(const std::wstring& runDirectory) {
-    return {FindFileName(JoinPath(runDirectory, relative_name::kLauncher)),
-            FindFileName(JoinPath(runDirectory, relative_name::kXp3Patch))};
+    const auto nameOf = [&](const wchar_t* name) {
+        const Result<std::wstring> found = FindFileName(JoinPath(runDirectory, name));
+        return found ? found.value() : std::wstring();
+    };
+    return {nameOf(relative_name::kLauncher), nameOf(relative_name::kXp3Patch)};
 }
 
 // The game's own scene archive and configuration replace the translated ones in one move each.
