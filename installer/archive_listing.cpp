@@ -42,12 +42,10 @@ std::optional<size_t> FindLast(std::span<const std::byte> b, uint32_t signature)
     return std::nullopt;
 }
 
-}  // namespace
-
-Result<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive, const std::wstring& name) {
-    const Status damaged = Status::Failed(name, ERROR_INVALID_DATA, Cause::Damaged);
+// The members, or nothing when the bytes are not a whole ZIP archive (ListArchive names them).
+std::optional<std::vector<ArchiveMember>> ReadDirectory(std::span<const std::byte> archive) {
     const std::optional<size_t> endRecord = FindLast(archive, kEndSignature);
-    if (!endRecord || archive.size() - *endRecord < kEndSize) return damaged;
+    if (!endRecord || archive.size() - *endRecord < kEndSize) return std::nullopt;
     size_t end = *endRecord;
     uint64_t disk = Read16(archive, end + 4), directoryDisk = Read16(archive, end + 6);
     uint64_t countOnDisk = Read16(archive, end + 8), count = Read16(archive, end + 10);
@@ -73,17 +71,17 @@ Result<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archiv
     }
     // One disk only; and the directory ends where its end record begins, wherever its offset
     // says it starts (minizip reads it there too).
-    if (disk != 0 || directoryDisk != 0 || countOnDisk != count) return damaged;
-    if (offset > end || directorySize > end - offset) return damaged;
+    if (disk != 0 || directoryDisk != 0 || countOnDisk != count) return std::nullopt;
+    if (offset > end || directorySize > end - offset) return std::nullopt;
     size_t at = end - static_cast<size_t>(directorySize);
 
     std::vector<ArchiveMember> members;
     for (uint64_t i = 0; i < count; ++i) {
-        if (end - at < kCentralSize || Read32(archive, at) != kCentralSignature) return damaged;
+        if (end - at < kCentralSize || Read32(archive, at) != kCentralSignature) return std::nullopt;
         const uint32_t flags = Read16(archive, at + 8);
         const size_t nameLength = Read16(archive, at + 28);
         const size_t skip = kCentralSize + nameLength + Read16(archive, at + 30) + Read16(archive, at + 32);
-        if (end - at < skip) return damaged;
+        if (end - at < skip) return std::nullopt;
         ArchiveMember member;
         member.crc32 = Read32(archive, at + 16);
         member.uncompressedSize = Read32(archive, at + 24);
@@ -111,6 +109,14 @@ Result<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archiv
         at += skip;
     }
     return members;
+}
+
+}  // namespace
+
+Result<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive, const std::wstring& name) {
+    std::optional<std::vector<ArchiveMember>> members = ReadDirectory(archive);
+    if (!members) return Status::Failed(name, ERROR_INVALID_DATA, Cause::Damaged);
+    return std::move(*members);
 }
 
 Status FirstUnpackableMember(const std::vector<ArchiveMember>& members) {
