@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,28 +36,19 @@ struct WinFailure {
     // waited says so, whichever operation met it.
     int heldMs = 0;
     Cause cause = Cause::Windows;
-    // Held: the program that holds the file, when the system can name it; "" otherwise.
-    std::wstring holder;
-    // NoRoom: the bytes the disk still had when the room was looked at.
-    uint64_t roomLeft = 0;
+    std::wstring holder;  // the program holding the file, when Windows can name it
 };
 
 // Success, or the failure that stopped an operation.
 class [[nodiscard]] Status {
    public:
-    static Status Ok();
-    static Status Failed(std::wstring path, DWORD code, Cause cause = Cause::Windows);
-    static Status Failed(WinFailure failure);
+    static Status Ok() { return Status(); }
+    static Status Failed(std::wstring path, DWORD code, Cause cause = Cause::Windows) {
+        return Status(WinFailure{std::move(path), code, 0, cause});
+    }
+    static Status Failed(WinFailure failure) { return Status(std::move(failure)); }
     // Captures GetLastError() right after a failed call.
-    static Status LastError(std::wstring path);
-
-    // Out of line: a status is made, copied and dropped at almost every call, and its failure's
-    // strings would otherwise be copied and freed by code repeated at each of them.
-    Status(const Status& other);
-    Status(Status&& other) noexcept;
-    Status& operator=(const Status& other);
-    Status& operator=(Status&& other) noexcept;
-    ~Status();
+    static Status LastError(std::wstring path) { return Failed(std::move(path), ::GetLastError()); }
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
@@ -66,8 +56,8 @@ class [[nodiscard]] Status {
     Cause cause() const { return failure_.cause; }
 
    private:
-    Status();
-    explicit Status(WinFailure f);
+    Status() = default;
+    explicit Status(WinFailure f) : failed_(true), failure_(std::move(f)) {}
     bool failed_ = false;
     WinFailure failure_;
 };

@@ -20,7 +20,8 @@ class ChangeGuard {
     ~ChangeGuard() { Release(); }
 
     // Takes the folder from other copies (FolderLock::Acquire); never waits.
-    Status Lock(const std::wstring& folder) { return lock_.Acquire(folder); }
+    FolderLock::State Lock(const std::wstring& folder) { return lock_.Acquire(folder); }
+    const WinFailure& lockFailure() const { return lock_.failure(); }
     // Holds off a log-off or shutdown until Release.
     void HoldOffLogOff();
     // Lets a log-off or shutdown go ahead again and gives up the folder.

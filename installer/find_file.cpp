@@ -7,20 +7,23 @@
 
 namespace velmora {
 
-Result<std::wstring> FindFileName(const std::wstring& path) {
+std::wstring FindFileName(const std::wstring& path, DWORD* error) {
+    DWORD ignored = 0;
+    DWORD& why = error ? *error : ignored;
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW(path.c_str(), &found));
     if (!search) {
-        const DWORD code = ::GetLastError();
-        const Cause cause = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? Cause::NotFound
-                            : code == ERROR_FILENAME_EXCED_RANGE                         ? Cause::PathTooLong
-                                                                                         : Cause::Windows;
-        return Status::Failed(path, code, cause);
+        why = ::GetLastError();
+        return std::wstring();
     }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::wstring(found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            why = ERROR_SUCCESS;
+            return found.cFileName;
+        }
     } while (::FindNextFileW(search.Get(), &found));
-    return Status::Failed(path, ERROR_FILE_NOT_FOUND, Cause::NotFound);
+    why = ERROR_FILE_NOT_FOUND;
+    return std::wstring();
 }
 
 }  // namespace velmora

@@ -153,8 +153,9 @@ TEST_F(ProgressTest, AnArchiveOfManyEntriesMovesTheBarWithinItsStep) {
     WriteBytes(scratch / L"pictures.zip", std::as_bytes(std::span(many)));
 
     std::vector<int> percents;
-    ASSERT_TRUE(
-        UnpackFile(scratch / L"pictures.zip", scratch / L"g00", [&](int p) { percents.push_back(p); }).ok());
+    ASSERT_EQ(
+        UnpackFile(scratch / L"pictures.zip", scratch / L"g00", [&](int p) { percents.push_back(p); }).code,
+        UnpackCode::Done);
 
     EXPECT_TRUE(FileExists(scratch / L"g00\\many_129.txt"));
     ASSERT_GT(percents.size(), 100u);

@@ -139,11 +139,13 @@ std::vector<CentralRecord> ReadCentralDirectory(std::span<const std::byte> archi
     return records;
 }
 
-Status UnpackFile(const std::wstring& archive, const std::wstring& target, const UnpackProgress& progress) {
+UnpackResult UnpackFile(const std::wstring& archive, const std::wstring& target,
+                        const UnpackProgress& progress) {
     const std::vector<std::byte> bytes = support::ReadWholeFile(archive);
     (void)CreateDirectories(target);
     OpenFolder folder;
-    if (Status opened = OpenFolder::Open(target, folder); !opened) return opened;
+    if (Status opened = OpenFolder::Open(target, folder); !opened)
+        return {UnpackCode::Failed, opened.failure()};
     return UnpackArchive(bytes, archive, folder, progress);
 }
 
