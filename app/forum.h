@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "installer/feedback.h"
+#include "installer/host/feedback.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/unpack.h"
+#include "installer/archive/unpack.h"
 
 namespace velmora::testing {
 
