@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/procedures/outcome.h"
-#include "installer/procedures/procedure_description.h"
+#include "installer/outcome.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 

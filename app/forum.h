@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "installer/host/feedback.h"
+#include "installer/feedback.h"
 
 namespace velmora {
 

@@ -15,12 +15,12 @@
 #include "app/window_layout.h"
 #include "base/owners.h"
 #include "base/system_library.h"
-#include "installer/checks/probe.h"
-#include "installer/checks/run_directory.h"
-#include "installer/disk/shortcut.h"
-#include "installer/procedures/run_procedure.h"
-#include "installer/texts/procedure_texts.h"
-#include "installer/texts/texts.h"
+#include "installer/probe.h"
+#include "installer/procedure_texts.h"
+#include "installer/run_directory.h"
+#include "installer/run_procedure.h"
+#include "installer/shortcut.h"
+#include "installer/texts.h"
 
 // The program throws nothing, so an end through std::terminate has no exception to name: this
 // takes the place of libstdc++'s verbose handler, which would link its C++ name demangler

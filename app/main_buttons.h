@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "installer/procedures/procedure_description.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 

@@ -13,7 +13,7 @@
 #include "app/window_layout.h"
 #include "app/window_user_interface.h"
 #include "base/owners.h"
-#include "installer/host/user_interface.h"
+#include "installer/user_interface.h"
 
 namespace velmora {
 

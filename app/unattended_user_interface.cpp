@@ -3,8 +3,8 @@
 
 #include "app/command_line.h"
 #include "app/message_pump.h"
-#include "installer/host/elevation.h"
-#include "installer/procedures/procedure_description.h"
+#include "installer/elevation.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include "app/control_skin.h"
 #include "app/shutdown_blocker.h"
 #include "base/owners.h"
-#include "installer/host/user_interface.h"
+#include "installer/user_interface.h"
 
 namespace velmora {
 

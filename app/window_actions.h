@@ -2,8 +2,8 @@
 // fakes. The window itself knows nothing about files.
 #pragma once
 
-#include "installer/host/user_interface.h"
-#include "installer/procedures/procedure_description.h"
+#include "installer/procedure_description.h"
+#include "installer/user_interface.h"
 
 namespace velmora {
 

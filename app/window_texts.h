@@ -1,6 +1,6 @@
 // The main window's own texts: its title, its forum button's caption, and the box of that
 // button where no browser could be started. The buttons that start the procedures take their
-// captions from installer/texts/texts.h, whose stop messages name them.
+// captions from installer/texts.h, whose stop messages name them.
 #pragma once
 
 namespace velmora::text {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "installer/host/elevation.h"
-#include "installer/procedures/procedure_description.h"
+#include "installer/elevation.h"
+#include "installer/procedure_description.h"
 
 namespace velmora {
 

@@ -12,9 +12,9 @@
 #include "base/owners.h"
 #include "bench/file_cases.h"
 #include "bench/quiet_ui.h"
-#include "installer/checks/run_directory.h"
-#include "installer/procedures/install.h"
-#include "installer/texts/procedure_texts.h"
+#include "installer/install.h"
+#include "installer/procedure_texts.h"
+#include "installer/run_directory.h"
 #include "payload/catalogue.h"
 
 namespace velmora::bench {

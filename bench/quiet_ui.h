@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench/harness.h"
-#include "installer/host/user_interface.h"
-#include "installer/texts/procedure_texts.h"
+#include "installer/procedure_texts.h"
+#include "installer/user_interface.h"
 
 namespace velmora::bench {
 

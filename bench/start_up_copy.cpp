@@ -11,8 +11,8 @@
 #include "app/message_pump.h"
 #include "app/start_up.h"
 #include "bench/start_up_stamps.h"
-#include "installer/checks/probe.h"
-#include "installer/checks/run_directory.h"
+#include "installer/probe.h"
+#include "installer/run_directory.h"
 
 namespace {
 

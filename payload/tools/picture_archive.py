@@ -1,6 +1,6 @@
 """The picture archive as the installer reads it: whether it puts exactly its pictures into g00.
 
-The installer (installer/archive/unpack.cpp) needs an archive that starts with its first entry, entries
+The installer (installer/unpack.cpp) needs an archive that starts with its first entry, entries
 stored (method 0) or deflated (method 8) without a password, names in ASCII or flagged as UTF-8,
 and each picture straight in g00. Archives that real tools make differ in all of these, so the
 archive is read here record by record (not through zipfile, which quietly reads data in front of
@@ -32,7 +32,7 @@ ZIP_AGAIN = "zip the pictures again"
 # What a split archive (zip -s) starts with: the installer takes only a local header there.
 SPLIT_MARKS = (b"PK\x07\x08", b"PK00")
 
-# --- The installer's rules for a ZIP entry name (installer/archive/zip_entry.cpp), on the name after
+# --- The installer's rules for a ZIP entry name (installer/zip_entry.cpp), on the name after
 # every "/" became "\". tests/build/entry_name_rules.py holds both to one table of names.
 DEVICES = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}
 # Windows counts the superscript digits after COM and LPT too.
@@ -109,7 +109,7 @@ def extra_blocks(extra):
 # The installer's reader (minizip) looks for the end record, and for a Zip64 locator, only among
 # the last 65535 bytes of the file, the last one found first; a locator counts only when it names
 # disk 0 of 1 disk and a Zip64 end record where it says, and otherwise the plain end record is
-# read. installer/archive/archive_listing.cpp reads the archive the same way.
+# read. installer/archive_listing.cpp reads the archive the same way.
 END_SEARCH = 0xFFFF
 END_SIZE = 22
 

@@ -12,27 +12,27 @@ import sys
 from planted_trees import judged, removed_if_right, report
 
 # Headers every tree has, so that includes relative to a file resolve as in the real sources.
-HEADERS = ["base/path.h", "payload/catalogue.h", "installer/archive/unpack.h", "app/main_window.h",
+HEADERS = ["base/path.h", "payload/catalogue.h", "installer/unpack.h", "app/main_window.h",
            "app/skin/colours.h"]
 
 CASES = [  # title, file planted in the tree, its text, the file:line the check must name or None
     ("base includes payload", "base/path.cpp", '#include "payload/catalogue.h"\n', "base/path.cpp:1"),
-    ("base includes installer", "base/owners.h", '#pragma once\n#include "installer/archive/unpack.h"\n',
+    ("base includes installer", "base/owners.h", '#pragma once\n#include "installer/unpack.h"\n',
      "base/owners.h:2"),
     ("base includes app", "base/folders.cpp", '#include <app/main_window.h>\n', "base/folders.cpp:1"),
-    ("payload includes installer", "payload/catalogue.cpp", '  #  include "installer/archive/unpack.h"\n',
+    ("payload includes installer", "payload/catalogue.cpp", '  #  include "installer/unpack.h"\n',
      "payload/catalogue.cpp:1"),
     ("payload includes app", "payload/resources.rc.in", '#include "app/main_window.h"\n',
      "payload/resources.rc.in:1"),
-    ("installer includes app", "installer/procedures/install.cpp", '#include "base/path.h"\n#include "app/main_window.h"\n',
-     "installer/procedures/install.cpp:2"),
+    ("installer includes app", "installer/install.cpp", '#include "base/path.h"\n#include "app/main_window.h"\n',
+     "installer/install.cpp:2"),
     ("installer includes app by a relative name", "installer/sub/x.cpp", '#include "../../app/main_window.h"\n',
      "installer/sub/x.cpp:1"),
     ("base includes app from a subfolder of app", "base/decimal.h", '#include "app/skin/colours.h"\n',
      "base/decimal.h:1"),
     ("app includes every floor below", "app/main.cpp",
-     '#include "installer/archive/unpack.h"\n#include "payload/catalogue.h"\n#include "base/path.h"\n', None),
-    ("installer includes payload and base", "installer/checks/probe.cpp",
+     '#include "installer/unpack.h"\n#include "payload/catalogue.h"\n#include "base/path.h"\n', None),
+    ("installer includes payload and base", "installer/probe.cpp",
      '#include "payload/catalogue.h"\n#include "base/path.h"\n#include <windows.h>\n', None),
     ("base includes a header beside it and the system's", "base/path.cpp",
      '#include "path.h"\n#include <unzip.h>\n#include "payload_crc.h"\n', None),

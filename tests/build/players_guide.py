@@ -96,7 +96,7 @@ ESCAPES = {"r": "\r", "n": "\n", "t": "\t", "\\": "\\", '"': '"', "'": "'"}
 def program_pieces(root):
     """The program's texts as the pieces their literals give, split at line breaks: every text a
     box or the window shows is these pieces and the values the code puts between them. The texts
-    live in the files named for them (installer/texts/texts.h, installer/texts/procedure_texts.cpp,
+    live in the files named for them (installer/texts.h, installer/procedure_texts.cpp,
     app/window_texts.h)."""
     pieces = set()
     files = [f for folder in ("app", "installer", "base") for ext in ("h", "cpp")

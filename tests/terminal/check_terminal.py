@@ -24,8 +24,8 @@ ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07")
 
 
 def box_from_texts(source, name):
-    """The caption and text of a FixedBox in installer/texts/texts.h, as the program writes them."""
-    with open(os.path.join(source, "installer", "texts", "texts.h"), encoding="utf-8") as f:
+    """The caption and text of a FixedBox in installer/texts.h, as the program writes them."""
+    with open(os.path.join(source, "installer", "texts.h"), encoding="utf-8") as f:
         header = f.read()
     found = re.search(r"FixedBox " + name + r" = \{(.*?)\};", header, re.S)
     literals = re.findall(r'L"((?:[^"\\]|\\.)*)"', found.group(1))

@@ -1,9 +1,9 @@
 // Listing the embedded picture archive from memory, as the checks before a change do.
-#include "installer/archive/archive_listing.h"
+#include "installer/archive_listing.h"
 
 #include <gtest/gtest.h>
 
-#include "installer/archive/unpack.h"
+#include "installer/unpack.h"
 #include "payload/catalogue.h"
 #include "tests/support/game_folder.h"
 #include "zip_fixture.h"

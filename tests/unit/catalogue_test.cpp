@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/checks/payload_check.h"
-#include "installer/procedures/procedure_description.h"
-#include "installer/procedures/procedure_table.h"
+#include "installer/payload_check.h"
+#include "installer/procedure_description.h"
+#include "installer/procedure_table.h"
 #include "tests/support/files.h"
 
 namespace velmora {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/archive/archive_listing.h"
-#include "installer/procedures/procedure_description.h"
-#include "installer/procedures/procedure_table.h"
+#include "installer/archive_listing.h"
+#include "installer/procedure_description.h"
+#include "installer/procedure_table.h"
 #include "payload/catalogue.h"
 #include "tests/support/game_folder.h"
 

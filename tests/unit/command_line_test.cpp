@@ -8,9 +8,9 @@
 #include <shellapi.h>
 
 #include "base/owners.h"
-#include "installer/procedures/procedure_description.h"
-#include "installer/texts/procedure_texts.h"
-#include "installer/texts/texts.h"
+#include "installer/procedure_description.h"
+#include "installer/procedure_texts.h"
+#include "installer/texts.h"
 
 namespace velmora {
 namespace {

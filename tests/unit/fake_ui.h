@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/disk/held_file.h"
-#include "installer/host/user_interface.h"
-#include "installer/texts/procedure_texts.h"
+#include "installer/held_file.h"
+#include "installer/procedure_texts.h"
+#include "installer/user_interface.h"
 
 namespace velmora::testing {
 

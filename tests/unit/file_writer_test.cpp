@@ -1,5 +1,5 @@
 // WriteFileBytes: the target ends as exactly the new bytes or stays as it was, and no temporary file is left.
-#include "installer/disk/file_writer.h"
+#include "installer/file_writer.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,7 +10,7 @@
 
 #include "base/owners.h"
 #include "base/path.h"
-#include "installer/disk/disk_door.h"
+#include "installer/disk_door.h"
 #include "tests/support/game_folder.h"
 
 namespace velmora {

@@ -1,5 +1,5 @@
 // FindFileName against real folders: only files count, and the name comes back as stored.
-#include "installer/checks/find_file.h"
+#include "installer/find_file.h"
 
 #include <gtest/gtest.h>
 

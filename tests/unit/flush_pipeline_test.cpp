@@ -1,5 +1,5 @@
 // FlushPipeline: real files flushed and moved on its worker in order, and stopped by a failure.
-#include "installer/disk/flush_pipeline.h"
+#include "installer/flush_pipeline.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

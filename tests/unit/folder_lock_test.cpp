@@ -1,6 +1,6 @@
 // The folder lock: one copy per folder whatever spelling each copy was started from, and a lock
 // that cannot be had for any other reason is a failure with its reason, never a free folder.
-#include "installer/disk/folder_lock.h"
+#include "installer/folder_lock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 
 #include <functional>
 
-#include "installer/disk/temp_file.h"
-#include "installer/procedures/install.h"
-#include "installer/texts/procedure_texts.h"
-#include "installer/texts/texts.h"
+#include "installer/install.h"
+#include "installer/procedure_texts.h"
+#include "installer/temp_file.h"
+#include "installer/texts.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/text.h"
 #include "tests/support/wine_side.h"

@@ -1,6 +1,6 @@
 // Files another program holds for a moment: the waits between tries, and the procedures that wait
 // for such a file instead of stopping at it.
-#include "installer/disk/held_file.h"
+#include "installer/held_file.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -11,9 +11,9 @@
 #include <numeric>
 
 #include "fake_ui.h"
-#include "installer/archive/archive_listing.h"
-#include "installer/procedures/install.h"
-#include "installer/procedures/uninstall.h"
+#include "installer/archive_listing.h"
+#include "installer/install.h"
+#include "installer/uninstall.h"
 #include "payload/catalogue.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/scanner_run.h"

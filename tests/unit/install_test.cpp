@@ -1,5 +1,5 @@
 // The install procedure run in-process against real temporary game folders.
-#include "installer/procedures/install.h"
+#include "installer/install.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 
 #include "base/owners.h"
 #include "base/win_error.h"
-#include "installer/archive/archive_listing.h"
-#include "installer/disk/folder_lock.h"
-#include "installer/disk/held_file.h"
-#include "installer/disk/temp_file.h"
-#include "installer/procedures/uninstall.h"
-#include "installer/texts/procedure_texts.h"
-#include "installer/texts/texts.h"
+#include "installer/archive_listing.h"
+#include "installer/folder_lock.h"
+#include "installer/held_file.h"
+#include "installer/procedure_texts.h"
+#include "installer/temp_file.h"
+#include "installer/texts.h"
+#include "installer/uninstall.h"
 #include "payload/catalogue.h"
 #include "played_system.h"
 #include "procedure_fixture.h"

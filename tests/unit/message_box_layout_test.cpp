@@ -11,7 +11,7 @@
 #include "app/control_skin.h"
 #include "app/readable_font.h"
 #include "base/owners.h"
-#include "installer/texts/procedure_texts.h"
+#include "installer/procedure_texts.h"
 #include "tests/support/rects.h"
 
 namespace velmora {

@@ -1,15 +1,15 @@
 // The folders the procedures hold and the names they judge: a table of what the system may say
 // of a name (Windows' reparse points, Wine's links seen only in the final path), and a file that
 // another program renames into a temporary file's place while the door waits.
-#include "installer/disk/open_folder.h"
+#include "installer/open_folder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "installer/disk/file_writer.h"
-#include "installer/disk/temp_file.h"
+#include "installer/file_writer.h"
+#include "installer/temp_file.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/wine_side.h"
 

@@ -2,7 +2,7 @@
 // the tests run on, and puts the system found back afterwards.
 #pragma once
 
-#include "installer/host/host_system.h"
+#include "installer/host_system.h"
 
 namespace velmora::testing {
 

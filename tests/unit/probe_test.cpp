@@ -1,6 +1,6 @@
 // ProbeGameDirectory with a recording interface: skin first, then either the error box and the
 // close request, or the usage notice and the window.
-#include "installer/checks/probe.h"
+#include "installer/probe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_ui.h"
-#include "installer/checks/run_directory.h"
+#include "installer/run_directory.h"
 #include "tests/support/game_folder.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 // The descriptions of the install and the uninstall hold together with their own steps: the
 // archive copy a stop removes is the one the steps write and unpack.
-#include "installer/procedures/procedure_description.h"
+#include "installer/procedure_description.h"
 
 #include <gtest/gtest.h>
 

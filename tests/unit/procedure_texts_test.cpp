@@ -1,11 +1,11 @@
 // The messages of the check before any change: file, Windows reason, advice; honest figures.
-#include "installer/texts/procedure_texts.h"
+#include "installer/procedure_texts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/win_error.h"
-#include "installer/procedures/outcome.h"
+#include "installer/outcome.h"
 
 namespace velmora::testing {
 namespace {

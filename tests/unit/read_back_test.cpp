@@ -1,5 +1,5 @@
 // ReadBackFiles: real files read back on several threads, each reading in its own slot.
-#include "installer/checks/read_back.h"
+#include "installer/read_back.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
 // The desktop folder, the shortcut's file name, and a saved shortcut read back from disk.
-#include "installer/disk/shortcut.h"
+#include "installer/shortcut.h"
 
 #include <gtest/gtest.h>
 #include <shobjidl.h>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/checks/run_directory.h"
+#include "installer/run_directory.h"
 
 namespace velmora {
 namespace {

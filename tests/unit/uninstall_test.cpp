@@ -1,13 +1,13 @@
 // The uninstall procedure run in-process against real temporary game folders.
-#include "installer/procedures/uninstall.h"
+#include "installer/uninstall.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
 
 #include "base/owners.h"
-#include "installer/archive/archive_listing.h"
-#include "installer/procedures/install.h"
+#include "installer/archive_listing.h"
+#include "installer/install.h"
 #include "payload/catalogue.h"
 #include "procedure_fixture.h"
 #include "tests/support/files.h"

@@ -1,5 +1,5 @@
 // UnpackArchive and its rules: the sample picture archive, one fault per small archive, and tables.
-#include "installer/archive/unpack.h"
+#include "installer/unpack.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/archive/zip_entry.h"
+#include "installer/zip_entry.h"
 #include "payload/catalogue.h"
 #include "tests/support/files.h"
 #include "tests/support/game_folder.h"

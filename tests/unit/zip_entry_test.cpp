@@ -1,6 +1,6 @@
 // The ZIP entry rules as tables, and the listing and the unpacker agreeing on what an archive
 // made on Unix holds.
-#include "installer/archive/zip_entry.h"
+#include "installer/zip_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/archive/archive_listing.h"
-#include "installer/archive/unpack.h"
+#include "installer/archive_listing.h"
+#include "installer/unpack.h"
 #include "tests/support/files.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/text.h"

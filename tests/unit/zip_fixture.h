@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/archive/unpack.h"
+#include "installer/unpack.h"
 
 namespace velmora::testing {
 

@@ -1,0 +1,48 @@
+// ReadGameFiles: the folder's Scene.pck and Gameexe.dat against the program's copies of both.
+#include "installer/game_files.h"
+
+#include "base/path.h"
+#include "installer/disk_door.h"
+#include "installer/find_file.h"
+#include "installer/payload_check.h"
+#include "installer/read_back.h"
+#include "installer/run_directory.h"
+#include "payload/catalogue.h"
+
+namespace velmora {
+
+namespace {
+
+bool Same(const FileReading& reading, PayloadId id) {
+    const PayloadEntry entry = PayloadCatalogue::Get(id);
+    return reading.size == entry.bytes.size() && reading.crc32 == Crc32Of(entry.bytes);
+}
+
+GameFileState StateOf(const FileReading& reading, const std::wstring& path, PayloadId own,
+                      PayloadId translated, DWORD& code) {
+    if (!reading.result) {
+        if (NothingAt(path)) return GameFileState::Missing;
+        code = reading.result.failure().code;
+        return GameFileState::Unreadable;
+    }
+    if (Same(reading, own)) return GameFileState::Own;
+    if (Same(reading, translated)) return GameFileState::Translated;
+    return GameFileState::Other;
+}
+
+}  // namespace
+
+GameFilesState ReadGameFiles(const std::wstring& runDirectory) {
+    const std::wstring scene = JoinPath(runDirectory, relative_name::kScene);
+    const std::wstring config = JoinPath(runDirectory, relative_name::kConfig);
+    const std::vector<FileReading> readings = ReadBackFiles({scene, config});
+    GameFilesState state;
+    state.scene =
+        StateOf(readings[0], scene, PayloadId::StockScene, PayloadId::TranslatedScene, state.sceneCode);
+    state.config =
+        StateOf(readings[1], config, PayloadId::StockConfig, PayloadId::TranslatedConfig, state.configCode);
+    state.launcher = !FindFileName(JoinPath(runDirectory, relative_name::kLauncher)).empty();
+    return state;
+}
+
+}  // namespace velmora
