@@ -23,29 +23,6 @@ namespace {
 // Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
 bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
 
-// The stop's step and kind, as its message tells them.
-text::StopReport::Step StopStep(ProcedureStep::Kind kind) {
-    switch (kind) {
-        case ProcedureStep::Kind::Delete: return text::StopReport::Step::Delete;
-        case ProcedureStep::Kind::Unpack: return text::StopReport::Step::Unpack;
-        case ProcedureStep::Kind::Check: return text::StopReport::Step::Check;
-        case ProcedureStep::Kind::Write:
-        case ProcedureStep::Kind::Pause: break;
-    }
-    return text::StopReport::Step::Write;
-}
-text::StopReport::Fault StopFault(ProcedureStep::Kind kind, Cause cause) {
-    using Fault = text::StopReport::Fault;
-    if (cause == Cause::Damaged) return Fault::DamagedArchive;
-    if (kind != ProcedureStep::Kind::Check) return Fault::Step;
-    switch (cause) {
-        case Cause::NotFound: return Fault::Vanished;
-        case Cause::Changed: return Fault::Changed;
-        case Cause::Held: return Fault::Held;
-        default: return Fault::Unreadable;
-    }
-}
-
 }  // namespace
 
 ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
@@ -195,8 +172,7 @@ void ProcedureSteps::Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGu
     CloseFolders();
     guard.Release();
     if (!NothingAt(Path(kFolderLockFile))) journal_.LeftBehind(kFolderLockFile);
-    const text::StopReport stop{procedure_,     StopStep(step), StopFault(step, failure.cause), failure,
-                                failure.holder, journal_,       ReadGameFiles(runDirectory_)};
+    const text::StopReport stop{procedure_, step, failure, journal_, ReadGameFiles(runDirectory_)};
     ui.ShowMessage(text::StopMessage(stop), Describe(procedure_).failedCaption, MB_ICONERROR);
 }
 

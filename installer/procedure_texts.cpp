@@ -149,7 +149,7 @@ std::wstring ChangesLine(const ChangeJournal& changes) {
 // refused that way too, and no closing of programs helps then.
 std::wstring WaitedTooLongNote(const StopReport& stop, bool reading) {
     const WinFailure& f = stop.failure;
-    if (f.code != ERROR_ACCESS_DENIED || !stop.holder.empty()) return HeldTooLongNote(stop.holder, f.heldMs);
+    if (f.code != ERROR_ACCESS_DENIED || !f.holder.empty()) return HeldTooLongNote(f.holder, f.heldMs);
     const std::wstring refused = reading ? L"读取" : L"修改";
     return L"\r\n等待 " + Seconds(f.heldMs) + L" 秒后仍被拒绝访问，也没有查到使用它的程序：" +
            L"可能是该文件或它所在文件夹的权限不允许" + refused +
@@ -171,32 +171,29 @@ constexpr wchar_t kMoveGameFolder[] = L"请把游戏目录移到路径较短的�
 std::wstring FaultLines(const StopReport& stop) {
     const WinFailure& f = stop.failure;
     const std::wstring named = L"\r\n" + f.path + Reason(f.code);
-    using Fault = StopReport::Fault;
-    switch (stop.fault) {
-        case Fault::Step: {
-            const wchar_t* doing = stop.step == StopReport::Step::Delete  ? L"删除以下文件时出错："
-                                   : stop.step == StopReport::Step::Write ? L"写入以下文件时出错："
-                                                                          : L"解压图片时出错：";
-            // A delete the system answered while the name stayed.
-            if (f.code == ERROR_DELETE_PENDING)
-                return doing + named +
-                       L"\r\nWindows "
-                       L"报告已删除，但该文件仍在（它可能仍被其他程序使用，或该文件夹不允许删除文件）。";
-            const bool held = f.heldMs > 0 || !stop.holder.empty();
-            return doing + named + (held ? WaitedTooLongNote(stop, false) : std::wstring());
+    if (f.cause == Cause::Damaged) return DamagedArchiveLines(f.path, f.code);
+    if (stop.step == ProcedureStep::Kind::Check) {
+        switch (f.cause) {
+            case Cause::NotFound:
+            case Cause::Changed:
+                return std::wstring(L"写入完成后检查时发现文件") +
+                       (f.cause == Cause::NotFound ? L"已不见了" : L"已被改动") + L"：" + named +
+                       L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
+                       L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
+            case Cause::Held: return kUnreadableAfterWriting + named + WaitedTooLongNote(stop, true);
+            default: return kUnreadableAfterWriting + named + L"\r\n请检查该文件的权限（或安全软件的设置）。";
         }
-        case Fault::DamagedArchive: return DamagedArchiveLines(f.path, f.code);
-        case Fault::Vanished:
-        case Fault::Changed:
-            return std::wstring(L"写入完成后检查时发现文件") +
-                   (stop.fault == Fault::Vanished ? L"已不见了" : L"已被改动") + L"：" + named +
-                   L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
-                   L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
-        case Fault::Held: return kUnreadableAfterWriting + named + WaitedTooLongNote(stop, true);
-        case Fault::Unreadable:
-            return kUnreadableAfterWriting + named + L"\r\n请检查该文件的权限（或安全软件的设置）。";
     }
-    return named;
+    const wchar_t* doing = stop.step == ProcedureStep::Kind::Delete  ? L"删除以下文件时出错："
+                           : stop.step == ProcedureStep::Kind::Write ? L"写入以下文件时出错："
+                                                                     : L"解压图片时出错：";
+    // A delete the system answered while the name stayed.
+    if (f.code == ERROR_DELETE_PENDING)
+        return doing + named +
+               L"\r\nWindows "
+               L"报告已删除，但该文件仍在（它可能仍被其他程序使用，或该文件夹不允许删除文件）。";
+    const bool held = f.heldMs > 0 || !f.holder.empty();
+    return doing + named + (held ? WaitedTooLongNote(stop, false) : std::wstring());
 }
 }  // namespace
 

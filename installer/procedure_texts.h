@@ -35,21 +35,13 @@ std::wstring AdminQuestion(const PreflightResult& problem);
 
 // What a procedure had changed when one of its steps failed, and what stopped it.
 struct StopReport {
-    enum class Step { Delete, Write, Unpack, Check };
-    // What the obstacle was, where the message must say more than the file and the reason.
-    enum class Fault {
-        Step,            // the step's own delete, write or unpack failed
-        DamagedArchive,  // the picture archive's data is damaged (failure.path names the entry)
-        Vanished,        // the check after writing: a written file is not there
-        Changed,         // the check after writing: a written file has other bytes
-        Held,            // the check after writing: another program holds a written file
-        Unreadable,      // the check after writing: a written file cannot be read for another reason
-    };
     Procedure procedure = Procedure::Install;
-    Step step = Step::Write;
-    Fault fault = Fault::Step;
-    WinFailure failure;   // the file (or entry), the Windows code and how long it was waited for
-    std::wstring holder;  // the program holding the file, when Windows can name it
+    ProcedureStep::Kind step = ProcedureStep::Kind::Write;  // the step at work: delete, write, unpack, check
+    // The file (or the archive's entry), the Windows code, how long it was waited for, the
+    // program holding it when Windows can name it, and the cause, where the message must say more
+    // than the file and the reason: a damaged archive entry, or at the check after writing a
+    // written file not there (NotFound), with other bytes (Changed) or held by another program.
+    WinFailure failure;
     ChangeJournal changes;
     GameFilesState gameFiles;  // as read from the folder after the stop
 };

@@ -173,9 +173,8 @@ TEST(MayRestartElevated, OnlyOnWindowsForTheGameFolder) {
 struct StopCase {
     const char* name;
     Procedure procedure;
-    text::StopReport::Step step;
-    text::StopReport::Fault fault;
-    WinFailure failure;
+    ProcedureStep::Kind step;
+    WinFailure failure;  // with its cause where the message must say more than the file and the reason
     std::vector<const wchar_t*> deleted, written, leftBehind;  // the journal
     GameFilesState gameFiles;
     const wchar_t* doing;                 // what failed, before the file
@@ -188,7 +187,7 @@ class StopMessage : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopMessage, NamesTheFaultTheJournalTheFolderAndOnlySafeAdvice) {
     const StopCase& c = GetParam();
-    text::StopReport stop{c.procedure, c.step, c.fault, c.failure};
+    text::StopReport stop{c.procedure, c.step, c.failure};
     for (const wchar_t* name : c.deleted) stop.changes.Deleted(name);
     for (const wchar_t* name : c.written) stop.changes.Written(name);
     for (const wchar_t* name : c.leftBehind) stop.changes.LeftBehind(name);
@@ -212,8 +211,7 @@ TEST_P(StopMessage, NamesTheFaultTheJournalTheFolderAndOnlySafeAdvice) {
         EXPECT_THAT(text, Not(HasSubstr(unsafe))) << "promises the uninstall gives the game's files back";
 }
 
-using Step = text::StopReport::Step;
-using Fault = text::StopReport::Fault;
+using Step = ProcedureStep::Kind;
 constexpr wchar_t kScene[] = L"D:\\Games\\Velmora\\Scene.pck";
 constexpr GameFilesState kOwnFiles{GameFileState::Own, GameFileState::Own};
 // The launcher is there: the uninstall would run.
@@ -226,7 +224,6 @@ const StopCase kStopCases[] = {
     {"InstallAtItsFirstDelete",
      Procedure::Install,
      Step::Delete,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\reg.ini", ERROR_SHARING_VIOLATION},
      {},
      {},
@@ -240,7 +237,6 @@ const StopCase kStopCases[] = {
     {"InstallAfterADeleteAndTheLauncher",
      Procedure::Install,
      Step::Write,
-     Fault::Step,
      {kScene, ERROR_ACCESS_DENIED},
      {L"reg.ini"},
      {L"mirelo_chs.exe"},
@@ -254,7 +250,6 @@ const StopCase kStopCases[] = {
     {"InstallStoppedBeforeTheLauncher",
      Procedure::Install,
      Step::Write,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_DISK_FULL},
      {L"reg.ini"},
      {L"data.bin"},
@@ -268,7 +263,6 @@ const StopCase kStopCases[] = {
     {"InstallWithTheSceneArchiveUnreadable",
      Procedure::Install,
      Step::Write,
-     Fault::Step,
      {kScene, ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
      {L"reg.ini"},
      {L"mirelo_chs.exe"},
@@ -281,8 +275,7 @@ const StopCase kStopCases[] = {
     {"UninstallWithBothFilesUnreadable",
      Procedure::Uninstall,
      Step::Check,
-     Fault::Held,
-     {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
+     {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit, Cause::Held},
      {L"SiglusUniversalPatch.dll"},
      {L"Scene.pck", L"Gameexe.dat"},
      {},
@@ -295,7 +288,6 @@ const StopCase kStopCases[] = {
     {"DeniedThroughTheWaitWithNoHolder",
      Procedure::Install,
      Step::Delete,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\reg.ini", ERROR_ACCESS_DENIED, kHeldFileWaitLimit},
      {},
      {},
@@ -308,8 +300,7 @@ const StopCase kStopCases[] = {
     {"DeniedThroughTheWaitAtTheCheck",
      Procedure::Install,
      Step::Check,
-     Fault::Held,
-     {kScene, ERROR_ACCESS_DENIED, kHeldFileWaitLimit},
+     {kScene, ERROR_ACCESS_DENIED, kHeldFileWaitLimit, Cause::Held},
      {},
      {L"Scene.pck"},
      {},
@@ -321,7 +312,6 @@ const StopCase kStopCases[] = {
     {"TemporaryFilesLeftBehind",
      Procedure::Install,
      Step::Unpack,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\g00\\bg01.g00", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
      {},
      {L"Scene.pck", L"Gameexe.dat"},
@@ -336,7 +326,6 @@ const StopCase kStopCases[] = {
     {"InstallAfterTheSceneArchive",
      Procedure::Install,
      Step::Write,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
      {L"reg.ini", L"data2.bin"},
      {L"mirelo_chs.exe", L"Scene.pck"},
@@ -350,7 +339,6 @@ const StopCase kStopCases[] = {
     {"InstallInThePictures",
      Procedure::Install,
      Step::Unpack,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\g00\\bg01.g00", ERROR_DISK_FULL},
      {},
      {L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
@@ -364,7 +352,6 @@ const StopCase kStopCases[] = {
     {"SecondInstallAtItsFirstWrite",
      Procedure::Install,
      Step::Write,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_ACCESS_DENIED},
      {L"reg.ini"},
      {},
@@ -378,8 +365,7 @@ const StopCase kStopCases[] = {
     {"InstallAtTheCheckAfterWriting",
      Procedure::Install,
      Step::Check,
-     Fault::Changed,
-     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_FILE_CORRUPT},
+     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_FILE_CORRUPT, 0, Cause::Changed},
      {L"reg.ini"},
      {L"mirelo_chs.exe", L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
      {},
@@ -391,8 +377,7 @@ const StopCase kStopCases[] = {
     {"ReadErrorAtTheCheck",
      Procedure::Install,
      Step::Check,
-     Fault::Held,
-     {L"D:\\Games\\Velmora\\Scene.pck", ERROR_LOCK_VIOLATION, kHeldFileWaitLimit},
+     {L"D:\\Games\\Velmora\\Scene.pck", ERROR_LOCK_VIOLATION, kHeldFileWaitLimit, Cause::Held},
      {},
      {L"Scene.pck"},
      {},
@@ -404,7 +389,6 @@ const StopCase kStopCases[] = {
     {"UninstallWhoseDeleteLeftTheFile",
      Procedure::Uninstall,
      Step::Delete,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_DELETE_PENDING},
      {L"data.bin", L"SiglusUniversalPatch.dll"},
      {L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
@@ -417,7 +401,6 @@ const StopCase kStopCases[] = {
     {"UninstallAtItsFirstStep",
      Procedure::Uninstall,
      Step::Delete,
-     Fault::Step,
      {L"D:\\Games\\Velmora\\data.bin", ERROR_SHARING_VIOLATION},
      {},
      {},
