@@ -6,6 +6,7 @@
 
 #include "tests/gui/driver.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/wine_side.h"
 
 namespace velmora::gui {
 
@@ -78,16 +79,10 @@ Image CaptureXScreen(const RECT& area, std::string& failure) {
     // exit code, so the helper's outcome is its file.
     std::wstring commandLine =
         L"\"" + WindowsPathOfUnix(VELMORA_X_SCREEN_UNIX_PATH) + L"\" \"" + WideFromUtf8(unixOut) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &info)) {
+    if (!support::StartUnixProgram(nullptr, commandLine)) {
         failure = "cannot start " + Utf8(commandLine) + ": error " + std::to_string(::GetLastError());
         return {};
     }
-    if (info.hProcess) ::CloseHandle(info.hProcess);
-    if (info.hThread) ::CloseHandle(info.hThread);
 
     const ULONGLONG start = ::GetTickCount64();
     while (!Exists(out) && !Exists(failed)) {

@@ -19,6 +19,19 @@ std::wstring UnixPath(const std::wstring& path) {
     return unix;
 }
 
+bool StartUnixProgram(const wchar_t* program, std::wstring commandLine) {
+    // For a Unix program Wine answers success but leaves the process and thread handles unset:
+    // they hold whatever its own stack held there. So they are never closed (such a value can be
+    // another handle of this process, the thread's desktop among them, and Wine's server then
+    // keeps a freed thread in the desktop's list and walks it for ever), and the start asks for a
+    // suspended thread, so that Wine does not resume one by such a value either. The Unix child
+    // runs at once all the same.
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION unset{};
+    return ::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                            nullptr, &startup, &unset) != FALSE;
+}
+
 namespace {
 
 // Runs a Unix script (sh -c; no double quotes in it) under Wine, which starts Unix programs through
@@ -27,12 +40,7 @@ bool RunUnixCommand(const std::wstring& script, const std::function<bool()>& don
     // Wine splits the line by the Windows rules: the script is one argument in double quotes, and
     // quotes paths for sh in single ones.
     std::wstring command = L"/bin/sh -c \"" + script + L"\"";
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process))
-        return false;
-    UniqueHandle child(process.hProcess), thread(process.hThread);
+    if (!StartUnixProgram(L"Z:\\bin\\sh", std::move(command))) return false;
     for (int i = 0; i < 100; ++i) {
         if (done()) return true;
         ::Sleep(20);

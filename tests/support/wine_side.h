@@ -13,6 +13,11 @@ namespace velmora::support {
 // The file's Unix path, by Wine's own export ("/tmp/x"); "" outside Wine.
 std::wstring UnixPath(const std::wstring& path);
 
+// Starts a Unix program under Wine, which runs one named by its path through CreateProcessW; false
+// (GetLastError says why) when it could not. Wine gives no exit code for it and hands back no
+// handles: its effect is what tells a test that it ran.
+bool StartUnixProgram(const wchar_t* program, std::wstring commandLine);
+
 // Takes every permission off a file by its Unix mode (Wine runs /bin/chmod), so that opening it
 // is refused with access denied; false where that refuses nothing (Wine run as root).
 bool MakeUnreadable(const std::wstring& path);
