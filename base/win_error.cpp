@@ -3,6 +3,20 @@
 
 namespace velmora {
 
+Status::Status() = default;
+Status::Status(WinFailure f) : failed_(true), failure_(std::move(f)) {}
+Status Status::Ok() { return Status(); }
+Status Status::Failed(WinFailure failure) { return Status(std::move(failure)); }
+Status Status::Failed(std::wstring path, DWORD code, Cause cause) {
+    return Status(WinFailure{std::move(path), code, 0, cause});
+}
+Status Status::LastError(std::wstring path) { return Failed(std::move(path), ::GetLastError()); }
+Status::Status(const Status& other) = default;
+Status::Status(Status&& other) noexcept = default;
+Status& Status::operator=(const Status& other) = default;
+Status& Status::operator=(Status&& other) noexcept = default;
+Status::~Status() = default;
+
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(

@@ -63,7 +63,7 @@ bool UnpackFromFile(const std::wstring& archive, const std::wstring& target) {
         return false;
     OpenFolder folder;
     if (!OpenFolder::Open(target, folder)) return false;
-    return UnpackArchive(bytes, archive, folder).code == UnpackCode::Done;
+    return UnpackArchive(bytes, archive, folder).ok();
 }
 
 // An unpack of `archive` by the real unpacker or by the floor.
@@ -339,10 +339,10 @@ void AddReadBackRows(ScratchRoot& scratch, Table& readBack) {
     for (int readers : kReaders) {
         runs.push_back([&paths, readers] {
             const double start = NowMs();
-            const std::vector<FileReading> readings = ReadBackFiles(paths, readers);
+            const std::vector<Result<FileSum>> readings = ReadBackFiles(paths, readers);
             const double ms = NowMs() - start;
             const bool allRead = std::all_of(readings.begin(), readings.end(),
-                                             [](const FileReading& r) { return bool(r.result); });
+                                             [](const Result<FileSum>& r) { return r.ok(); });
             return allRead ? ms : -1;
         });
     }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "installer/zip_entry.h"
 
 namespace velmora {
@@ -40,9 +42,8 @@ std::optional<size_t> FindLast(std::span<const std::byte> b, uint32_t signature)
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive) {
+// The members, or nothing when the bytes are not a whole ZIP archive (ListArchive names them).
+std::optional<std::vector<ArchiveMember>> ReadDirectory(std::span<const std::byte> archive) {
     const std::optional<size_t> endRecord = FindLast(archive, kEndSignature);
     if (!endRecord || archive.size() - *endRecord < kEndSize) return std::nullopt;
     size_t end = *endRecord;
@@ -101,8 +102,8 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
         }
         member.method = Read16(archive, at + 10);
         member.encrypted = (flags & 1) != 0;
-        const auto* name = reinterpret_cast<const char*>(archive.data() + at + kCentralSize);
-        member.name = EntryName(std::string_view(name, nameLength), flags);
+        const auto* stored = reinterpret_cast<const char*>(archive.data() + at + kCentralSize);
+        member.name = EntryName(std::string_view(stored, nameLength), flags);
         member.isDirectory = IsFolderEntry(member.name, Read32(archive, at + 38));
         members.push_back(std::move(member));
         at += skip;
@@ -110,22 +111,32 @@ std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte>
     return members;
 }
 
-std::optional<WinFailure> FirstUnpackableMember(const std::vector<ArchiveMember>& members) {
+}  // namespace
+
+Result<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive, const std::wstring& name) {
+    std::optional<std::vector<ArchiveMember>> members = ReadDirectory(archive);
+    if (!members) return Status::Failed(name, ERROR_INVALID_DATA, Cause::Damaged);
+    return std::move(*members);
+}
+
+Status FirstUnpackableMember(const std::vector<ArchiveMember>& members) {
     for (size_t i = 0; i < members.size(); ++i) {
         const ArchiveMember& m = members[i];
-        if ((m.method != 0 && m.method != 8) || m.encrypted) return WinFailure{m.name, ERROR_INVALID_DATA};
-        if (!IsSafeEntryName(m.name)) return WinFailure{m.name, ERROR_INVALID_NAME};
-        if (m.uncompressedSize > kLargestMember) return WinFailure{m.name, ERROR_FILE_TOO_LARGE};
+        if ((m.method != 0 && m.method != 8) || m.encrypted)
+            return Status::Failed(m.name, ERROR_INVALID_DATA, Cause::Damaged);
+        if (!IsSafeEntryName(m.name)) return Status::Failed(m.name, ERROR_INVALID_NAME, Cause::Damaged);
+        if (m.uncompressedSize > kLargestMember)
+            return Status::Failed(m.name, ERROR_FILE_TOO_LARGE, Cause::Damaged);
         for (size_t j = 0; j < i; ++j) {
             std::wstring_view a = m.name, b = members[j].name;
             if (!a.empty() && a.back() == L'\\') a.remove_suffix(1);
             if (!b.empty() && b.back() == L'\\') b.remove_suffix(1);
             if (::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL)
-                return WinFailure{m.name, ERROR_ALREADY_EXISTS};
+                return Status::Failed(m.name, ERROR_ALREADY_EXISTS, Cause::Damaged);
         }
     }
-    return std::nullopt;
+    return Status::Ok();
 }
 
 }  // namespace velmora

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,8 +21,10 @@ struct ArchiveMember {
     bool encrypted = false;
 };
 
-// The members in stored order, or nothing when the bytes are not a whole ZIP archive.
-std::optional<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive);
+// The members in stored order, or, when the bytes are not a whole ZIP archive, the failure that
+// names them `name` (cause Damaged, ERROR_INVALID_DATA).
+Result<std::vector<ArchiveMember>> ListArchive(std::span<const std::byte> archive,
+                                               const std::wstring& name = {});
 
 // The largest picture the unpack takes: far above any interface picture, far below a size that
 // would fill a player's disk from a small archive.
@@ -33,7 +34,8 @@ inline constexpr uint64_t kLargestMember = 64ull << 20;
 // than stored or deflate or an encrypted one (ERROR_INVALID_DATA), a name IsSafeEntryName refuses
 // (ERROR_INVALID_NAME), a name that differs from an earlier one only in letter case and so would
 // overwrite it (ERROR_ALREADY_EXISTS), a size past kLargestMember (ERROR_FILE_TOO_LARGE). The
-// path is the member's name. Nothing when every member can be unpacked.
-std::optional<WinFailure> FirstUnpackableMember(const std::vector<ArchiveMember>& members);
+// path is the member's name and the cause Damaged: the program file's own data is not what the
+// build put in. Ok when every member can be unpacked.
+Status FirstUnpackableMember(const std::vector<ArchiveMember>& members);
 
 }  // namespace velmora

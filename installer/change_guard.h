@@ -20,8 +20,7 @@ class ChangeGuard {
     ~ChangeGuard() { Release(); }
 
     // Takes the folder from other copies (FolderLock::Acquire); never waits.
-    FolderLock::State Lock(const std::wstring& folder) { return lock_.Acquire(folder); }
-    const WinFailure& lockFailure() const { return lock_.failure(); }
+    Status Lock(const std::wstring& folder) { return lock_.Acquire(folder); }
     // Holds off a log-off or shutdown until Release.
     void HoldOffLogOff();
     // Lets a log-off or shutdown go ahead again and gives up the folder.

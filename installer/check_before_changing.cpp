@@ -10,13 +10,12 @@ namespace velmora {
 
 namespace {
 
-// The plan's check in the game folder, opened and held for the changes to come.
-PreflightResult CheckPlan(const ChangeCheck& check, ProgressMeter& meter, OpenFolder& game) {
-    PreflightResult problem;
-    if (Status opened = OpenFolder::Open(check.runDirectory, game); !opened)
-        problem = {Obstacle::FolderFailed, opened.failure().path, opened.failure().code};
-    else
-        problem = CheckChangePlan(check.plan, meter.Waiting());
+// The plan's check in the game folder, opened and held for the changes to come. A game folder
+// that cannot be opened fails the check as a folder, for whatever reason.
+Status CheckPlan(const ChangeCheck& check, ProgressMeter& meter, OpenFolder& game) {
+    const Status opened = OpenFolder::Open(check.runDirectory, game);
+    const Status problem = !opened ? Status::Failed(opened.failure().path, opened.failure().code)
+                                   : CheckChangePlan(check.plan, meter.Waiting());
     meter.EndWait();
     return problem;
 }
@@ -34,33 +33,26 @@ void SweepLeftovers(const OpenFolder& game) {
 
 std::optional<Outcome> CheckBeforeChanging(const ChangeCheck& check, ChangeGuard& guard, ProgressMeter& meter,
                                            UserInterface& ui, OpenFolder& game) {
-    const FolderLock::State lock = guard.Lock(check.runDirectory);
-    switch (lock) {
-        case FolderLock::State::Held: break;
-        // Nothing can be changed in a folder that takes no new file: the check says so (and
-        // offers administrator rights).
-        case FolderLock::State::Closed: break;
-        case FolderLock::State::Busy:
-            ui.ShowMessage(text::AnotherCopyAtWorkMessage(), check.procedure.failedCaption, MB_ICONERROR);
-            meter.Hide();
-            return Outcome::Refused;
-        case FolderLock::State::Failed: {
-            // Not knowing whether another copy is at work is refused like one at work: nothing
-            // has been changed yet, and the reason is told.
-            PreflightResult problem{Obstacle::LockFailed, guard.lockFailure().path, guard.lockFailure().code};
-            ui.ShowMessage(text::PreflightMessage(problem), check.procedure.failedCaption, MB_ICONERROR);
-            meter.Hide();
-            return Outcome::Refused;
-        }
+    const wchar_t* failedCaption = check.procedure.failedCaption;
+    const Status lock = guard.Lock(check.runDirectory);
+    // Nothing can be changed in a folder that takes no new file (Denied): the check says so (and
+    // offers administrator rights).
+    if (lock.cause() == Cause::Busy) {
+        ui.ShowMessage(text::AnotherCopyAtWorkMessage(), failedCaption, MB_ICONERROR);
+        meter.Hide();
+        return Outcome::Refused;
+    }
+    if (!lock && lock.cause() != Cause::Denied) {
+        // Not knowing whether another copy is at work is refused like one at work: nothing
+        // has been changed yet, and the reason is told.
+        ui.ShowMessage(text::FolderLockFailedMessage(lock.failure()), failedCaption, MB_ICONERROR);
+        meter.Hide();
+        return Outcome::Refused;
     }
     guard.HoldOffLogOff();
     meter.BeginStep(text::kCheckingFolderStatus);
-    PreflightResult problem = CheckPlan(check, meter, game);
-    // A folder that refused the lock file and then took the check's: this copy cannot make sure
-    // that it is alone there.
-    if (problem.ok() && lock == FolderLock::State::Closed)
-        problem = {Obstacle::LockFailed, JoinPath(check.runDirectory, kFolderLockFile), ERROR_ACCESS_DENIED};
-    if (problem.ok()) {
+    const Status problem = CheckPlan(check, meter, game);
+    if (problem && lock) {
         SweepLeftovers(game);
         return std::nullopt;
     }
@@ -69,18 +61,25 @@ std::optional<Outcome> CheckBeforeChanging(const ChangeCheck& check, ChangeGuard
     // administrator rights starts and wants it.
     game = OpenFolder();
     guard.Release();
+    // A folder that refused the lock file and then took the check's: this copy cannot make sure
+    // that it is alone there.
+    if (problem) {
+        ui.ShowMessage(text::FolderLockFailedMessage(lock.failure()), failedCaption, MB_ICONERROR);
+        meter.Hide();
+        return Outcome::Refused;
+    }
     // A copy with administrator rights is neither asked nor advised to get them; the others only
     // where the game folder itself is closed to the user (MayRestartElevated).
     const bool elevated = ui.IsElevated();
-    const bool mayAskForRights = !elevated && MayRestartElevated(problem);
-    if (mayAskForRights && ui.AskYesNo(text::AdminQuestion(problem), text::kAdminCaption)) {
+    const bool mayAskForRights = !elevated && MayRestartElevated(problem, check.plan);
+    if (mayAskForRights && ui.AskYesNo(text::AdminQuestion(problem.failure()), text::kAdminCaption)) {
         if (ui.RestartAsAdministrator(check.procedure.procedure)) {
             ui.RequestClose();
             meter.Hide();
             return Outcome::HandedOver;
         }
     }
-    ui.ShowMessage(text::PreflightMessage(problem, elevated), check.procedure.failedCaption, MB_ICONERROR);
+    ui.ShowMessage(text::PreflightMessage(problem, check.plan, elevated), failedCaption, MB_ICONERROR);
     meter.Hide();
     return Outcome::Refused;
 }

@@ -87,7 +87,7 @@ Status DeleteOnce(const OpenFolder& folder, std::wstring_view name) {
         const bool readOnly = opened.attributes & FILE_ATTRIBUTE_READONLY;
         if (code != ERROR_ACCESS_DENIED || !readOnly || (opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             return Status::Failed(path, code);
-        if (opened.links > 1) return Status::Failed(path, kHardLinkedCode);
+        if (opened.links > 1) return HardLinkRefused(path);
         if (!SetAttributesOf(file.Get(), path, opened.attributes & ~FILE_ATTRIBUTE_READONLY))
             return Status::Failed(path, code);
         if (!DeleteOnClose(file.Get(), path)) {
@@ -99,7 +99,7 @@ Status DeleteOnce(const OpenFolder& folder, std::wstring_view name) {
     file.Reset();
     // Answered, but is the name gone? It stays while another program holds the file with delete
     // sharing, and under Wine in a folder that no longer lets names be removed.
-    return NothingAt(path) ? Status::Ok() : Status::Failed(path, ERROR_DELETE_PENDING);
+    return NothingAt(path) ? Status::Ok() : Status::Failed(path, ERROR_DELETE_PENDING, Cause::NotDone);
 }
 
 }  // namespace
@@ -171,12 +171,11 @@ Status MoveOpenFileOver(HANDLE file, const OpenFolder& folder, std::wstring_view
                 UniqueFile oldFile;
                 OpenedName oldState;
                 const Status open = OpenForChange(folder, target, 0, oldFile, oldState);
-                if (!open && !IsNotFound(open.failure().code) && open.failure().code != kLinkCode)
-                    return open;
+                if (!open && !IsNotFound(open.failure().code) && open.cause() != Cause::Link) return open;
                 const bool isPlainFile = open && !(oldState.attributes &
                                                    (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
                 if (isPlainFile && (oldState.attributes & kProtection)) {
-                    if (oldState.links > 1) return Status::Failed(path, kHardLinkedCode);
+                    if (oldState.links > 1) return HardLinkRefused(path);
                     if (Status clear =
                             SetAttributesOf(oldFile.Get(), path, oldState.attributes & ~kProtection);
                         !clear)
@@ -193,7 +192,8 @@ Status MoveOpenFileOver(HANDLE file, const OpenFolder& folder, std::wstring_view
                 return Status::Failed(path, code);
             }
             // The file's final path is the target's: the move is done.
-            if (!folder.CheckOwn(file, target)) return Status::Failed(path, ERROR_DELETE_PENDING);
+            if (!folder.CheckOwn(file, target))
+                return Status::Failed(path, ERROR_DELETE_PENDING, Cause::NotDone);
             return Status::Ok();
         },
         wait, deniedMeansHeld);

@@ -29,12 +29,12 @@ DiskCalls& SystemDiskCalls();
 
 // Removes `name` from the folder whatever its attributes: when its read-only attribute is what
 // refuses the delete, the attribute is cleared (only on a file with this one name; a read-only
-// file with hard links is refused, kHardLinkedCode), and put back should the delete still fail. A
+// file with hard links is refused, cause HardLinked), and put back should the delete still fail. A
 // link that is the folder's own entry (a junction or symbolic link on Windows) is removed as a
 // link, what it leads to untouched; a name that leads elsewhere (Wine's Unix symbolic link) is
-// refused (kLinkCode). A file that is not there counts as removed (`existed` then says false). A
-// delete that answers success while the name stays is retried like a held file
-// (ERROR_DELETE_PENDING), then reported. A folder at the name is ERROR_ACCESS_DENIED.
+// refused (cause Link). A file that is not there counts as removed (`existed` then says false). A
+// delete that answers success while the name stays is retried like a held file, then
+// reported (cause NotDone). A folder at the name is ERROR_ACCESS_DENIED.
 Status RemoveFile(const OpenFolder& folder, std::wstring_view name, const HeldFileWait& wait,
                   bool* existed = nullptr);
 

@@ -23,11 +23,11 @@ Status WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
     OpenedName state;
     const Status looked = folder.OpenName(name, 0, old, state);
     old.Reset();
-    const bool isLink = !looked && looked.failure().code == kLinkCode;
+    const bool isLink = !looked && looked.cause() == Cause::Link;
     if (!looked && !isLink && !IsNotFound(looked.failure().code)) return looked;
     if (replaced) *replaced = looked || isLink;
     if (isLink && (state.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-        return Status::Failed(path, kLinkCode);
+        return LinkRefused(path);
     if (looked && !(state.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (state.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return Status::Failed(path, ERROR_ACCESS_DENIED);

@@ -7,23 +7,20 @@
 
 namespace velmora {
 
-std::wstring FindFileName(const std::wstring& path, DWORD* error) {
-    DWORD ignored = 0;
-    DWORD& why = error ? *error : ignored;
+Result<std::wstring> FindFileName(const std::wstring& path) {
     WIN32_FIND_DATAW found{};
     UniqueFind search(::FindFirstFileW(path.c_str(), &found));
     if (!search) {
-        why = ::GetLastError();
-        return std::wstring();
+        const DWORD code = ::GetLastError();
+        const Cause cause = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? Cause::NotFound
+                            : code == ERROR_FILENAME_EXCED_RANGE                         ? Cause::PathTooLong
+                                                                                         : Cause::Windows;
+        return Status::Failed(path, code, cause);
     }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            why = ERROR_SUCCESS;
-            return found.cFileName;
-        }
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::wstring(found.cFileName);
     } while (::FindNextFileW(search.Get(), &found));
-    why = ERROR_FILE_NOT_FOUND;
-    return std::wstring();
+    return Status::Failed(path, ERROR_FILE_NOT_FOUND, Cause::NotFound);
 }
 
 }  // namespace velmora

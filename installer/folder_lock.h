@@ -21,26 +21,18 @@ inline constexpr wchar_t kFolderLockFile[] = L"~velmora.lock";
 // Holds the folder's lock file for as long as it lives.
 class FolderLock {
    public:
-    enum class State {
-        Held,  // this copy now holds the folder
-        Busy,  // another copy holds it, or a lock file stands there that this copy may not take
-        // The folder takes no new file from this user (a game under Program Files): nothing can
-        // be changed there, so there is nothing to hold; the check before changing says why.
-        Closed,
-        Failed,  // the lock could not be had for another reason (failure() says why)
-    };
-    // Never waits: a lock another copy holds is Busy at once.
-    State Acquire(const std::wstring& folder);
+    // Ok: this copy now holds the folder. Busy: another copy holds it, or a lock file stands
+    // there that this copy may not take. Denied (the lock file's path): the folder takes no new
+    // file from this user (a game under Program Files), so nothing can be changed there and there
+    // is nothing to hold; the check before changing says why. Any other failure: the lock could
+    // not be had (the folder or the lock file, and why). Never waits: a lock another copy holds
+    // is Busy at once.
+    Status Acquire(const std::wstring& folder);
     // Gives the folder up (nothing happens when it is not held): the lock file goes.
     void Release() { file_.Reset(); }
-    // Failed: the folder or lock file and the Windows code.
-    const WinFailure& failure() const { return failure_; }
 
    private:
-    State Fail(std::wstring path, DWORD code);
-
     UniqueFile file_;
-    WinFailure failure_;
 };
 
 }  // namespace velmora

@@ -13,20 +13,20 @@ namespace velmora {
 
 namespace {
 
-bool Same(const FileReading& reading, PayloadId id) {
+bool Same(const FileSum& reading, PayloadId id) {
     const PayloadEntry entry = PayloadCatalogue::Get(id);
     return reading.size == entry.bytes.size() && reading.crc32 == Crc32Of(entry.bytes);
 }
 
-GameFileState StateOf(const FileReading& reading, const std::wstring& path, PayloadId own,
+GameFileState StateOf(const Result<FileSum>& reading, const std::wstring& path, PayloadId own,
                       PayloadId translated, DWORD& code) {
-    if (!reading.result) {
+    if (!reading) {
         if (NothingAt(path)) return GameFileState::Missing;
-        code = reading.result.failure().code;
+        code = reading.failure().code;
         return GameFileState::Unreadable;
     }
-    if (Same(reading, own)) return GameFileState::Own;
-    if (Same(reading, translated)) return GameFileState::Translated;
+    if (Same(*reading, own)) return GameFileState::Own;
+    if (Same(*reading, translated)) return GameFileState::Translated;
     return GameFileState::Other;
 }
 
@@ -35,13 +35,13 @@ GameFileState StateOf(const FileReading& reading, const std::wstring& path, Payl
 GameFilesState ReadGameFiles(const std::wstring& runDirectory) {
     const std::wstring scene = JoinPath(runDirectory, relative_name::kScene);
     const std::wstring config = JoinPath(runDirectory, relative_name::kConfig);
-    const std::vector<FileReading> readings = ReadBackFiles({scene, config});
+    const std::vector<Result<FileSum>> readings = ReadBackFiles({scene, config});
     GameFilesState state;
     state.scene =
         StateOf(readings[0], scene, PayloadId::StockScene, PayloadId::TranslatedScene, state.sceneCode);
     state.config =
         StateOf(readings[1], config, PayloadId::StockConfig, PayloadId::TranslatedConfig, state.configCode);
-    state.launcher = !FindFileName(JoinPath(runDirectory, relative_name::kLauncher)).empty();
+    state.launcher = FindFileName(JoinPath(runDirectory, relative_name::kLauncher)).ok();
     return state;
 }
 

@@ -25,13 +25,6 @@ inline constexpr int kHeldFileWaitLimit = 5000;
 // messages name the time actually waited, so they stay true either way.
 int& HeldFileWaitLimit();
 
-// Whether a failure may be another program holding the file for a moment: a sharing or lock
-// violation; a delete answered while another program has the file open with delete sharing,
-// which leaves its name until that program lets go (ERROR_DELETE_PENDING); or access denied, where the file
-// was found writable before the change (Windows refuses a rename or a delete of a file open without
-// FILE_SHARE_DELETE that way, and a file another program is deleting, as well).
-bool MayBeHeld(DWORD code, bool deniedMeansHeld);
-
 // The wait before the next try, after `waited` milliseconds of waits for the same file: 25 ms,
 // doubling up to half a second each, and 0 once HeldFileWaitLimit() is used up.
 int NextHeldFileWait(int waited);
@@ -40,11 +33,21 @@ int NextHeldFileWait(int waited);
 // and keeps the window answering; on a worker it just sleeps.
 using HeldFileWait = std::function<void(const std::wstring& path, int milliseconds)>;
 
-// Runs `operation`; while it fails in a way MayBeHeld takes for a hold, waits as
-// NextHeldFileWait says (through `wait`, told the path the failure names) and runs it again.
-// Returns the first success, the first failure that is no hold, or the last failure once the
-// limit is used up. An empty `wait` makes it a single try.
+// Runs `operation`; while its failure may be another program holding the file for a moment, waits
+// as NextHeldFileWait says (through `wait`, told the path the failure names) and runs it again.
+// Such a failure is a sharing or lock violation; a delete or move Windows answered while the name
+// stayed (cause NotDone: another program has the file open with delete sharing, which leaves its
+// name until that program lets go); or access denied, where the file was found writable before
+// the change (`deniedMeansHeld`: Windows refuses a rename or a delete of a file open without
+// FILE_SHARE_DELETE that way, and a file another program is deleting, as well). Returns the first
+// success, the first failure that is no hold, or the last failure once the limit is used up (or
+// at once, with an empty `wait`): that one carries the time waited and, but for NotDone, which
+// keeps its own cause, the cause Held with the program holding the file when the system names
+// it. This is the one place where a failure is judged a hold.
 Status RetryWhileHeld(const std::function<Status()>& operation, const HeldFileWait& wait,
                       bool deniedMeansHeld);
+
+// The name of the program that has a file open, by the Restart Manager; "" when unknown.
+std::wstring ProgramHoldingFile(const std::wstring& path);
 
 }  // namespace velmora

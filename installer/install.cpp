@@ -52,7 +52,7 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
     const ProcedureDescription& install = Describe(Procedure::Install);
     const std::wstring archive = JoinPath(runDirectory, install.archiveCopy);
     ChangeGuard guard(ui, install.shutdownReason);
-    const bool folderHeld = guard.Lock(runDirectory) == FolderLock::State::Held;
+    const bool folderHeld = guard.Lock(runDirectory).ok();
     guard.HoldOffLogOff();
     // One that cannot go now (held past the wait, a folder made read-only) is removed by the
     // next run; the translation is in place either way, and the player is told.
@@ -77,8 +77,8 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
 // The shortcut's failure, told in its own box.
 void TellShortcutFailure(const Status& saved, const std::wstring& launcher, Feedback& player) {
     if (saved) return;
-    player.ShowMessage(text::ShortcutFailedMessage(saved.failure().path, saved.failure().code, launcher),
-                       text::kShortcutFailedCaption, MB_ICONERROR);
+    player.ShowMessage(text::ShortcutFailedMessage(saved.failure(), launcher), text::kShortcutFailedCaption,
+                       MB_ICONERROR);
 }
 
 // The shortcut the install saves on the desktop once its steps are done; none without a desktop.

@@ -84,7 +84,7 @@ Status OpenFolder::CheckOwn(HANDLE file, std::wstring_view name, OpenedName* ope
     if (Status ok = DescribeHandle(file, path, described); !ok) return ok;
     const NameIs is = JudgeOpenedName(described, finalPath_, name);
     if (opened) *opened = std::move(described);
-    return is == NameIs::Own ? Status::Ok() : Status::Failed(path, kLinkCode);
+    return is == NameIs::Own ? Status::Ok() : LinkRefused(path);
 }
 
 Status OpenFolder::OpenName(std::wstring_view name, DWORD access, UniqueFile& file,

@@ -12,12 +12,17 @@
 
 namespace velmora {
 
-// The code a failure carries when a name is a link that leads out of its folder (a junction or
-// symbolic link on Windows; under Wine a Unix symbolic link, which shows only in the final path).
-inline constexpr DWORD kLinkCode = ERROR_CANT_RESOLVE_FILENAME;
-// The code a failure carries when a read-only file has other names (hard links): clearing its
-// attribute would change the file under every name.
-inline constexpr DWORD kHardLinkedCode = ERROR_ACCESS_DENIED;
+// A name that is a link leading out of its folder (a junction or symbolic link on Windows; under
+// Wine a Unix symbolic link, which shows only in the final path): cause Link. The code is the one
+// whose system text the messages give as the reason.
+inline Status LinkRefused(std::wstring path) {
+    return Status::Failed(std::move(path), ERROR_CANT_RESOLVE_FILENAME, Cause::Link);
+}
+// A read-only file that has other names (hard links): clearing its attribute would change the
+// file under every name (cause HardLinked, with the reason access denied).
+inline Status HardLinkRefused(std::wstring path) {
+    return Status::Failed(std::move(path), ERROR_ACCESS_DENIED, Cause::HardLinked);
+}
 
 // What the system says of a name opened without following a reparse point.
 struct OpenedName {
@@ -50,7 +55,7 @@ class OpenFolder {
     // changes in it is judged against that.
     static Status Open(const std::wstring& path, OpenFolder& out);
 
-    // The folder `name` inside this one, created when `create` and missing. Refused (kLinkCode)
+    // The folder `name` inside this one, created when `create` and missing. Refused (cause Link)
     // when it is a link or its final path is not this folder's own + name; a file standing there
     // is ERROR_DIRECTORY. Failures name the sub-folder's path.
     Status OpenChild(std::wstring_view name, bool create, OpenFolder& out) const;
@@ -64,7 +69,7 @@ class OpenFolder {
 
     // Opens `name` in this folder without following a reparse point, with `access` (attributes
     // and synchronize are always asked for), and checks that it is this folder's own entry: a
-    // link is refused (kLinkCode) and closed again; `opened` tells what stands there (for a link
+    // link is refused (cause Link) and closed again; `opened` tells what stands there (for a link
     // that leads elsewhere under Wine: what it leads to).
     Status OpenName(std::wstring_view name, DWORD access, UniqueFile& file, OpenedName& opened) const;
 

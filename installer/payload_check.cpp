@@ -24,10 +24,15 @@ bool EntryIntact(const PayloadEntry& entry, uint32_t expectedCrc32) {
     return entry.found && Crc32Of(entry.bytes) == expectedCrc32;
 }
 
-std::optional<PayloadId> FirstDamagedEntry(std::span<const PayloadId> ids) {
-    for (PayloadId id : ids)
-        if (!EntryIntact(PayloadCatalogue::Get(id), PayloadCatalogue::ExpectedCrc32(id))) return id;
-    return std::nullopt;
+Status FirstDamagedEntry(std::span<const PayloadId> ids) {
+    for (PayloadId id : ids) {
+        const PayloadEntry entry = PayloadCatalogue::Get(id);
+        if (EntryIntact(entry, PayloadCatalogue::ExpectedCrc32(id))) continue;
+        return Status::Failed(PayloadCatalogue::InputName(id),
+                              entry.found ? ERROR_FILE_CORRUPT : ERROR_RESOURCE_NAME_NOT_FOUND,
+                              Cause::Damaged);
+    }
+    return Status::Ok();
 }
 
 }  // namespace velmora

@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
+#include "base/win_error.h"
 #include "payload/catalogue.h"
 
 namespace velmora {
@@ -17,8 +17,9 @@ uint32_t Crc32Of(std::span<const std::byte> bytes);
 // entry is as good as any other when the build read an empty input (its CRC-32 is 0).
 bool EntryIntact(const PayloadEntry& entry, uint32_t expectedCrc32);
 
-// The first of the entries whose bytes in the program file differ from the build's CRC-32 (or
-// that are missing), or nothing when all are intact.
-std::optional<PayloadId> FirstDamagedEntry(std::span<const PayloadId> ids);
+// Ok when every entry is intact; else the first whose bytes in the program file differ from the
+// build's CRC-32 (ERROR_FILE_CORRUPT) or that is missing (ERROR_RESOURCE_NAME_NOT_FOUND), named
+// by the build's input file, cause Damaged.
+Status FirstDamagedEntry(std::span<const PayloadId> ids);
 
 }  // namespace velmora

@@ -1,8 +1,6 @@
 // CheckChangePlan: proves each change can be made before the first one is.
 #include "installer/preflight.h"
 
-#include <restartmanager.h>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -10,7 +8,6 @@
 #include "base/folders.h"
 #include "base/owners.h"
 #include "base/path.h"
-#include "base/system_library.h"
 #include "installer/disk_door.h"
 #include "installer/open_folder.h"
 #include "installer/run_directory.h"
@@ -40,32 +37,32 @@ std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, N
 
 // A folder the run enters below the game folder (g00) must be that folder's own, no link to
 // another one: judged through its parent, as the steps enter it.
-PreflightResult CheckNoLink(const std::wstring& folder) {
+Status CheckNoLink(const std::wstring& folder) {
     OpenFolder parent;
-    if (!OpenFolder::Open(DirectoryOfPath(folder), parent)) return {};
+    if (!OpenFolder::Open(DirectoryOfPath(folder), parent)) return Status::Ok();
     OpenFolder entered;
     const Status own = parent.OpenChild(BareName(folder), false, entered);
-    if (!own && own.failure().code == kLinkCode) return {Obstacle::Link, folder, kLinkCode};
-    return {};
+    if (!own && own.cause() == Cause::Link) return LinkRefused(folder);
+    return Status::Ok();
 }
 
 // The folder takes a new file: one is made that vanishes when closed.
-PreflightResult CheckNewFile(const std::wstring& folder) {
+Status CheckNewFile(const std::wstring& folder) {
     const std::wstring probe = TemporaryIn(folder);
     UniqueFile file(::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (file) return {};
+    if (file) return Status::Ok();
     const DWORD code = ::GetLastError();
-    return {code == ERROR_ACCESS_DENIED ? Obstacle::FolderDenied : Obstacle::FolderFailed, folder, code};
+    return Status::Failed(folder, code, code == ERROR_ACCESS_DENIED ? Cause::Denied : Cause::Windows);
 }
 
 // A folder accepts a new file, or the nearest one above it that exists (a missing g00 is made).
-PreflightResult CheckFolder(const std::wstring& wanted, bool entered) {
+Status CheckFolder(const std::wstring& wanted, bool entered) {
     if (entered)
-        if (auto r = CheckNoLink(wanted); !r.ok()) return r;
+        if (Status r = CheckNoLink(wanted); !r) return r;
     std::wstring fileInTheWay;
     std::wstring folder = WalkUpToExistingFolder(wanted, fileInTheWay);
-    if (!fileInTheWay.empty()) return {Obstacle::NotAFolder, fileInTheWay, ERROR_ALREADY_EXISTS};
+    if (!fileInTheWay.empty()) return Status::Failed(fileInTheWay, ERROR_ALREADY_EXISTS, Cause::NotAFolder);
     if (folder.empty()) folder = wanted;
     return CheckNewFile(folder);
 }
@@ -107,36 +104,39 @@ class PlanFolders {
     std::vector<Entry> opened_;
 };
 
-PreflightResult CheckFile(const std::wstring& path, FileUse use, PlanFolders& folders,
-                          const HeldFileWait& wait) {
+Status CheckFile(const std::wstring& path, FileUse use, PlanFolders& folders, const HeldFileWait& wait) {
     const OpenFolder* heldFolder = nullptr;
+    // A folder that cannot be opened fails the check as a folder, for whatever reason.
     if (const Status& opened = folders.Open(path, heldFolder); !opened)
         return IsNotFound(opened.failure().code)
-                   ? PreflightResult{}
-                   : PreflightResult{Obstacle::FolderFailed, opened.failure().path, opened.failure().code};
+                   ? Status::Ok()
+                   : Status::Failed(opened.failure().path, opened.failure().code);
     const OpenFolder& folder = *heldFolder;
     const std::wstring name(BareName(path));
     UniqueFile look;
     OpenedName opened;
     if (Status own = folder.OpenName(name, 0, look, opened); !own) {
         const DWORD code = own.failure().code;
-        if (IsNotFound(code)) return {};
+        if (IsNotFound(code)) return Status::Ok();
         // A link is replaced as a name, but not over a read-only file or a folder it leads to
         // (WriteFileBytes); one the steps delete is never followed.
         const bool leadsToReadOnly = opened.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
-        if (code == kLinkCode && (use == FileUse::Deleted || (use == FileUse::Replaced && leadsToReadOnly)))
-            return {Obstacle::Link, path, code};
-        if (code == kLinkCode) return {};
-        return {Obstacle::InUse, path, code};
+        const bool link = own.cause() == Cause::Link;
+        if (link && (use == FileUse::Deleted || (use == FileUse::Replaced && leadsToReadOnly)))
+            return LinkRefused(path);
+        if (link) return Status::Ok();
+        // The file cannot be looked at: told as a file in use, with the reason.
+        return Status::Failed(path, code);
     }
     look.Reset();
     const DWORD attributes = opened.attributes;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {Obstacle::NotAFile, path, ERROR_DIRECTORY};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Status::Failed(path, ERROR_DIRECTORY, Cause::NotAFile);
     // A link that is the folder's own entry (Windows) is replaced or removed as the link itself.
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Status::Ok();
     const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-    if (readOnly && use == FileUse::Replaced) return {Obstacle::ReadOnly, path, ERROR_ACCESS_DENIED};
-    if (readOnly && opened.links > 1) return {Obstacle::HardLinked, path, kHardLinkedCode};
+    if (readOnly && use == FileUse::Replaced)
+        return Status::Failed(path, ERROR_ACCESS_DENIED, Cause::ReadOnly);
+    if (readOnly && opened.links > 1) return HardLinkRefused(path);
     // Opened with the rights the steps need, without sharing, so another program that has it
     // open shows too: a file to replace or delete is written and moved over or removed (DELETE).
     // A read-only one cannot be opened for changing (Wine refuses even its attributes then); it
@@ -155,40 +155,36 @@ PreflightResult CheckFile(const std::wstring& path, FileUse use, PlanFolders& fo
         wait, false);
     if (opened2 && readOnly)
         if (Status same = SetAttributesOf(file.Get(), path, attributes); !same)
-            return {Obstacle::AccessDenied, path, same.failure().code};
-    if (opened2) return {};
+            return Status::Failed(path, same.failure().code, Cause::Denied);
+    if (opened2) return Status::Ok();
+    if (opened2.cause() == Cause::Link) return use == FileUse::Deleted ? LinkRefused(path) : Status::Ok();
+    // Another program has it open (RetryWhileHeld judged so, and named the program if it can).
+    if (opened2.cause() == Cause::Held) return opened2;
     const DWORD code = opened2.failure().code;
-    if (code == kLinkCode)
-        return use == FileUse::Deleted ? PreflightResult{Obstacle::Link, path, code} : PreflightResult{};
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-        return {Obstacle::InUse, path, code, ProgramHoldingFile(path)};
-    }
     // Not read-only, yet refused: the file's permissions keep the user out.
-    if (code == ERROR_ACCESS_DENIED) return {Obstacle::AccessDenied, path, code};
-    return {Obstacle::InUse, path, code};
+    if (code == ERROR_ACCESS_DENIED) return Status::Failed(path, code, Cause::Denied);
+    return Status::Failed(path, code);
 }
 
-PreflightResult CheckLength(const std::wstring& longest, Obstacle tooLong) {
-    if (longest.size() <= kLongestUsablePath) return {};
-    PreflightResult r{tooLong, longest, ERROR_FILENAME_EXCED_RANGE};
-    r.needed = longest.size();
-    return r;
+Status CheckLength(const std::wstring& longest) {
+    if (longest.size() <= kLongestUsablePath) return Status::Ok();
+    return Status::Failed(longest, ERROR_FILENAME_EXCED_RANGE, Cause::PathTooLong);
 }
 
-PreflightResult CheckLengths(const ChangePlan& plan) {
-    if (auto r = CheckLength(LongestPlannedPath(plan), Obstacle::PathTooLong); !r.ok()) return r;
-    return CheckLength(LongestShortcutPath(plan), Obstacle::ShortcutPathTooLong);
+Status CheckLengths(const ChangePlan& plan) {
+    if (Status r = CheckLength(LongestPlannedPath(plan)); !r) return r;
+    return CheckLength(LongestShortcutPath(plan));
 }
 
-PreflightResult CheckRoom(const std::wstring& folder, uint64_t needed) {
+Status CheckRoom(const std::wstring& folder, uint64_t needed) {
     ULARGE_INTEGER available{};
     if (!::GetDiskFreeSpaceExW(NearestExistingFolder(folder).c_str(), &available, nullptr, nullptr))
-        return {};
-    if (available.QuadPart >= needed) return {};
-    PreflightResult r{Obstacle::DiskFull, folder, ERROR_DISK_FULL};
-    r.needed = needed;
-    r.available = available.QuadPart;
-    return r;
+        return Status::Ok();
+    if (available.QuadPart >= needed) return Status::Ok();
+    WinFailure full{folder, ERROR_DISK_FULL};
+    full.cause = Cause::NoRoom;
+    full.roomLeft = available.QuadPart;
+    return Status::Failed(std::move(full));
 }
 
 }  // namespace
@@ -216,73 +212,57 @@ std::wstring LongestShortcutPath(const ChangePlan& plan) {
 }
 
 // The shortcut's folder is there (a folder named on the command line may not be) and takes a file.
-PreflightResult CheckShortcutFolders(const ChangePlan& plan) {
+Status CheckShortcutFolders(const ChangePlan& plan) {
     for (const auto& path : plan.shortcuts) {
         const std::wstring folder = DirectoryOfPath(path);
         const DWORD a = ::GetFileAttributesW(folder.c_str());
-        if (!Exists(a)) return {Obstacle::ShortcutFolderMissing, folder, ::GetLastError()};
+        if (!Exists(a)) return Status::Failed(folder, ::GetLastError(), Cause::NotFound);
         if (!(a & FILE_ATTRIBUTE_DIRECTORY))
-            return {Obstacle::ShortcutFolderMissing, folder, ERROR_DIRECTORY};
+            return Status::Failed(folder, ERROR_DIRECTORY, Cause::NotAFolder);
         // The shortcut is part of the install the player was promised: a desktop that takes no
         // new file (read-only) is found now, not after the game's files were replaced.
-        if (PreflightResult r = CheckNewFile(folder); !r.ok())
-            return {Obstacle::ShortcutFolderDenied, r.path, r.code};
+        if (Status r = CheckNewFile(folder); !r) return r;
     }
-    return {};
+    return Status::Ok();
 }
 
-PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait) {
-    if (auto r = CheckLengths(plan); !r.ok()) return r;
-    if (auto r = CheckShortcutFolders(plan); !r.ok()) return r;
+Status CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait) {
+    if (Status r = CheckLengths(plan); !r) return r;
+    if (Status r = CheckShortcutFolders(plan); !r) return r;
     // The first folder is the game folder, taken as the user named it; the others are entered
-    // through it, and one of those that refuses the user lies in a folder the user may write.
-    for (size_t i = 0; i < plan.folders.size(); ++i) {
-        PreflightResult r = CheckFolder(plan.folders[i], i > 0);
-        if (r.obstacle == Obstacle::FolderDenied && i > 0) r.obstacle = Obstacle::InnerFolderDenied;
-        if (!r.ok()) return r;
-    }
+    // through it.
+    for (size_t i = 0; i < plan.folders.size(); ++i)
+        if (Status r = CheckFolder(plan.folders[i], i > 0); !r) return r;
     PlanFolders folders;
     for (const auto& path : plan.deleted)
-        if (auto r = CheckFile(path, FileUse::Deleted, folders, wait); !r.ok()) return r;
+        if (Status r = CheckFile(path, FileUse::Deleted, folders, wait); !r) return r;
     for (const auto& path : plan.replaced)
-        if (auto r = CheckFile(path, FileUse::Replaced, folders, wait); !r.ok()) return r;
+        if (Status r = CheckFile(path, FileUse::Replaced, folders, wait); !r) return r;
     for (const auto& path : plan.pictures)
-        if (auto r = CheckFile(path, FileUse::Unprotected, folders, wait); !r.ok()) return r;
+        if (Status r = CheckFile(path, FileUse::Unprotected, folders, wait); !r) return r;
     if (!plan.folders.empty())
-        if (auto r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r.ok()) return r;
-    return {};
+        if (Status r = CheckRoom(plan.folders.front(), plan.bytesNeeded); !r) return r;
+    return Status::Ok();
 }
 
-bool MayRestartElevated(const PreflightResult& problem, const HostSystem& system) {
-    return !system.wine && problem.obstacle == Obstacle::FolderDenied;
+PlanPart PartOf(const WinFailure& problem, const ChangePlan& plan) {
+    const std::wstring& path = problem.path;
+    const auto listed = [&](const std::vector<std::wstring>& list) {
+        return std::find(list.begin(), list.end(), path) != list.end();
+    };
+    if (listed(plan.replaced) || listed(plan.pictures) || listed(plan.deleted)) return PlanPart::File;
+    if (!plan.folders.empty() && path == plan.folders.front()) return PlanPart::GameFolder;
+    // The desktop itself, or a shortcut or the temporary file beside it (a path too long).
+    const std::wstring folder = DirectoryOfPath(path);
+    for (const std::wstring& shortcut : plan.shortcuts)
+        if (const std::wstring desktop = DirectoryOfPath(shortcut); path == desktop || folder == desktop)
+            return PlanPart::Desktop;
+    return PlanPart::InnerFolder;
 }
 
-std::wstring ProgramHoldingFile(const std::wstring& path) {
-    // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.
-    UniqueModule library = LoadSystemLibrary(L"rstrtmgr.dll");
-    if (!library) return {};
-    using StartSession = DWORD(WINAPI*)(DWORD*, DWORD, WCHAR*);
-    using EndSession = DWORD(WINAPI*)(DWORD);
-    using RegisterResources = DWORD(WINAPI*)(DWORD, UINT, LPCWSTR*, UINT, RM_UNIQUE_PROCESS*, UINT, LPCWSTR*);
-    using GetList = DWORD(WINAPI*)(DWORD, UINT*, UINT*, RM_PROCESS_INFO*, DWORD*);
-    auto start = reinterpret_cast<StartSession>(::GetProcAddress(library.Get(), "RmStartSession"));
-    auto end = reinterpret_cast<EndSession>(::GetProcAddress(library.Get(), "RmEndSession"));
-    auto add = reinterpret_cast<RegisterResources>(::GetProcAddress(library.Get(), "RmRegisterResources"));
-    auto list = reinterpret_cast<GetList>(::GetProcAddress(library.Get(), "RmGetList"));
-    if (!start || !end || !add || !list) return {};
-
-    DWORD session = 0;
-    WCHAR key[CCH_RM_SESSION_KEY + 1]{};
-    if (start(&session, 0, key) != ERROR_SUCCESS) return {};
-    ScopeExit close([&] { end(session); });
-    LPCWSTR files[] = {path.c_str()};
-    if (add(session, 1, files, 0, nullptr, 0, nullptr) != ERROR_SUCCESS) return {};
-    RM_PROCESS_INFO info[4]{};
-    UINT needed = 0, count = 4;
-    DWORD reasons = 0;
-    const DWORD result = list(session, &needed, &count, info, &reasons);
-    if ((result != ERROR_SUCCESS && result != ERROR_MORE_DATA) || count == 0) return {};
-    return info[0].strAppName[0] ? std::wstring(info[0].strAppName) : std::wstring();
+bool MayRestartElevated(const Status& problem, const ChangePlan& plan, const HostSystem& system) {
+    return !system.wine && problem.cause() == Cause::Denied &&
+           PartOf(problem.failure(), plan) == PlanPart::GameFolder;
 }
 
 }  // namespace velmora

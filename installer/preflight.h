@@ -28,50 +28,34 @@ struct ChangePlan {
     uint64_t bytesNeeded = 0;  // room the writes need on the folders' disk, temporary copies included
 };
 
-enum class Obstacle {
-    None,
-    FolderDenied,  // the user may not create files in the game folder (a game under Program Files)
-    // The game folder takes the user's files, but a folder in it (g00) refuses them: it may
-    // belong to another user. Its rights are to be changed, never worked round as an administrator.
-    InnerFolderDenied,
-    FolderFailed,  // the folder does not accept a new file for another reason
-    DiskFull,
-    ReadOnly,               // the file has the read-only attribute
-    AccessDenied,           // the file's permissions refuse writing (it may belong to another user)
-    NotAFile,               // a folder stands where a file must be written
-    NotAFolder,             // a file stands where a folder must be (or be created)
-    InUse,                  // another program holds the file open
-    PathTooLong,            // a path the run uses passes kLongestUsablePath characters
-    ShortcutPathTooLong,    // so does the shortcut on the desktop, or its temporary file
-    ShortcutFolderMissing,  // the folder the shortcut is to be saved in is not there
-    ShortcutFolderDenied,   // that folder takes no new file (a read-only desktop)
-    LockFailed,  // the folder could not be taken from other copies of the program (not: one holds it)
-    Link,        // a name the run would enter, delete or change the attributes of leads elsewhere
-    HardLinked,  // a read-only file the run would clear has other names: the change would reach them
-};
-
-struct PreflightResult {
-    Obstacle obstacle = Obstacle::None;
-    std::wstring path;
-    DWORD code = 0;
-    std::wstring holder;  // the program holding the file, when Windows can name it
-    uint64_t needed = 0;  // DiskFull: bytes; PathTooLong: the path's length in characters
-    uint64_t available = 0;
-    bool ok() const { return obstacle == Obstacle::None; }
-};
-
 // The checks in order: path lengths (temporary files beside each target included; the game
-// folder's before the desktop's), folders, files, disk room; the first problem found is returned.
-// With `wait` a file that another program holds is tried again (RetryWhileHeld) before it counts
-// as in use.
-PreflightResult CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait = {});
+// folder's before the desktop's), folders, files, disk room. Ok, or the first problem found, with
+// the file or folder it was met at and what it met (the cause): Denied (the folder takes no new
+// file from this user, or the file's permissions refuse writing: it may belong to another user),
+// ReadOnly (the file to replace has the read-only attribute), NotAFile (a folder stands where a
+// file must be written), NotAFolder (a file stands where a folder must be, or be created), Held
+// (another program has the file open; the failure names it when Windows can), PathTooLong (the
+// path passes kLongestUsablePath: its length is the path's size), NoRoom (the disk has not the
+// plan's bytesNeeded: roomLeft says what it has), Link (a name the run would enter, delete or
+// change the attributes of leads elsewhere), HardLinked (a read-only file the run would clear has
+// other names: the change would reach them), NotFound (the folder a shortcut is to be saved in is
+// not there), Windows (a folder or file fails the check for another reason). With `wait` a file
+// that another program holds is tried again (RetryWhileHeld) before it counts as held.
+Status CheckChangePlan(const ChangePlan& plan, const HeldFileWait& wait = {});
+
+// Where in the plan the check met a problem, told by its path: one of the files, the game folder
+// itself (the first folder, taken as the user named it), the desktop where the shortcuts go, or
+// another folder (g00, which lies in a folder the user may write, or one on a folder's way).
+enum class PlanPart { File, GameFolder, Desktop, InnerFolder };
+PlanPart PartOf(const WinFailure& problem, const ChangePlan& plan);
 
 // Whether a restart with administrator rights may be offered for the problem: only when the game
 // folder itself refuses the user a new file (a game under Program Files), so that a copy with
 // those rights never works in a folder the user could change. A file or a folder in a folder the
 // user may write is named with how to change its rights instead. Never under Wine, where a copy
 // with those rights meets the same Unix rights as the first.
-bool MayRestartElevated(const PreflightResult& problem, const HostSystem& system = RunningSystem());
+bool MayRestartElevated(const Status& problem, const ChangePlan& plan,
+                        const HostSystem& system = RunningSystem());
 
 // The longest of the paths the plan writes, deletes or creates in the game folder, counting the
 // temporary file written beside each file and in each folder; "" for an empty plan.
@@ -79,8 +63,5 @@ std::wstring LongestPlannedPath(const ChangePlan& plan);
 
 // The same for the plan's shortcuts and the temporary file beside each; "" when there are none.
 std::wstring LongestShortcutPath(const ChangePlan& plan);
-
-// The name of the program that has a file open, by the Restart Manager; "" when unknown.
-std::wstring ProgramHoldingFile(const std::wstring& path);
 
 }  // namespace velmora

@@ -10,24 +10,21 @@
 
 namespace velmora {
 
-GameFolderVerdict JudgeGameFolder(size_t scenePathLength, DWORD searchError) {
-    if (searchError == ERROR_SUCCESS) return GameFolderVerdict::GameFolder;
-    if (scenePathLength > kLongestUsablePath || searchError == ERROR_FILENAME_EXCED_RANGE)
-        return GameFolderVerdict::PathTooLong;
-    return GameFolderVerdict::NotGameFolder;
+Status JudgeGameFolder(const Result<std::wstring>& sceneSearch) {
+    if (sceneSearch) return Status::Ok();
+    const WinFailure& f = sceneSearch.failure();
+    if (f.path.size() > kLongestUsablePath) return Status::Failed(f.path, f.code, Cause::PathTooLong);
+    return sceneSearch.status();
 }
 
 bool CheckGameFolderOrExplain(const std::wstring& runDirectory, Feedback& player) {
     const std::wstring scene = JoinPath(runDirectory, relative_name::kScene);
-    DWORD searchError = ERROR_SUCCESS;
-    FindFileName(scene, &searchError);
-    switch (JudgeGameFolder(scene.size(), searchError)) {
-        case GameFolderVerdict::GameFolder: return true;
-        case GameFolderVerdict::PathTooLong:
-            player.ShowMessage(text::GameFolderPathTooLongMessage(scene), text::kNotGameFolder.caption,
-                               MB_ICONINFORMATION);
-            return false;
-        case GameFolderVerdict::NotGameFolder: break;
+    const Status verdict = JudgeGameFolder(FindFileName(scene));
+    if (verdict) return true;
+    if (verdict.cause() == Cause::PathTooLong) {
+        player.ShowMessage(text::GameFolderPathTooLongMessage(scene), text::kNotGameFolder.caption,
+                           MB_ICONINFORMATION);
+        return false;
     }
     player.ShowMessage(text::kNotGameFolder.text, text::kNotGameFolder.caption, MB_ICONINFORMATION);
     return false;

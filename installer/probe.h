@@ -3,25 +3,19 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <string>
 
+#include "base/win_error.h"
 #include "installer/user_interface.h"
 
 namespace velmora {
 
-// What the search for Scene.pck in the run directory tells.
-enum class GameFolderVerdict {
-    GameFolder,
-    NotGameFolder,
-    // Not found, and its path passes the longest path Windows and the game can use: Windows
-    // without long-path support cannot look there at all, so a missing file proves nothing.
-    PathTooLong,
-};
-
-// The verdict from the length of Scene.pck's path and the search's result: `searchError` is
-// ERROR_SUCCESS when a file was found, else the Windows code of the search.
-GameFolderVerdict JudgeGameFolder(size_t scenePathLength, DWORD searchError);
+// What the search for Scene.pck in the run directory tells (FindFileName's result): found, the
+// game folder; not found, no game folder, unless the searched path passes the longest path
+// Windows and the game can use (or the volume refused its length): Windows without long-path
+// support cannot look there at all, so a missing file proves nothing, and the failure's cause
+// is PathTooLong.
+Status JudgeGameFolder(const Result<std::wstring>& sceneSearch);
 
 // Applies the skin, looks for Scene.pck in the run directory and either shows the notice and
 // the window, or explains where to run the installer and asks the window to close.

@@ -78,8 +78,12 @@ constexpr ProcedureDescription kUninstall = {
 }  // namespace
 
 InstalledNames FindInstalledNames(const std::wstring& runDirectory) {
-    return {FindFileName(JoinPath(runDirectory, relative_name::kLauncher)),
-            FindFileName(JoinPath(runDirectory, relative_name::kXp3Patch))};
+    // A name that cannot be found is "": the uninstall then finds no translation, or no xp3 patch.
+    const auto nameOf = [&](const wchar_t* name) {
+        const Result<std::wstring> found = FindFileName(JoinPath(runDirectory, name));
+        return found ? found.value() : std::wstring();
+    };
+    return {nameOf(relative_name::kLauncher), nameOf(relative_name::kXp3Patch)};
 }
 
 const ProcedureDescription& Describe(Procedure procedure) {

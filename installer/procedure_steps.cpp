@@ -18,20 +18,13 @@
 
 namespace velmora {
 
-namespace {
-
-// Faults of the archive's own data, as the unpack names them (by the entry, not a disk path).
-bool DataFault(DWORD code) { return code == ERROR_CRC || code == ERROR_INVALID_DATA; }
-
-}  // namespace
-
 ProcedureSteps::ProcedureSteps(const std::wstring& runDirectory, Procedure procedure, ProcedureTable table,
                                std::vector<std::wstring> shortcuts)
     : runDirectory_(runDirectory),
       procedure_(procedure),
       table_(std::move(table)),
-      listing_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes)),
-      pictures_(listing_.value_or(std::vector<ArchiveMember>())),
+      listing_(ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes, L"data.bin")),
+      pictures_(listing_ ? listing_.value() : std::vector<ArchiveMember>()),
       plan_(PlanOf(table_, runDirectory_, pictures_, std::move(shortcuts))) {}
 
 std::wstring ProcedureSteps::Path(std::wstring_view name) const { return JoinPath(runDirectory_, name); }
@@ -39,10 +32,9 @@ std::wstring ProcedureSteps::Path(std::wstring_view name) const { return JoinPat
 Outcome ProcedureSteps::Run(UserInterface& ui) {
     // Checked before anything changes: an entry the unpack cannot put into g00 exactly would
     // otherwise stop the run after the game's files were replaced.
-    const std::optional<WinFailure> unpackable =
-        listing_ ? FirstUnpackableMember(pictures_) : WinFailure{L"data.bin", ERROR_INVALID_DATA};
-    if (unpackable) {
-        ui.ShowMessage(text::DamagedArchiveMessage(unpackable->path, unpackable->code),
+    const Status unpackable = listing_ ? FirstUnpackableMember(pictures_) : listing_.status();
+    if (!unpackable) {
+        ui.ShowMessage(text::DamagedArchiveMessage(unpackable.failure().path, unpackable.failure().code),
                        Describe(procedure_).failedCaption, MB_ICONERROR);
         return Outcome::Damaged;
     }
@@ -117,25 +109,21 @@ Status ProcedureSteps::UnpackPictures(const std::wstring& archiveName, ProgressM
     if (Status entered = game_.OpenChild(BareName(relative_name::kPictures), true, pictureFolder_); !entered)
         return entered;
     const int total = static_cast<int>(pictures_.size());
-    const UnpackResult result = UnpackArchive(
+    // Each report comes once an entry is in place: pictures in place are a change to tell of,
+    // also when the unpack stopped after them.
+    bool inPlace = false;
+    const Status unpacked = UnpackArchive(
         PayloadCatalogue::Get(PayloadId::PictureArchive).bytes, archive, pictureFolder_,
         [&](int percent) {
+            inPlace = true;
             meter.ShowShare(text::UnpackingStatus((percent * total + 50) / 100, total), percent);
         },
         meter.Waiting());
-    // Pictures in place are a change to tell of, also when the unpack stopped after them.
-    if (result.entriesDone > 0) journal_.Written(text::kPicturesChange);
-    if (result.code != UnpackCode::Done) {
-        WinFailure f = result.failure;
+    if (inPlace) journal_.Written(text::kPicturesChange);
+    if (!unpacked) {
+        WinFailure f = unpacked.failure();
         if (f.code == 0) f.code = ERROR_INVALID_DATA;
-        // A fault of an entry's data or headers names the entry, not a file on the disk; an entry
-        // whose record cannot be read is named as the listing knows it.
-        const bool entryDamaged = DataFault(f.code) && f.path != archive;
-        const auto stoppedAt = static_cast<size_t>(std::max(result.entriesDone, 0));
-        if (entryDamaged && f.path.empty() && stoppedAt < pictures_.size())
-            f.path = pictures_[stoppedAt].name;
         if (f.path.empty()) f.path = archive;
-        if (entryDamaged) f.cause = Cause::Damaged;
         return Status::Failed(std::move(f));
     }
     const std::wstring folder = Path(relative_name::kPictures);
@@ -146,10 +134,6 @@ Status ProcedureSteps::UnpackPictures(const std::wstring& archiveName, ProgressM
 
 void ProcedureSteps::Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGuard& guard,
                           ProgressMeter& meter, Feedback& ui) {
-    // A step's failure that is still a hold after its waits names the holder, when known.
-    if (failure.holder.empty() && step != ProcedureStep::Kind::Check && failure.cause != Cause::Damaged &&
-        MayBeHeld(failure.code, true))
-        failure.holder = ProgramHoldingFile(failure.path);
     if (failure.code == 0) failure.code = ERROR_GEN_FAILURE;
     // The temporary archive copy is of no use to anybody once the procedure has stopped; one
     // that cannot be removed is told of as left behind.

@@ -70,8 +70,8 @@ class ProcedureSteps {
     std::wstring runDirectory_;
     Procedure procedure_;
     ProcedureTable table_;
-    std::optional<std::vector<ArchiveMember>> listing_;  // the embedded archive's members, listed once
-    std::vector<ArchiveMember> pictures_;                // the same, none when it cannot be listed
+    Result<std::vector<ArchiveMember>> listing_;  // the embedded archive's members, listed once
+    std::vector<ArchiveMember> pictures_;         // the same, none when it cannot be listed
     ChangePlan plan_;
     // What the steps have changed so far, for the message of a stop, and what they wrote, for
     // the check after writing.

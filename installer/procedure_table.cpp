@@ -32,7 +32,7 @@ std::vector<PayloadId> PayloadsOf(const ProcedureTable& table) {
 }
 
 bool PayloadIntact(const ProcedureTable& table, Feedback& player) {
-    if (!FirstDamagedEntry(PayloadsOf(table))) return true;
+    if (FirstDamagedEntry(PayloadsOf(table))) return true;
     player.ShowMessage(text::DamagedProgramMessage(), text::kDamagedProgramCaption, MB_ICONERROR);
     return false;
 }

@@ -2,9 +2,10 @@
 // fixed sentences.
 #include "installer/procedure_texts.h"
 
+#include <optional>
+
 #include "base/decimal.h"
 #include "base/win_error.h"
-#include "installer/open_folder.h"
 
 namespace velmora::text {
 
@@ -48,9 +49,12 @@ constexpr wchar_t kOtherDesktopFolder[] =
 // What a refusal's advice names under Wine instead, where rights are the Unix mode.
 enum class WineRights { None, File, Folder };
 
-// The obstacles told as a plain refusal: what stands in the way, then the advice.
+// The problems of the check before changing told as a plain refusal, by what the check met and
+// where (nullopt: anywhere in the plan): what stands in the way, then the advice. The first row
+// that fits is told.
 struct RefusalText {
-    Obstacle obstacle;
+    Cause cause;
+    std::optional<PlanPart> part;
     const wchar_t* lead;
     const wchar_t* advice;
     const wchar_t* elevatedAdvice;  // for a copy with administrator rights, after
@@ -58,26 +62,37 @@ struct RefusalText {
     WineRights wine = WineRights::None;
     const wchar_t* also = nullptr;  // a line after the advice, on every system
 };
+constexpr wchar_t kFolderFailed[] = L"无法在游戏目录中写入文件：";
+constexpr wchar_t kShortcutFolderMissing[] = L"找不到放置快捷方式的文件夹：";
+constexpr wchar_t kNameAShortcutFolder[] =
+    L"请用 /desktop 指定一个已有的文件夹（完整路径，例如 C:\\Users\\你的用户名\\Desktop）后再试。";
+constexpr wchar_t kShortcutFolderDenied[] = L"无法在放置快捷方式的文件夹中写入文件：";
 constexpr RefusalText kRefusals[] = {
-    {Obstacle::FolderDenied, kFolderDenied, kRunAsAdministrator, kFolderClosedToAdministrator,
+    {Cause::Denied, PlanPart::GameFolder, kFolderDenied, kRunAsAdministrator, kFolderClosedToAdministrator,
      WineRights::Folder},
-    {Obstacle::FolderFailed, L"无法在游戏目录中写入文件：", kCheckFolder, nullptr},
-    {Obstacle::ReadOnly, L"无法替换只读文件：", kClearReadOnly, nullptr, WineRights::File},
-    {Obstacle::InnerFolderDenied, L"没有在该文件夹中写入文件的权限：", kChangeFolderRights,
+    {Cause::Windows, PlanPart::GameFolder, kFolderFailed, kCheckFolder, nullptr},
+    {Cause::Windows, PlanPart::InnerFolder, kFolderFailed, kCheckFolder, nullptr},
+    {Cause::ReadOnly, std::nullopt, L"无法替换只读文件：", kClearReadOnly, nullptr, WineRights::File},
+    {Cause::Denied, PlanPart::InnerFolder, L"没有在该文件夹中写入文件的权限：", kChangeFolderRights,
      kFolderClosedToAdministrator, WineRights::Folder},
-    {Obstacle::AccessDenied, L"没有修改该文件的权限：", kChangeFileRights, kFileClosedToAdministrator,
+    {Cause::Denied, PlanPart::File, L"没有修改该文件的权限：", kChangeFileRights, kFileClosedToAdministrator,
      WineRights::File},
-    {Obstacle::NotAFile, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。", nullptr},
-    {Obstacle::NotAFolder, L"该位置是一个文件，无法在其中写入文件：", L"请移走或改名该文件后再试。", nullptr},
-    {Obstacle::ShortcutFolderMissing, L"找不到放置快捷方式的文件夹：",
-     L"请用 /desktop 指定一个已有的文件夹（完整路径，例如 C:\\Users\\你的用户名\\Desktop）后再试。", nullptr},
-    {Obstacle::ShortcutFolderDenied, L"无法在放置快捷方式的文件夹中写入文件：", kOpenDesktopFolder, nullptr,
+    {Cause::NotAFile, std::nullopt, L"该位置是一个文件夹，无法写入文件：", L"请移走该文件夹后再试。",
+     nullptr},
+    {Cause::NotFound, PlanPart::Desktop, kShortcutFolderMissing, kNameAShortcutFolder, nullptr},
+    {Cause::NotAFolder, PlanPart::Desktop, kShortcutFolderMissing, kNameAShortcutFolder, nullptr},
+    {Cause::NotAFolder, std::nullopt, L"该位置是一个文件，无法在其中写入文件：",
+     L"请移走或改名该文件后再试。", nullptr},
+    {Cause::Denied, PlanPart::Desktop, kShortcutFolderDenied, kOpenDesktopFolder, nullptr, WineRights::Folder,
+     kOtherDesktopFolder},
+    {Cause::Windows, PlanPart::Desktop, kShortcutFolderDenied, kOpenDesktopFolder, nullptr,
      WineRights::Folder, kOtherDesktopFolder},
-    {Obstacle::LockFailed, L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", kCheckFolder, nullptr},
-    {Obstacle::Link, L"该位置是一个指向别处的链接（符号链接或目录联接），本程序不会通过它写入或删除文件：",
+    {Cause::Link, std::nullopt,
+     L"该位置是一个指向别处的链接（符号链接或目录联接），本程序不会通过它写入或删除文件：",
      L"请删除该链接，或换成真正的文件或文件夹后再试。", nullptr},
-    {Obstacle::HardLinked, L"该只读文件还有其他名称（硬链接），取消它的“只读”会改动每个名称下的同一个文件：",
-     kClearReadOnly, nullptr},
+    {Cause::HardLinked, std::nullopt,
+     L"该只读文件还有其他名称（硬链接），取消它的“只读”会改动每个名称下的同一个文件：", kClearReadOnly,
+     nullptr},
 };
 
 // A path for a POSIX shell: in single quotes, each quote in it as '\''.
@@ -173,27 +188,23 @@ std::wstring FaultLines(const StopReport& stop) {
     const std::wstring named = L"\r\n" + f.path + Reason(f.code);
     if (f.cause == Cause::Damaged) return DamagedArchiveLines(f.path, f.code);
     if (stop.step == ProcedureStep::Kind::Check) {
-        switch (f.cause) {
-            case Cause::NotFound:
-            case Cause::Changed:
-                return std::wstring(L"写入完成后检查时发现文件") +
-                       (f.cause == Cause::NotFound ? L"已不见了" : L"已被改动") + L"：" + named +
-                       L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
-                       L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
-            case Cause::Held: return kUnreadableAfterWriting + named + WaitedTooLongNote(stop, true);
-            default: return kUnreadableAfterWriting + named + L"\r\n请检查该文件的权限（或安全软件的设置）。";
-        }
+        if (f.cause == Cause::NotFound || f.cause == Cause::Changed)
+            return std::wstring(L"写入完成后检查时发现文件") +
+                   (f.cause == Cause::NotFound ? L"已不见了" : L"已被改动") + L"：" + named +
+                   L"\r\n这通常是杀毒软件或系统安全中心把它当作威胁隔离或删除了。\r\n"
+                   L"请在安全软件中恢复该文件，并把游戏目录加入信任（排除）列表。";
+        if (f.cause == Cause::Held) return kUnreadableAfterWriting + named + WaitedTooLongNote(stop, true);
+        return kUnreadableAfterWriting + named + L"\r\n请检查该文件的权限（或安全软件的设置）。";
     }
     const wchar_t* doing = stop.step == ProcedureStep::Kind::Delete  ? L"删除以下文件时出错："
                            : stop.step == ProcedureStep::Kind::Write ? L"写入以下文件时出错："
                                                                      : L"解压图片时出错：";
-    // A delete the system answered while the name stayed.
-    if (f.code == ERROR_DELETE_PENDING)
+    // A delete or move the system answered while the name stayed.
+    if (f.cause == Cause::NotDone)
         return doing + named +
                L"\r\nWindows "
                L"报告已删除，但该文件仍在（它可能仍被其他程序使用，或该文件夹不允许删除文件）。";
-    const bool held = f.heldMs > 0 || !f.holder.empty();
-    return doing + named + (held ? WaitedTooLongNote(stop, false) : std::wstring());
+    return doing + named + (f.cause == Cause::Held ? WaitedTooLongNote(stop, false) : std::wstring());
 }
 }  // namespace
 
@@ -202,33 +213,33 @@ std::wstring WindowsReason(DWORD code) {
     return text.empty() ? L"错误 " + DecimalText(code) : text;
 }
 
-std::wstring PreflightMessage(const PreflightResult& p, bool elevated, const HostSystem& system) {
-    switch (p.obstacle) {
-        case Obstacle::None: return {};
-        case Obstacle::DiskFull:
-            return L"磁盘空间不足：需要约 " + MegabytesAtLeast(p.needed) + L"，\r\n" + p.path +
-                   L" 所在的磁盘只剩 " + MegabytesAtMost(p.available) + L"。" + Reason(p.code) +
-                   L"\r\n请清理磁盘空间后再试。\r\n" + kNothingChanged;
-        case Obstacle::InUse:
-            return Refusal(L"文件正被其他程序使用：", p.path, p.code,
-                           (p.holder.empty() ? std::wstring() : L"（使用它的程序：" + p.holder + L"）\r\n") +
-                               L"请先关闭游戏及其启动器后再试。");
-        case Obstacle::PathTooLong:
-            return kGameFolderPathTooLong + (L"本程序要写入的最长路径有 " + DecimalText(p.needed)) +
-                   L" 个字符：\r\n" + p.path + Reason(p.code) + L"\r\n游戏和快捷方式都无法使用超过 " +
-                   DecimalText(kLongestUsablePath) + L" 个字符的路径。" + kMoveGameFolder + L"\r\n" +
-                   kNothingChanged;
-        case Obstacle::ShortcutPathTooLong:
-            return L"桌面文件夹的路径太长。本程序要在桌面写入的最长路径有 " + DecimalText(p.needed) +
-                   L" 个字符：\r\n" + p.path + Reason(p.code) + L"\r\n快捷方式无法使用超过 " +
-                   DecimalText(kLongestUsablePath) +
-                   L" 个字符的路径。请在桌面文件夹的“属性”→“位置”中把它移到路径较短的文件夹，"
-                   L"或用 /desktop 指定另一个文件夹后再试。\r\n" +
-                   kNothingChanged;
-        default: break;
-    }
+std::wstring PreflightMessage(const Status& problem, const ChangePlan& plan, bool elevated,
+                              const HostSystem& system) {
+    if (problem) return {};
+    const WinFailure& p = problem.failure();
+    const PlanPart part = PartOf(p, plan);
+    // A file that cannot be opened for another reason is told as one in use, too.
+    if (p.cause == Cause::Held || (p.cause == Cause::Windows && part == PlanPart::File))
+        return Refusal(L"文件正被其他程序使用：", p.path, p.code,
+                       (p.holder.empty() ? std::wstring() : L"（使用它的程序：" + p.holder + L"）\r\n") +
+                           L"请先关闭游戏及其启动器后再试。");
+    const std::wstring length = DecimalText(p.path.size());
+    if (p.cause == Cause::NoRoom)
+        return L"磁盘空间不足：需要约 " + MegabytesAtLeast(plan.bytesNeeded) + L"，\r\n" + p.path +
+               L" 所在的磁盘只剩 " + MegabytesAtMost(p.roomLeft) + L"。" + Reason(p.code) +
+               L"\r\n请清理磁盘空间后再试。\r\n" + kNothingChanged;
+    if (p.cause == Cause::PathTooLong && part == PlanPart::Desktop)
+        return L"桌面文件夹的路径太长。本程序要在桌面写入的最长路径有 " + length + L" 个字符：\r\n" + p.path +
+               Reason(p.code) + L"\r\n快捷方式无法使用超过 " + DecimalText(kLongestUsablePath) +
+               L" 个字符的路径。请在桌面文件夹的“属性”→“位置”中把它移到路径较短的文件夹，"
+               L"或用 /desktop 指定另一个文件夹后再试。\r\n" +
+               kNothingChanged;
+    if (p.cause == Cause::PathTooLong)
+        return kGameFolderPathTooLong + (L"本程序要写入的最长路径有 " + length) + L" 个字符：\r\n" + p.path +
+               Reason(p.code) + L"\r\n游戏和快捷方式都无法使用超过 " + DecimalText(kLongestUsablePath) +
+               L" 个字符的路径。" + kMoveGameFolder + L"\r\n" + kNothingChanged;
     for (const RefusalText& r : kRefusals) {
-        if (r.obstacle != p.obstacle) continue;
+        if (r.cause != p.cause || (r.part && *r.part != part)) continue;
         // Under Wine administrator rights change nothing: the rights advice is the same for all.
         std::wstring advice =
             system.wine && r.wine != WineRights::None ? WineRightsAdvice(r.wine, p.path, system)
@@ -237,7 +248,7 @@ std::wstring PreflightMessage(const PreflightResult& p, bool elevated, const Hos
         if (r.also) advice += L"\r\n" + std::wstring(r.also);
         return Refusal(r.lead, p.path, p.code, advice);
     }
-    return {};
+    return Refusal(kFolderFailed, p.path, p.code, kCheckFolder);
 }
 
 std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath) {
@@ -247,7 +258,12 @@ std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath) {
            kMoveGameFolder;
 }
 
-std::wstring AdminQuestion(const PreflightResult& problem) {
+std::wstring FolderLockFailedMessage(const WinFailure& failure) {
+    return Refusal(L"无法确认没有另一个汉化补丁程序正在使用游戏目录：", failure.path, failure.code,
+                   kCheckFolder);
+}
+
+std::wstring AdminQuestion(const WinFailure& problem) {
     return kFolderDenied + (L"\r\n" + problem.path) + Reason(problem.code) +
            L"\r\n游戏可能安装在 Program Files 等受保护的文件夹中。\r\n是否以管理员身份重新启动本程序？";
 }
@@ -269,11 +285,14 @@ std::wstring StopMessage(const StopReport& stop) {
     return text;
 }
 
-std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher) {
+std::wstring ShortcutFailedMessage(const WinFailure& failure, const std::wstring& launcher) {
+    const std::wstring& path = failure.path;
+    const DWORD code = failure.code;
     // A link there is the player's (or somebody's) to remove: nothing is written through it.
-    const std::wstring link = code == kLinkCode ? L"\r\n该位置是一个链接（指向别处，或指向不存在的位置），"
-                                                  L"本程序不会通过链接写入。请删除它后再试。"
-                                                : L"";
+    const std::wstring link = failure.cause == Cause::Link
+                                  ? L"\r\n该位置是一个链接（指向别处，或指向不存在的位置），"
+                                    L"本程序不会通过链接写入。请删除它后再试。"
+                                  : L"";
     return L"无法在桌面创建快捷方式：\r\n" + path + Reason(code) + link +
            L"\r\n可以直接运行游戏目录中的：\r\n" + launcher;
 }

@@ -21,27 +21,32 @@ namespace velmora::text {
 // of the user's Windows, or "错误 N" when the system has none.
 std::wstring WindowsReason(DWORD code);
 
-// Why a check before the first change failed, and what to do; nothing was changed. A copy that
-// already has administrator rights is not told to get them. Under Wine a refused file or folder
-// is told what changes its rights there (the Linux file manager, chmod with its Unix path).
-std::wstring PreflightMessage(const PreflightResult& problem, bool elevated = false,
+// Why the check before the first change of `plan` failed (CheckChangePlan: the cause, and where
+// in the plan, PartOf), and what to do; nothing was changed. A copy that already has
+// administrator rights is not told to get them. Under Wine a refused file or folder is told what
+// changes its rights there (the Linux file manager, chmod with its Unix path).
+std::wstring PreflightMessage(const Status& problem, const ChangePlan& plan, bool elevated = false,
                               const HostSystem& system = RunningSystem());
+
+// The folder could not be taken from other copies of the program for a reason other than one of
+// them holding it (FolderLock): this copy cannot make sure it is alone there; nothing was changed.
+std::wstring FolderLockFailedMessage(const WinFailure& failure);
 
 // Scene.pck cannot be looked for in the run directory: its path is too long for Windows.
 std::wstring GameFolderPathTooLongMessage(const std::wstring& scenePath);
 
 // The question asked when the user may not change the game folder (MayRestartElevated).
-std::wstring AdminQuestion(const PreflightResult& problem);
+std::wstring AdminQuestion(const WinFailure& problem);
 
-// What a procedure had changed when one of its steps failed, and what stopped it.
+// What a procedure had changed when one of its steps failed, and what stopped it. The message
+// reads the stop's kind from the failure's cause: at any step, Damaged (the picture archive's
+// data; the path names the entry); in the check after writing, NotFound (a written file has
+// vanished), Changed (it has other bytes), Held (another program holds it), else unreadable; in a
+// delete, write or unpack, NotDone (Windows answered, the name stayed) or Held (with the wait).
 struct StopReport {
     Procedure procedure = Procedure::Install;
     ProcedureStep::Kind step = ProcedureStep::Kind::Write;  // the step at work: delete, write, unpack, check
-    // The file (or the archive's entry), the Windows code, how long it was waited for, the
-    // program holding it when Windows can name it, and the cause, where the message must say more
-    // than the file and the reason: a damaged archive entry, or at the check after writing a
-    // written file not there (NotFound), with other bytes (Changed) or held by another program.
-    WinFailure failure;
+    WinFailure failure;  // the file (or entry), the Windows code, the cause, the wait and the holder
     ChangeJournal changes;
     GameFilesState gameFiles;  // as read from the folder after the stop
 };
@@ -54,7 +59,7 @@ inline constexpr wchar_t kPicturesChange[] = L"g00 中的图片";
 // and the one way on that never costs a game file: fix the cause and press the same button again.
 std::wstring StopMessage(const StopReport& stop);
 
-std::wstring ShortcutFailedMessage(const std::wstring& path, DWORD code, const std::wstring& launcher);
+std::wstring ShortcutFailedMessage(const WinFailure& failure, const std::wstring& launcher);
 
 // After the success box: files the install wrote for its own use that could not be removed (the
 // archive copy data.bin, the folder lock's file), by their paths, and why the first could not go.

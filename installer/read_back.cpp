@@ -19,18 +19,23 @@ constexpr size_t kPiece = 64u << 10;
 // The workers' stacks need little: a read loop and zlib's CRC.
 constexpr SIZE_T kWorkerStack = 64u << 10;
 
-FileReading ReadFileBack(const std::wstring& path, std::vector<std::byte>& buffer) {
+// A failure to open or read, with the cause NotFound for a file that is not there.
+Status Failure(const std::wstring& path) {
+    const DWORD code = ::GetLastError();
+    const bool gone = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    return Status::Failed(path, code, gone ? Cause::NotFound : Cause::Windows);
+}
+
+Result<FileSum> ReadFileBack(const std::wstring& path, std::vector<std::byte>& buffer) {
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return {Status::LastError(path)};
-    FileReading reading;
+    if (!file) return Failure(path);
+    FileSum reading;
     uLong sum = crc32(0L, Z_NULL, 0);
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-            reading.result = Status::LastError(path);
-            break;
-        }
+        if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+            return Failure(path);
         if (read == 0) break;
         sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), read);
         reading.size += read;
@@ -43,7 +48,7 @@ FileReading ReadFileBack(const std::wstring& path, std::vector<std::byte>& buffe
 // Every reading has its own slot, written by the one reader that took the file.
 struct SharedWork {
     const std::vector<std::wstring>& paths;
-    std::vector<FileReading>& readings;
+    std::vector<Result<FileSum>>& readings;
     volatile LONG next = 0;
 
     void ReadUntilDone() {
@@ -62,8 +67,8 @@ struct SharedWork {
 
 }  // namespace
 
-std::vector<FileReading> ReadBackFiles(const std::vector<std::wstring>& paths, int readers) {
-    std::vector<FileReading> readings(paths.size());
+std::vector<Result<FileSum>> ReadBackFiles(const std::vector<std::wstring>& paths, int readers) {
+    std::vector<Result<FileSum>> readings(paths.size(), Result<FileSum>(FileSum{}));
     SharedWork work{paths, readings};
     // A worker that cannot be made leaves its share to the others; the caller reads in any case.
     std::vector<UniqueHandle> workers;

@@ -9,11 +9,8 @@
 
 namespace velmora {
 
-// A file as it was read back: its size and CRC-32, or the reason it could not be opened or read
-// to its end (a read that fails, ERROR_LOCK_VIOLATION of a locked range among them, is no short
-// file: its code is kept).
-struct FileReading {
-    Status result = Status::Ok();
+// A file as it was read back from start to end.
+struct FileSum {
     uint64_t size = 0;
     uint32_t crc32 = 0;
 };
@@ -25,10 +22,12 @@ struct FileReading {
 // about 1 MB to the install's memory while it runs.
 inline constexpr int kReadBackReaders = 2;
 
-// Reads each file once from start to end and sums it with CRC-32. Up to `readers` files are read
-// at the same time (the caller's thread and workers, each with its own buffer); the readings come
-// back in the order of `paths`, whatever order the files were read in.
-std::vector<FileReading> ReadBackFiles(const std::vector<std::wstring>& paths,
-                                       int readers = kReadBackReaders);
+// Reads each file once from start to end and sums it with CRC-32, or tells why it could not be
+// opened or read to its end (a read that fails, ERROR_LOCK_VIOLATION of a locked range among
+// them, is no short file: its code is kept; a file that is not there is the cause NotFound). Up to `readers`
+// files are read at the same time (the caller's thread and workers, each with its own buffer); the readings
+// come back in the order of `paths`, whatever order the files were read in.
+std::vector<Result<FileSum>> ReadBackFiles(const std::vector<std::wstring>& paths,
+                                           int readers = kReadBackReaders);
 
 }  // namespace velmora

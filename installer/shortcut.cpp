@@ -108,13 +108,13 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 // Opens what stands at the name as itself, for moving or deleting it, and checks that it is the
 // folder's own plain file: a link there (a reparse point, a name whose file lies elsewhere under
-// Wine) is refused (kLinkCode), and so is a folder (ERROR_DIRECTORY). Not there: not found.
+// Wine) is refused (cause Link), and so is a folder (ERROR_DIRECTORY). Not there: not found.
 Status OpenOwnFile(const OpenFolder& folder, std::wstring_view name, UniqueFile& file) {
     OpenedName what;
     if (Status own = folder.OpenName(name, DELETE, file, what); !own) return own;
     if (what.attributes & FILE_ATTRIBUTE_DIRECTORY)
         return Status::Failed(folder.PathOf(name), ERROR_DIRECTORY);
-    if (what.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Status::Failed(folder.PathOf(name), kLinkCode);
+    if (what.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return LinkRefused(folder.PathOf(name));
     return Status::Ok();
 }
 
@@ -160,8 +160,8 @@ Status SaveChecked(const std::wstring& fileName, const ShortcutSettings& setting
     if (!made) {
         const DWORD code = ::GetLastError();
         // Opening found nothing, yet the name is taken: a link that leads nowhere.
-        return Status::Failed(fileName,
-                              code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS ? kLinkCode : code);
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return LinkRefused(fileName);
+        return Status::Failed(fileName, code);
     }
     ScopeExit discard([&] {
         UniqueFile there;
@@ -174,7 +174,7 @@ Status SaveChecked(const std::wstring& fileName, const ShortcutSettings& setting
     {
         UniqueFile there;
         if (Status own = OpenOwnFile(folder, name, there); !own) return own;
-        if (!SameFile(there.Get(), made.Get())) return Status::Failed(fileName, kLinkCode);
+        if (!SameFile(there.Get(), made.Get())) return LinkRefused(fileName);
     }
     if (Status checked = CheckSavedShortcut(fileName, settings); !checked) return checked;
     discard.Dismiss();

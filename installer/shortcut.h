@@ -29,7 +29,7 @@ struct ShortcutSettings {
 // It is always saved straight under its name (so Wine's menu builder sees the real file and makes
 // its launcher, leading to the folder just installed) and removed again when it is not right. What
 // stands at the name is looked at as itself first: a link there (also one that leads nowhere) is
-// refused with kLinkCode and a folder with ERROR_DIRECTORY, and nothing is written through
+// refused (cause Link) and a folder with ERROR_DIRECTORY, and nothing is written through
 // them. An old shortcut is moved aside under a temporary name and put back unless the new one is
 // right. Where
 // the target's characters do not survive in a link (the shell keeps the ANSI code page), the link

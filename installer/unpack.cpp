@@ -40,8 +40,10 @@ class OpenEntry {
     UniqueHandleOf<HandleTraits<unzFile, unzCloseCurrentFile>> zip_;
 };
 
-UnpackResult Failed(const Status& status) { return {UnpackCode::Failed, status.failure()}; }
-UnpackResult Failed(std::wstring path, DWORD code) { return {UnpackCode::Failed, {std::move(path), code}}; }
+// A fault of an entry's own data or headers: the program file's archive is damaged there.
+Status Damaged(std::wstring entry, DWORD code = ERROR_INVALID_DATA) {
+    return Status::Failed(std::move(entry), code, Cause::Damaged);
+}
 
 // minizip reads the archive from memory through these calls: the bytes the check before any
 // change listed are the bytes unpacked, never a copy on the disk that someone may have replaced.
@@ -184,17 +186,17 @@ Status WriteEntry(OpenEntry& entry, const unz_file_info64& info, const std::wstr
     for (;;) {
         const int read = unzReadCurrentFile(entry.Get(), chunk.data(), static_cast<unsigned>(chunk.size()));
         if (read == 0) break;
-        if (read < 0) return Status::Failed(name, read == UNZ_ERRNO ? ERROR_READ_FAULT : ERROR_INVALID_DATA);
+        if (read < 0) return read == UNZ_ERRNO ? Status::Failed(name, ERROR_READ_FAULT) : Damaged(name);
         if (Status written = temp.Write(std::span(chunk.data(), static_cast<size_t>(read))); !written)
             return written;
         total += static_cast<uint64_t>(read);
     }
     // minizip checks the CRC only once the stated length was read, and stops quietly when the
     // data ends early; so the length is checked here first.
-    if (total != info.uncompressed_size) return Status::Failed(name, ERROR_INVALID_DATA);
+    if (total != info.uncompressed_size) return Damaged(name);
     const int closed = entry.Close();
-    if (closed == UNZ_CRCERROR) return Status::Failed(name, ERROR_CRC);
-    if (closed != UNZ_OK) return Status::Failed(name, ERROR_INVALID_DATA);
+    if (closed == UNZ_CRCERROR) return Damaged(name, ERROR_CRC);
+    if (closed != UNZ_OK) return Damaged(name);
 
     if (!::SetFileTime(temp.Handle(), OrNull(times.creation), OrNull(times.lastAccess),
                        OrNull(times.lastWrite)))
@@ -240,22 +242,23 @@ bool IsListed(const ArchiveMember& listed, const std::wstring& name, const unz_f
 // UnpackArchive
 // ============================================================================================
 
-UnpackResult UnpackArchive(std::span<const std::byte> archive, const std::wstring& archiveName,
-                           const OpenFolder& target, const UnpackProgress& progress,
-                           const HeldFileWait& whileHeld) {
+Status UnpackArchive(std::span<const std::byte> archive, const std::wstring& archiveName,
+                     const OpenFolder& target, const UnpackProgress& progress,
+                     const HeldFileWait& whileHeld) {
     // Listed first, in memory; minizip must then meet exactly these entries.
-    const std::optional<std::vector<ArchiveMember>> listing = ListArchive(archive);
+    const Result<std::vector<ArchiveMember>> listing = ListArchive(archive, archiveName);
     constexpr unsigned char kLocalHeader[] = {'P', 'K', 3, 4};
+    // The archive as a whole is no ZIP archive: told as the unpack's failure at the archive.
     if (archive.size() < 4 || std::memcmp(archive.data(), kLocalHeader, 4) != 0)
-        return Failed(archiveName, ERROR_BAD_FORMAT);
-    if (!listing) return Failed(archiveName, ERROR_INVALID_DATA);
+        return Status::Failed(archiveName, ERROR_BAD_FORMAT);
+    if (!listing) return Status::Failed(archiveName, ERROR_INVALID_DATA);
     const std::vector<ArchiveMember>& members = *listing;
 
     MemoryStream stream{archive};
     zlib_filefunc64_def io = MemoryCalls(stream);
     UniqueArchive zip(unzOpen2_64("archive in memory", &io));
     // No end-of-central-directory record that minizip can find: most often an archive cut short.
-    if (!zip) return Failed(archiveName, ERROR_INVALID_DATA);
+    if (!zip) return Status::Failed(archiveName, ERROR_INVALID_DATA);
 
     const int count = static_cast<int>(members.size());
     // A stored name has at most 65535 bytes; a larger buffer means minizip always ends it with
@@ -269,15 +272,17 @@ UnpackResult UnpackArchive(std::span<const std::byte> archive, const std::wstrin
         kFlushesInFlight, [&] { Report(progress, ++done, count); }, whileHeld);
     // A stop at one entry still puts the entries before it in place, as when each was moved at
     // once; the end of the walk is such a stop too.
-    const auto stop = [&](UnpackResult result) {
-        if (Status earlier = flushes.FinishAll(); !earlier) result = Failed(earlier);
-        result.entriesDone = done;
+    const auto stop = [&](Status result) {
+        if (Status earlier = flushes.FinishAll(); !earlier) return earlier;
         return result;
     };
-    // A record of the central directory that cannot be read: the entry's name is unknown.
-    const auto unreadableRecord = [&] { return stop(Failed(std::wstring(), ERROR_INVALID_DATA)); };
-    int next = unzGoToFirstFile(zip.Get());
+    // A record of the central directory that cannot be read gives no name: the entry is named as
+    // the listing knows it.
     size_t index = 0;
+    const auto unreadableRecord = [&] {
+        return stop(Damaged(index < members.size() ? members[index].name : archiveName));
+    };
+    int next = unzGoToFirstFile(zip.Get());
     for (; next == UNZ_OK; next = unzGoToNextFile(zip.Get()), ++index) {
         // The query: its record, a supported method and a local header that agrees with the
         // record. An entry that fails it is damaged: the unpack stops there.
@@ -289,34 +294,35 @@ UnpackResult UnpackArchive(std::span<const std::byte> archive, const std::wstrin
                                       std::min<size_t>(info.size_filename, storedName.size()));
         const std::wstring name = EntryName(stored, static_cast<uint32_t>(info.flag));
         if (index >= members.size() || !IsListed(members[index], name, info))
-            return stop(Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_DATA));
+            return stop(Damaged(name.empty() ? DecodeEntryName(stored, false) : name));
         if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
             unzOpenCurrentFile(zip.Get()) != UNZ_OK)
-            return stop(Failed(name, ERROR_INVALID_DATA));
+            return stop(Damaged(name));
         OpenEntry entry(zip.Get());
 
         if (!IsSafeEntryName(name))
-            return stop(Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME));
+            return stop(
+                Status::Failed(name.empty() ? DecodeEntryName(stored, false) : name, ERROR_INVALID_NAME));
         const bool isDirectory = IsFolderEntry(name, static_cast<uint32_t>(info.external_fa));
         std::unique_ptr<OpenFolder> folder;
         if (isDirectory) {
-            if (Status made = EnterFolders(target, name, folder); !made) return stop(Failed(made));
+            if (Status made = EnterFolders(target, name, folder); !made) return stop(made);
             Report(progress, ++done, count);
         } else {
             const size_t slash = name.rfind(L'\\');
             const std::wstring_view folders =
                 slash == std::wstring::npos ? std::wstring_view() : std::wstring_view(name).substr(0, slash);
-            if (Status made = EnterFolders(target, folders, folder); !made) return stop(Failed(made));
+            if (Status made = EnterFolders(target, folders, folder); !made) return stop(made);
             auto job = std::make_unique<EntryJob>(target, std::move(folder),
                                                   name.substr(slash == std::wstring::npos ? 0 : slash + 1));
             if (Status written = WriteEntry(entry, info, name, std::move(job), chunk, flushes); !written)
-                return stop(Failed(written));
+                return stop(written);
         }
     }
     if (next != UNZ_END_OF_LIST_OF_FILE) return unreadableRecord();
-    if (index != members.size()) return stop(Failed(archiveName, ERROR_INVALID_DATA));
-    const UnpackResult result = stop({UnpackCode::Done});
-    if (result.code == UnpackCode::Done) Report(progress, done, count);
+    if (index != members.size()) return stop(Status::Failed(archiveName, ERROR_INVALID_DATA));
+    const Status result = stop(Status::Ok());
+    if (result) Report(progress, done, count);
     return result;
 }
 

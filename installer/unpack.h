@@ -14,19 +14,9 @@
 
 namespace velmora {
 
-enum class UnpackCode : int { Done = 1, Failed = 0 };
-
-struct UnpackResult {
-    UnpackCode code = UnpackCode::Failed;
-    // For Failed: the file or entry concerned and the reason. An entry whose record
-    // in the central directory cannot be read has no name: the path is empty.
-    WinFailure failure;
-    // Entries in place (files and folders), in the archive's order; when the unpack stopped at an
-    // entry, that entry's index.
-    int entriesDone = 0;
-};
-
-// Share of entries done, 0..100; called after each entry and once more at the end.
+// Share of entries done, 0..100; called once after each entry in place (files and folders, in the
+// archive's order) and once more at the end when all are: a stop at an entry reports one call for
+// each entry before it.
 using UnpackProgress = std::function<void(int percent)>;
 
 // Writes every entry of the archive in memory into the folder `target`. The archive is listed
@@ -37,16 +27,17 @@ using UnpackProgress = std::function<void(int percent)>;
 // on a file with that one name), so a damaged entry leaves the old file in place; every file
 // written ends with normal attributes. A file entry's missing folders inside the target are
 // created, and a folder entry (IsFolderEntry) is made as a folder; each folder is entered through
-// OpenFolder::OpenChild, so a link there stops the unpack (kLinkCode). An entry name that
+// OpenFolder::OpenChild, so a link there stops the unpack (cause Link). An entry name that
 // IsSafeEntryName refuses stops the unpack before that entry (ERROR_INVALID_NAME); both rules are
-// in zip_entry.h, shared with the listing that plans the run. Failures of the archive's data
-// (ERROR_CRC, ERROR_INVALID_DATA) name the entry, or `archiveName` when the archive as a whole is
-// no ZIP archive; failures of the disk name the file or folder on it. Whatever stops it, the
+// in zip_entry.h, shared with the listing that plans the run. A fault of an entry's data or
+// headers is the cause Damaged (ERROR_CRC, ERROR_INVALID_DATA) and names the entry, one whose
+// record cannot be read by its name in the listing; the archive as a whole that is no ZIP
+// archive is named `archiveName`; failures of the disk name the file or folder on it. Whatever stops it, the
 // entries before are in place. With `whileHeld` each picture's move that another program's hold
 // refuses is tried again (RetryWhileHeld); the waits are spent through it on the caller's thread,
 // also while the flush worker is the one waiting (FlushPipeline).
-UnpackResult UnpackArchive(std::span<const std::byte> archive, const std::wstring& archiveName,
-                           const OpenFolder& target, const UnpackProgress& progress = {},
-                           const HeldFileWait& whileHeld = {});
+Status UnpackArchive(std::span<const std::byte> archive, const std::wstring& archiveName,
+                     const OpenFolder& target, const UnpackProgress& progress = {},
+                     const HeldFileWait& whileHeld = {});
 
 }  // namespace velmora

@@ -4,9 +4,7 @@
 #include <algorithm>
 
 #include "base/path.h"
-#include "installer/disk_door.h"
 #include "installer/held_file.h"
-#include "installer/preflight.h"
 #include "installer/read_back.h"
 
 namespace velmora {
@@ -22,33 +20,27 @@ void WrittenFiles::Forget(const std::wstring& path) {
 Status WrittenFiles::Check(ProgressMeter& meter) const {
     std::vector<std::wstring> paths;
     for (const Written& w : files_) paths.push_back(w.path);
-    std::vector<FileReading> readings = ReadBackFiles(paths);
+    std::vector<Result<FileSum>> readings = ReadBackFiles(paths);
+    // A file that failed to read is read again here, while its failure may be another program
+    // that opened or locked it meanwhile; the reading that stays failed carries its wait and cause.
     for (size_t i = 0; i < readings.size(); ++i) {
-        if (readings[i].result || !MayBeHeld(readings[i].result.failure().code, true)) continue;
+        if (readings[i]) continue;
         const Status again = RetryWhileHeld(
             [&] {
                 readings[i] = ReadBackFiles({paths[i]}, 1).front();
-                return readings[i].result;
+                return readings[i].status();
             },
             meter.Waiting(), true);
-        if (!again) readings[i].result = again;  // with its wait
+        if (!again) readings[i] = again;
         meter.EndWait();
     }
     for (size_t i = 0; i < files_.size(); ++i) {
         const Written& w = files_[i];
-        const FileReading& r = readings[i];
-        if (r.result && r.size == w.size && r.crc32 == w.crc32) continue;
-        if (r.result) return Status::Failed(w.path, ERROR_FILE_CORRUPT, Cause::Changed);
-        // The real reason is kept: "vanished" only for a file that is not there.
-        WinFailure f = r.result.failure();
-        if (IsNotFound(f.code)) {
-            f.cause = Cause::NotFound;
-            return Status::Failed(std::move(f));
-        }
-        f.holder = ProgramHoldingFile(w.path);
-        const bool held = MayBeHeld(f.code, false) || f.heldMs > 0 || !f.holder.empty();
-        f.cause = held ? Cause::Held : Cause::Windows;
-        return Status::Failed(std::move(f));
+        const Result<FileSum>& r = readings[i];
+        if (r && r->size == w.size && r->crc32 == w.crc32) continue;
+        // The real reason is kept: "vanished" only for a file that is not there (cause NotFound).
+        if (!r) return r.status();
+        return Status::Failed(w.path, ERROR_FILE_CORRUPT, Cause::Changed);
     }
     return Status::Ok();
 }

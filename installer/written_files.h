@@ -19,11 +19,11 @@ class WrittenFiles {
     // A file the procedure wrote and now removes is no longer one to check.
     void Forget(const std::wstring& path);
 
-    // Reads each file back (ReadBackFiles); one that another program opened or locked meanwhile
-    // is read again once it is let go, the wait shown on the meter. The first file that is not as
-    // written fails the check, with why: not there (NotFound), still held by another program past
-    // the wait (Held, the holder named when Windows can), other bytes (Changed), or the Windows
-    // reason it could not be read.
+    // Reads each file back (ReadBackFiles); one that failed to read is read again while another
+    // program may hold it (RetryWhileHeld), the wait shown on the meter. The first file that is
+    // not as written fails the check, with why: not there (NotFound), still held by another
+    // program past the wait (Held, the holder named when Windows can), other bytes (Changed), or
+    // the Windows reason it could not be read.
     Status Check(ProgressMeter& meter) const;
 
    private:

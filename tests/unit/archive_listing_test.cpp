@@ -14,7 +14,7 @@ namespace {
 TEST(ListArchive, ListsTheEmbeddedPicturesInStoredOrder) {
     const auto archive = PayloadCatalogue::Get(PayloadId::PictureArchive).bytes;
     const auto members = ListArchive(archive);
-    ASSERT_TRUE(members.has_value());
+    ASSERT_TRUE(members.ok());
     ASSERT_EQ(members->size(), 21u);
     EXPECT_EQ((*members)[0].name, L"CG_MY09_EX.g00");
     EXPECT_EQ((*members)[0].uncompressedSize, 2025387u);
@@ -69,11 +69,11 @@ TEST(ListArchive, ReadsTheZip64EndRecordOfZipFz) {
     const std::string zip = WithZip64End(
         testing::BuildZip({{.name = "a.g00", .data = "first"}, {.name = "b.g00", .data = "second picture"}}));
     const auto members = ListArchive(std::as_bytes(std::span(zip)));
-    ASSERT_TRUE(members.has_value());
+    ASSERT_TRUE(members.ok());
     ASSERT_EQ(members->size(), 2u);
     EXPECT_EQ((*members)[1].name, L"b.g00");
     EXPECT_EQ((*members)[1].uncompressedSize, 14u);
-    EXPECT_FALSE(FirstUnpackableMember(*members).has_value());
+    EXPECT_TRUE(FirstUnpackableMember(*members).ok());
 }
 
 // The end record where the unpack's reader (minizip) finds it, in the file's last 65535 bytes:
@@ -106,12 +106,12 @@ TEST(ListArchive, FindsTheEndRecordOnlyWhereTheUnpackFindsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto members = ListArchive(std::as_bytes(std::span(c.bytes)));
-        ASSERT_EQ(members.has_value(), c.listed);
+        ASSERT_EQ(members.ok(), c.listed);
         if (c.listed) EXPECT_EQ((*members)[0].name, L"a.g00");
         // The unpack reads the same archive or refuses it too.
         const std::wstring archive = game / (std::wstring(c.name) + L".zip"), g00 = game / c.name;
         support::WriteText(archive, c.bytes);
-        EXPECT_EQ(testing::UnpackFile(archive, g00).code == UnpackCode::Done, c.listed);
+        EXPECT_EQ(testing::UnpackFile(archive, g00).ok(), c.listed);
     }
 }
 
@@ -123,7 +123,12 @@ TEST(ListArchive, RefusesWhatIsNotAWholeArchive) {
         archive.last(22),                   // end record without its directory
         {},
     };
-    for (const auto& bytes : broken) EXPECT_FALSE(ListArchive(bytes).has_value()) << bytes.size();
+    for (const auto& bytes : broken) {
+        const auto listed = ListArchive(bytes, L"data.bin");
+        ASSERT_FALSE(listed.ok()) << bytes.size();
+        EXPECT_EQ(listed.cause(), Cause::Damaged);
+        EXPECT_EQ(listed.failure().path, L"data.bin");
+    }
 }
 
 // What the unpack could not put into g00 exactly is found in the listing, before any change.
@@ -162,15 +167,16 @@ TEST(FirstUnpackableMember, NamesTheFirstMemberTheUnpackCannotPutInPlaceExactly)
     };
     for (const MembersCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<WinFailure> found = FirstUnpackableMember(c.members);
-        ASSERT_EQ(found.has_value(), c.found.has_value());
-        if (!found) continue;
-        EXPECT_EQ(found->path, c.found->path);
-        EXPECT_EQ(found->code, c.found->code);
+        const Status found = FirstUnpackableMember(c.members);
+        ASSERT_EQ(!found.ok(), c.found.has_value());
+        if (found) continue;
+        EXPECT_EQ(found.failure().path, c.found->path);
+        EXPECT_EQ(found.failure().code, c.found->code);
+        EXPECT_EQ(found.cause(), Cause::Damaged);
     }
     const auto embedded = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
-    ASSERT_TRUE(embedded.has_value());
-    EXPECT_FALSE(FirstUnpackableMember(*embedded).has_value()) << "the program's own archive";
+    ASSERT_TRUE(embedded.ok());
+    EXPECT_TRUE(FirstUnpackableMember(*embedded).ok()) << "the program's own archive";
 }
 
 }  // namespace

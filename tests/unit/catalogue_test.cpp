@@ -53,7 +53,7 @@ TEST(PayloadCatalogue, EmbeddedCrcIsTheCrcOfEachInputFile) {
                                 static_cast<uInt>(input.size()));
         EXPECT_EQ(PayloadCatalogue::ExpectedCrc32(id), static_cast<uint32_t>(crc));
     }
-    EXPECT_FALSE(FirstDamagedEntry(kAllPayloadIds));
+    EXPECT_TRUE(FirstDamagedEntry(kAllPayloadIds).ok());
 }
 
 // The entries each procedure checks before it starts are the ones it writes: a damaged one of

@@ -65,10 +65,10 @@ void ExpectPlan(const ChangePlan& plan, const std::wstring& game, const Expected
 // The plan of the procedure's steps in the folder, for the launcher and the xp3 patch as found
 // there.
 ChangePlan PlanIn(const std::wstring& game, Procedure procedure) {
-    const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
-    EXPECT_TRUE(pictures.has_value());
+    const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes, L"data.bin");
+    EXPECT_TRUE(pictures.ok());
     return PlanOf(Describe(procedure).table(FindInstalledNames(game)), game,
-                  pictures.value_or(std::vector<ArchiveMember>()));
+                  pictures ? pictures.value() : std::vector<ArchiveMember>());
 }
 
 const std::vector<const wchar_t*> kInstallReplaced = {L"data.bin",    L"mirelo_chs.exe",

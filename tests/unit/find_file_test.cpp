@@ -40,7 +40,13 @@ TEST(FindFileName, TableOfFolderContents) {
         SCOPED_TRACE(c.name);
         GameFolder folder;
         c.prepare(folder);
-        EXPECT_EQ(FindFileName(folder / c.searchedName), c.found);
+        const Result<std::wstring> found = FindFileName(folder / c.searchedName);
+        EXPECT_EQ(found ? found.value() : L"", c.found);
+        // Nothing found is told as NotFound, with the path searched.
+        if (c.found.empty()) {
+            EXPECT_EQ(found.cause(), Cause::NotFound);
+            EXPECT_EQ(found.failure().path, folder / c.searchedName);
+        }
     }
 }
 
@@ -49,7 +55,9 @@ TEST(FindFileName, CjkFolderNamesAreSearchedLikeAnyOther) {
     const std::wstring game = parent / L"维尔莫拉 游戏";
     ASSERT_TRUE(::CreateDirectoryW(game.c_str(), nullptr));
     support::WriteText(game + L"\\Scene.pck", "scene");
-    EXPECT_EQ(FindFileName(game + L"\\Scene.pck"), L"Scene.pck");
+    const Result<std::wstring> found = FindFileName(game + L"\\Scene.pck");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found.value(), L"Scene.pck");
 }
 
 }  // namespace

@@ -28,6 +28,16 @@ using support::MakeUnixLink;
 using support::RemoveUnixName;
 using support::Snapshot;
 using support::WriteText;
+
+// What Acquire told, as the procedures read it: the folder held (Ok), another copy at work (cause
+// Busy), the folder closed to the user (Denied), or a failure the check before changing explains.
+enum class Told { Held, Busy, Closed, Failed };
+Told TellOf(const Status& acquired) {
+    if (acquired) return Told::Held;
+    if (acquired.cause() == Cause::Busy) return Told::Busy;
+    return acquired.cause() == Cause::Denied ? Told::Closed : Told::Failed;
+}
+
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -114,17 +124,17 @@ TEST(FolderLock, SecondCopyUnderAnySpellingOfTheFolderIsRefused) {
         ++tried;
         ASSERT_TRUE(FolderExists(spelt)) << s.name << ": " << Utf8(spelt);
         FolderLock first;
-        ASSERT_EQ(first.Acquire(folder), FolderLock::State::Held) << s.name;
+        ASSERT_EQ(TellOf(first.Acquire(folder)), Told::Held) << s.name;
         FolderLock second;
-        EXPECT_EQ(second.Acquire(spelt), FolderLock::State::Busy) << s.name << ": " << Utf8(spelt);
+        EXPECT_EQ(TellOf(second.Acquire(spelt)), Told::Busy) << s.name << ": " << Utf8(spelt);
         // Another folder stays free while this one is held.
         FolderLock elsewhere;
-        EXPECT_EQ(elsewhere.Acquire(other.Path()), FolderLock::State::Held) << s.name;
+        EXPECT_EQ(TellOf(elsewhere.Acquire(other.Path())), Told::Held) << s.name;
         // Held the other way round, and free again once the holder is gone.
         FolderLock third;
-        EXPECT_EQ(third.Acquire(folder), FolderLock::State::Busy) << s.name;
+        EXPECT_EQ(TellOf(third.Acquire(folder)), Told::Busy) << s.name;
         first = FolderLock();
-        EXPECT_EQ(third.Acquire(spelt), FolderLock::State::Held) << s.name << ": " << Utf8(spelt);
+        EXPECT_EQ(TellOf(third.Acquire(spelt)), Told::Held) << s.name << ": " << Utf8(spelt);
     }
     ::RemoveDirectoryW((folder + L"-link").c_str());
     RemoveUnixName(folder + L"-unix-link");
@@ -136,10 +146,12 @@ TEST(FolderLock, LockThatCannotBeHadIsAFailureWithItsReason) {
     GameFolder parent;
     const std::wstring missing = parent / L"gone";
     FolderLock lock;
-    EXPECT_EQ(lock.Acquire(missing), FolderLock::State::Failed);
-    EXPECT_EQ(lock.failure().path, missing);
-    EXPECT_TRUE(lock.failure().code == ERROR_FILE_NOT_FOUND || lock.failure().code == ERROR_PATH_NOT_FOUND)
-        << lock.failure().code;
+    const Status acquired = lock.Acquire(missing);
+    EXPECT_EQ(TellOf(acquired), Told::Failed);
+    EXPECT_EQ(acquired.failure().path, missing);
+    EXPECT_TRUE(acquired.failure().code == ERROR_FILE_NOT_FOUND ||
+                acquired.failure().code == ERROR_PATH_NOT_FOUND)
+        << acquired.failure().code;
 }
 
 // What another program or user left at the lock file's name before this copy came: it never
@@ -155,30 +167,30 @@ TEST(FolderLock, WhatStandsAtTheLockFilesNameNeverBlocksForLongOrIsWrittenThroug
     const struct {
         const char* name;
         std::function<bool(const std::wstring& lock, UniqueFile& holder)> arrange;
-        FolderLock::State state;
+        Told state;
     } cases[] = {
         {"a file nobody holds",
          [](const std::wstring& lock, UniqueFile&) {
              WriteText(lock, "left");
              return true;
          },
-         FolderLock::State::Held},
+         Told::Held},
         {"a file another program holds",
          [](const std::wstring& lock, UniqueFile& holder) {
              holder.Reset(::CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
              return static_cast<bool>(holder);
          },
-         FolderLock::State::Busy},
+         Told::Busy},
         {"a link to somebody's file",
          [&](const std::wstring& lock, UniqueFile&) { return MakeUnixLink(lock, elsewhere / L"notes.txt"); },
-         FolderLock::State::Failed},
+         Told::Failed},
         {"a link that leads nowhere",
          [&](const std::wstring& lock, UniqueFile&) { return MakeUnixLink(lock, elsewhere / L"made.txt"); },
-         FolderLock::State::Failed},
+         Told::Failed},
         {"a folder",
          [](const std::wstring& lock, UniqueFile&) { return ::CreateDirectoryW(lock.c_str(), nullptr) != 0; },
-         FolderLock::State::Failed},
+         Told::Failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,15 +204,16 @@ TEST(FolderLock, WhatStandsAtTheLockFilesNameNeverBlocksForLongOrIsWrittenThroug
         const auto elsewhereBefore = Snapshot(elsewhere.Path());
         const DWORD start = ::GetTickCount();
         FolderLock lock;
-        EXPECT_EQ(lock.Acquire(folder.Path()), c.state);
+        const Status acquired = lock.Acquire(folder.Path());
+        EXPECT_EQ(TellOf(acquired), c.state);
         EXPECT_LT(::GetTickCount() - start, 1000u) << "waited for the lock";
-        if (c.state == FolderLock::State::Failed) {
-            EXPECT_EQ(lock.failure().path, lockFile);
-            EXPECT_NE(lock.failure().code, 0u);
+        if (c.state == Told::Failed) {
+            EXPECT_EQ(acquired.failure().path, lockFile);
+            EXPECT_NE(acquired.failure().code, 0u);
         }
         lock.Release();
         EXPECT_EQ(Snapshot(elsewhere.Path()), elsewhereBefore) << "written through the link";
-        if (c.state == FolderLock::State::Held) EXPECT_FALSE(FileExists(lockFile)) << "the lock stays behind";
+        if (c.state == Told::Held) EXPECT_FALSE(FileExists(lockFile)) << "the lock stays behind";
         holder.Reset();
         RemoveUnixName(lockFile);
         ::RemoveDirectoryW(lockFile.c_str());
@@ -214,7 +227,7 @@ TEST(FolderLock, InstallMeetingAHeldLockSaysAnotherCopyIsAtWork) {
     PutTheGamesOwnFiles(folder.Path());
     GameFolder desktop;
     FolderLock other;
-    ASSERT_EQ(other.Acquire(folder.Path()), FolderLock::State::Held);
+    ASSERT_EQ(TellOf(other.Acquire(folder.Path())), Told::Held);
     const auto before = Snapshot(folder.Path());
     FakeUi ui;
     ui.desktop = desktop.Path() + L"\\";

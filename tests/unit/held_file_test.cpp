@@ -59,23 +59,34 @@ TEST(RetryWhileHeld, TriesAgainOnlyWhileTheFailureIsAHold) {
     struct Case {
         const char* name;
         DWORD code;
+        Cause met;  // the cause the operation's failure carries
         bool deniedMeansHeld;
         int failures;  // tries that fail before one succeeds
         int tries;     // tries made
         bool ok;
+        Cause told;  // the cause of the failure returned, when it fails
     } const cases[] = {
-        {"SharingViolationLetGo", ERROR_SHARING_VIOLATION, false, 3, 4, true},
-        {"LockViolationLetGo", ERROR_LOCK_VIOLATION, false, 1, 2, true},
-        {"AccessDeniedOnAWritableFile", ERROR_ACCESS_DENIED, true, 2, 3, true},
-        {"AccessDeniedIsTheAnswer", ERROR_ACCESS_DENIED, false, 2, 1, false},
-        {"NotFoundIsTheAnswer", ERROR_FILE_NOT_FOUND, true, 2, 1, false},
-        {"HeldPastTheLimit", ERROR_SHARING_VIOLATION, false, 1000, 15, false},
+        {"SharingViolationLetGo", ERROR_SHARING_VIOLATION, Cause::Windows, false, 3, 4, true, Cause::Windows},
+        {"LockViolationLetGo", ERROR_LOCK_VIOLATION, Cause::Windows, false, 1, 2, true, Cause::Windows},
+        {"AccessDeniedOnAWritableFile", ERROR_ACCESS_DENIED, Cause::Windows, true, 2, 3, true,
+         Cause::Windows},
+        {"AccessDeniedIsTheAnswer", ERROR_ACCESS_DENIED, Cause::Windows, false, 2, 1, false, Cause::Windows},
+        {"NotFoundIsTheAnswer", ERROR_FILE_NOT_FOUND, Cause::NotFound, true, 2, 1, false, Cause::NotFound},
+        {"HeldPastTheLimit", ERROR_SHARING_VIOLATION, Cause::Windows, false, 1000, 15, false, Cause::Held},
+        {"DeniedPastTheLimit", ERROR_ACCESS_DENIED, Cause::Windows, true, 1000, 15, false, Cause::Held},
+        // A delete Windows answered while the name stayed is waited for like a hold, and stays
+        // what it is once the wait is used up.
+        {"AnsweredButNotDoneLetGo", ERROR_DELETE_PENDING, Cause::NotDone, false, 2, 3, true, Cause::Windows},
+        {"AnsweredButNotDonePastTheLimit", ERROR_DELETE_PENDING, Cause::NotDone, false, 1000, 15, false,
+         Cause::NotDone},
     };
     for (const Case& c : cases) {
         int tries = 0;
         std::vector<int> waits;
         const Status result = RetryWhileHeld(
-            [&] { return ++tries > c.failures ? Status::Ok() : Status::Failed(L"C:\\held.txt", c.code); },
+            [&] {
+                return ++tries > c.failures ? Status::Ok() : Status::Failed(L"C:\\held.txt", c.code, c.met);
+            },
             [&](const std::wstring& path, int ms) {
                 EXPECT_EQ(path, L"C:\\held.txt");
                 waits.push_back(ms);
@@ -87,12 +98,18 @@ TEST(RetryWhileHeld, TriesAgainOnlyWhileTheFailureIsAHold) {
         if (!c.ok && tries > 1) {
             EXPECT_EQ(std::accumulate(waits.begin(), waits.end(), 0), kHeldFileWaitLimit) << c.name;
             EXPECT_EQ(result.failure().code, c.code) << c.name;
+            EXPECT_EQ(result.failure().heldMs, kHeldFileWaitLimit) << c.name;
+        }
+        if (!c.ok) {
+            EXPECT_EQ(result.cause(), c.told) << c.name;
         }
     }
-    // Without a way to wait there is one try.
+    // Without a way to wait there is one try, and a hold is told as one.
     int tries = 0;
-    EXPECT_FALSE(
-        RetryWhileHeld([&] { return ++tries, Status::Failed(L"x", ERROR_SHARING_VIOLATION); }, {}, true));
+    const Status once =
+        RetryWhileHeld([&] { return ++tries, Status::Failed(L"x", ERROR_SHARING_VIOLATION); }, {}, true);
+    EXPECT_FALSE(once);
+    EXPECT_EQ(once.cause(), Cause::Held);
     EXPECT_EQ(tries, 1);
 }
 
@@ -132,7 +149,7 @@ TEST_P(MomentaryHoldTest, IsWaitedForAndTheInstallCompletes) {
     std::wstring name = c.file ? c.file : L"";
     if (c.olderPicture) {
         const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
-        ASSERT_TRUE(pictures.has_value());
+        ASSERT_TRUE(pictures.ok());
         name = L"g00\\" + pictures->front().name;
         ::CreateDirectoryW((game / L"g00").c_str(), nullptr);
         WriteText(game / name, "an older picture");

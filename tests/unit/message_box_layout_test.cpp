@@ -204,23 +204,25 @@ TEST_P(ProgramBoxTest, IsOnTheWorkAreaWithItsTextWrappedAndItsChineseInGlyphs) {
 }
 
 std::wstring LongPathRefusal() {
-    PreflightResult tooLong{Obstacle::PathTooLong, VariedPath(260, L"\\g00\\~velmora-0a1b2c3d.tmp"),
-                            ERROR_FILENAME_EXCED_RANGE};
-    tooLong.needed = tooLong.path.size();
-    return text::PreflightMessage(tooLong);
+    // A path of the game folder's: no plan says it is the desktop's.
+    return text::PreflightMessage(Status::Failed(VariedPath(260, L"\\g00\\~velmora-0a1b2c3d.tmp"),
+                                                 ERROR_FILENAME_EXCED_RANGE, Cause::PathTooLong),
+                                  ChangePlan{});
 }
 
 std::wstring EmojiFolderRefusal() {
     return text::PreflightMessage(
-        {Obstacle::ReadOnly, L"C:\\Games\\Velmora 😀\\Scene.pck", ERROR_ACCESS_DENIED});
+        Status::Failed(L"C:\\Games\\Velmora 😀\\Scene.pck", ERROR_ACCESS_DENIED, Cause::ReadOnly),
+        ChangePlan{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ProgramBoxTest,
     ::testing::Values(BoxCase{"LongPath", LongPathRefusal()}, BoxCase{"EmojiFolder", EmojiFolderRefusal()},
                       BoxCase{"HangulAndARareCharacter",
-                              text::PreflightMessage({Obstacle::ReadOnly, L"D:\\게임\\𠀀Velmora\\Gameexe.dat",
-                                                      ERROR_ACCESS_DENIED})}),
+                              text::PreflightMessage(Status::Failed(L"D:\\게임\\𠀀Velmora\\Gameexe.dat",
+                                                                    ERROR_ACCESS_DENIED, Cause::ReadOnly),
+                                                     ChangePlan{})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "fake_ui.h"
@@ -91,24 +92,40 @@ TEST(ProbeGameDirectory, LooksInTheProgramsOwnFolderNotInTheCurrentDirectory) {
 // Windows without long-path support cannot search a path past 259 characters at all: a
 // missing Scene.pck there proves nothing, and the player is told the path is too long.
 TEST(JudgeGameFolder, APathTooLongIsNotCalledTheWrongFolder) {
+    // The search's result as FindFileName gives it: found (ERROR_SUCCESS), or its code and cause;
+    // the verdict: the game folder (Ok), or the cause of the failure the probe tells.
+    constexpr std::optional<Cause> kGameFolder;
     const struct {
         size_t length;
         DWORD searchError;
-        GameFolderVerdict verdict;
+        Cause searchCause;
+        std::optional<Cause> verdict;
     } cases[] = {
-        {40, ERROR_SUCCESS, GameFolderVerdict::GameFolder},
-        {259, ERROR_SUCCESS, GameFolderVerdict::GameFolder},
-        {300, ERROR_SUCCESS, GameFolderVerdict::GameFolder},  // found: long paths work here
-        {40, ERROR_FILE_NOT_FOUND, GameFolderVerdict::NotGameFolder},
-        {40, ERROR_PATH_NOT_FOUND, GameFolderVerdict::NotGameFolder},
-        {259, ERROR_FILE_NOT_FOUND, GameFolderVerdict::NotGameFolder},
-        {260, ERROR_FILE_NOT_FOUND, GameFolderVerdict::PathTooLong},
-        {260, ERROR_PATH_NOT_FOUND, GameFolderVerdict::PathTooLong},  // what older Windows say
-        {300, ERROR_FILENAME_EXCED_RANGE, GameFolderVerdict::PathTooLong},
-        {40, ERROR_FILENAME_EXCED_RANGE, GameFolderVerdict::PathTooLong},  // a name past the volume's limit
+        {40, ERROR_SUCCESS, Cause::Windows, kGameFolder},
+        {259, ERROR_SUCCESS, Cause::Windows, kGameFolder},
+        {300, ERROR_SUCCESS, Cause::Windows, kGameFolder},  // found: long paths work here
+        {40, ERROR_FILE_NOT_FOUND, Cause::NotFound, Cause::NotFound},
+        {40, ERROR_PATH_NOT_FOUND, Cause::NotFound, Cause::NotFound},
+        {259, ERROR_FILE_NOT_FOUND, Cause::NotFound, Cause::NotFound},
+        {260, ERROR_FILE_NOT_FOUND, Cause::NotFound, Cause::PathTooLong},
+        {260, ERROR_PATH_NOT_FOUND, Cause::NotFound, Cause::PathTooLong},  // what older Windows say
+        {300, ERROR_FILENAME_EXCED_RANGE, Cause::PathTooLong, Cause::PathTooLong},
+        {40, ERROR_FILENAME_EXCED_RANGE, Cause::PathTooLong, Cause::PathTooLong},  // past the volume's limit
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(JudgeGameFolder(c.length, c.searchError), c.verdict) << c.length << " " << c.searchError;
+    for (const auto& c : cases) {
+        const std::wstring scene(c.length, L'v');
+        const Result<std::wstring> search =
+            c.searchError == ERROR_SUCCESS
+                ? Result<std::wstring>(std::wstring(L"Scene.pck"))
+                : Result<std::wstring>(Status::Failed(scene, c.searchError, c.searchCause));
+        const Status verdict = JudgeGameFolder(search);
+        SCOPED_TRACE(::testing::Message() << c.length << " " << c.searchError);
+        EXPECT_EQ(verdict.ok(), c.verdict == kGameFolder);
+        if (!verdict.ok()) {
+            EXPECT_EQ(verdict.cause(), *c.verdict);
+            EXPECT_EQ(verdict.failure().path, scene);
+        }
+    }
 }
 
 // Makes folders below `base` until the path is at least `length` characters long.

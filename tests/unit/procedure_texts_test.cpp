@@ -14,7 +14,23 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr uint64_t kMegabyte = 1 << 20;
+constexpr wchar_t kGameOnD[] = L"D:\\Games\\Velmora";
 constexpr wchar_t kSceneOnD[] = L"D:\\Games\\Velmora\\Scene.pck";
+constexpr wchar_t kG00OnD[] = L"D:\\Games\\Velmora\\g00";
+// The desktop named with /desktop, here inside the game folder so that the played Wine's Unix
+// path of the game folder covers it too.
+constexpr wchar_t kDesktopOnD[] = L"D:\\Games\\Velmora\\Desktop";
+
+// The plan a problem of the check is told against: where in it the problem lies (the game
+// folder, g00, a file, the desktop) is part of what the message says.
+ChangePlan PlanOnD() {
+    ChangePlan plan;
+    plan.folders = {kGameOnD, kG00OnD};
+    plan.replaced = {kSceneOnD, L"D:\\Games\\Velmora\\Gameexe.dat"};
+    plan.pictures = {L"D:\\Games\\Velmora\\g00\\bg01.g00"};
+    plan.shortcuts = {std::wstring(kDesktopOnD) + L"\\Velmora.lnk"};
+    return plan;
+}
 
 struct RoomCase {
     const char* name;
@@ -25,10 +41,12 @@ struct RoomCase {
 class DiskRoomMessage : public ::testing::TestWithParam<RoomCase> {};
 
 TEST_P(DiskRoomMessage, NeverReadsAsIfTheNeedFitted) {
-    PreflightResult p{Obstacle::DiskFull, L"D:\\Games\\Velmora", ERROR_DISK_FULL};
-    p.needed = GetParam().needed;
-    p.available = GetParam().available;
-    const std::wstring text = text::PreflightMessage(p);
+    ChangePlan plan = PlanOnD();
+    plan.bytesNeeded = GetParam().needed;
+    WinFailure full{kGameOnD, ERROR_DISK_FULL};
+    full.cause = Cause::NoRoom;
+    full.roomLeft = GetParam().available;
+    const std::wstring text = text::PreflightMessage(Status::Failed(full), plan);
     EXPECT_THAT(text, HasSubstr(std::wstring(L"需要约 ") + GetParam().needText + L"，"));
     EXPECT_THAT(text, HasSubstr(std::wstring(L"只剩 ") + GetParam().roomText + L"。"));
 }
@@ -44,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiskRoomMessage, ::testing::ValuesIn(kRoomCases)
 
 struct RefusalCase {
     const char* name;
-    Obstacle obstacle;
+    Cause cause;
+    const wchar_t* path;  // where in PlanOnD()
     DWORD code;
     const wchar_t* advice;     // a phrase of the advice, which comes after the reason
     const wchar_t* notAdvice;  // advice that would be wrong for this cause, or null
@@ -55,9 +74,9 @@ class RefusalMessage : public ::testing::TestWithParam<RefusalCase> {};
 
 // On Windows (played, whatever the tests run on): the texts as they have always been.
 TEST_P(RefusalMessage, NamesTheFileThenTheWindowsReasonThenTheAdvice) {
-    const std::wstring path = L"D:\\Games\\Velmora\\Scene.pck";
-    const PreflightResult p{GetParam().obstacle, path, GetParam().code, L"", 0, 0};
-    const std::wstring text = text::PreflightMessage(p, GetParam().elevated, HostSystem{});
+    const std::wstring path = GetParam().path;
+    const Status p = Status::Failed(path, GetParam().code, GetParam().cause);
+    const std::wstring text = text::PreflightMessage(p, PlanOnD(), GetParam().elevated, HostSystem{});
     SCOPED_TRACE(::testing::PrintToString(text));  // the order checks below then show the text
     const size_t named = text.find(path);
     const size_t reason = text.find(L"原因：" + text::WindowsReason(GetParam().code));
@@ -73,33 +92,46 @@ TEST_P(RefusalMessage, NamesTheFileThenTheWindowsReasonThenTheAdvice) {
     EXPECT_THAT(text, HasSubstr(L"游戏目录中的文件都没有改动。"));
 }
 
+// A path the check found too long: a temporary file in g00, and one beside the shortcut.
+const std::wstring kLongInG00 = std::wstring(kG00OnD) + L"\\" + std::wstring(250, L'v') + L".tmp";
+const std::wstring kLongOnDesktop = std::wstring(kDesktopOnD) + L"\\" + std::wstring(250, L'v') + L".tmp";
+
 const RefusalCase kRefusals[] = {
-    {"FolderDenied", Obstacle::FolderDenied, ERROR_ACCESS_DENIED, L"以管理员身份运行", nullptr},
-    {"FolderFailed", Obstacle::FolderFailed, ERROR_WRITE_PROTECT, L"请检查该文件夹", nullptr},
-    {"ReadOnly", Obstacle::ReadOnly, ERROR_ACCESS_DENIED, L"取消“只读”", L"管理员"},
+    {"FolderDenied", Cause::Denied, kGameOnD, ERROR_ACCESS_DENIED, L"以管理员身份运行", nullptr},
+    {"FolderFailed", Cause::Windows, kGameOnD, ERROR_WRITE_PROTECT, L"请检查该文件夹", nullptr},
+    {"ReadOnly", Cause::ReadOnly, kSceneOnD, ERROR_ACCESS_DENIED, L"取消“只读”", L"管理员"},
     // A file or a folder in a game folder the user may write: how to change its rights, never
     // administrator rights.
-    {"AccessDenied", Obstacle::AccessDenied, ERROR_ACCESS_DENIED,
+    {"AccessDenied", Cause::Denied, kSceneOnD, ERROR_ACCESS_DENIED,
      L"该文件的“属性”→“安全”中允许当前用户修改它", L"管理员身份"},
-    {"InnerFolderDenied", Obstacle::InnerFolderDenied, ERROR_ACCESS_DENIED,
+    {"InnerFolderDenied", Cause::Denied, kG00OnD, ERROR_ACCESS_DENIED,
      L"该文件夹的“属性”→“安全”中允许当前用户修改它", L"管理员身份"},
-    {"InnerFolderDeniedToAnAdministrator", Obstacle::InnerFolderDenied, ERROR_ACCESS_DENIED,
+    {"InnerFolderDeniedToAnAdministrator", Cause::Denied, kG00OnD, ERROR_ACCESS_DENIED,
      L"本程序已经有管理员权限", L"以管理员身份运行", true},
     // Administrator rights are what such a copy has already: it is not sent to get them.
-    {"FolderDeniedToAnAdministrator", Obstacle::FolderDenied, ERROR_ACCESS_DENIED, L"该文件夹的“属性”→“安全”",
+    {"FolderDeniedToAnAdministrator", Cause::Denied, kGameOnD, ERROR_ACCESS_DENIED,
+     L"该文件夹的“属性”→“安全”", L"以管理员身份运行", true},
+    {"FileDeniedToAnAdministrator", Cause::Denied, kSceneOnD, ERROR_ACCESS_DENIED, L"该文件的“属性”→“安全”",
      L"以管理员身份运行", true},
-    {"FileDeniedToAnAdministrator", Obstacle::AccessDenied, ERROR_ACCESS_DENIED, L"该文件的“属性”→“安全”",
-     L"以管理员身份运行", true},
-    {"ReadOnlyToAnAdministrator", Obstacle::ReadOnly, ERROR_ACCESS_DENIED, L"取消“只读”", L"管理员身份",
-     true},
-    {"NotAFile", Obstacle::NotAFile, ERROR_DIRECTORY, L"移走该文件夹", nullptr},
-    {"NotAFolder", Obstacle::NotAFolder, ERROR_ALREADY_EXISTS, L"移走或改名该文件", nullptr},
-    {"InUse", Obstacle::InUse, ERROR_SHARING_VIOLATION, L"关闭游戏", L"只读"},
-    {"PathTooLong", Obstacle::PathTooLong, ERROR_FILENAME_EXCED_RANGE, L"路径较短的文件夹", nullptr},
-    {"ShortcutPathTooLong", Obstacle::ShortcutPathTooLong, ERROR_FILENAME_EXCED_RANGE, L"“位置”",
+    {"ReadOnlyToAnAdministrator", Cause::ReadOnly, kSceneOnD, ERROR_ACCESS_DENIED, L"取消“只读”",
+     L"管理员身份", true},
+    {"NotAFile", Cause::NotAFile, kSceneOnD, ERROR_DIRECTORY, L"移走该文件夹", nullptr},
+    {"NotAFolder", Cause::NotAFolder, kG00OnD, ERROR_ALREADY_EXISTS, L"移走或改名该文件", nullptr},
+    {"InUse", Cause::Held, kSceneOnD, ERROR_SHARING_VIOLATION, L"关闭游戏", L"只读"},
+    // A file that cannot be opened for another reason is told as one in use.
+    {"FileFailed", Cause::Windows, kSceneOnD, ERROR_INVALID_FUNCTION, L"关闭游戏", L"该文件夹"},
+    {"PathTooLong", Cause::PathTooLong, kLongInG00.c_str(), ERROR_FILENAME_EXCED_RANGE, L"路径较短的文件夹",
+     L"桌面"},
+    {"ShortcutPathTooLong", Cause::PathTooLong, kLongOnDesktop.c_str(), ERROR_FILENAME_EXCED_RANGE, L"“位置”",
      L"游戏目录移到"},
-    {"ShortcutFolderDenied", Obstacle::ShortcutFolderDenied, ERROR_ACCESS_DENIED,
+    {"ShortcutFolderMissing", Cause::NotFound, kDesktopOnD, ERROR_PATH_NOT_FOUND,
+     L"请用 /desktop 指定一个已有的文件夹", nullptr},
+    {"ShortcutFolderIsAFile", Cause::NotAFolder, kDesktopOnD, ERROR_DIRECTORY,
+     L"请用 /desktop 指定一个已有的文件夹", L"移走或改名"},
+    {"ShortcutFolderDenied", Cause::Denied, kDesktopOnD, ERROR_ACCESS_DENIED,
      L"该文件夹的“属性”→“安全”中允许当前用户在其中写入文件", L"管理员"},
+    {"Link", Cause::Link, kG00OnD, ERROR_CANT_RESOLVE_FILENAME, L"请删除该链接", nullptr},
+    {"HardLinked", Cause::HardLinked, kSceneOnD, ERROR_ACCESS_DENIED, L"取消“只读”", L"管理员"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalMessage, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -120,21 +152,19 @@ std::wstring NoUnixPath(const std::wstring&) { return L""; }
 TEST(RefusalMessageUnderWine, NamesTheFileManagerAndChmodWithTheUnixPath) {
     const HostSystem wine{.wine = true, .unixPath = UnixPathOfAGameUnderWine};
     const struct {
-        Obstacle obstacle;
-        const wchar_t* file;  // in the game folder
+        Cause cause;
+        const wchar_t* file;  // in the game folder (PlanOnD())
         const wchar_t* what;
     } cases[] = {
-        {Obstacle::FolderDenied, L"", L"该文件夹"},
-        {Obstacle::InnerFolderDenied, L"\\g00", L"该文件夹"},
-        {Obstacle::AccessDenied, L"\\Scene.pck", L"该文件"},
-        {Obstacle::ReadOnly, L"\\Gameexe.dat", L"该文件"},
-        {Obstacle::ShortcutFolderDenied, L"", L"该文件夹"},
+        {Cause::Denied, L"", L"该文件夹"},          {Cause::Denied, L"\\g00", L"该文件夹"},
+        {Cause::Denied, L"\\Scene.pck", L"该文件"}, {Cause::ReadOnly, L"\\Gameexe.dat", L"该文件"},
+        {Cause::Denied, L"\\Desktop", L"该文件夹"},
     };
     for (const auto& c : cases)
         for (const bool elevated : {false, true}) {
             const std::wstring path = L"D:\\Games\\Velmora" + std::wstring(c.file);
-            const std::wstring text =
-                text::PreflightMessage({c.obstacle, path, ERROR_ACCESS_DENIED}, elevated, wine);
+            const std::wstring text = text::PreflightMessage(
+                Status::Failed(path, ERROR_ACCESS_DENIED, c.cause), PlanOnD(), elevated, wine);
             SCOPED_TRACE(::testing::PrintToString(text));
             EXPECT_THAT(text, HasSubstr(L"\r\n" + path + L"\r\n原因："));
             EXPECT_THAT(text, HasSubstr(std::wstring(L"请在 Linux 的文件管理器中打开") + c.what +
@@ -149,8 +179,8 @@ TEST(RefusalMessageUnderWine, NamesTheFileManagerAndChmodWithTheUnixPath) {
         }
     // Where Wine gives no Unix path, chmod is named without one.
     const HostSystem pathless{.wine = true, .unixPath = NoUnixPath};
-    const std::wstring text =
-        text::PreflightMessage({Obstacle::AccessDenied, kSceneOnD, ERROR_ACCESS_DENIED}, false, pathless);
+    const std::wstring text = text::PreflightMessage(
+        Status::Failed(kSceneOnD, ERROR_ACCESS_DENIED, Cause::Denied), PlanOnD(), false, pathless);
     EXPECT_THAT(text, HasSubstr(L"chmod u+w 允许写入后再试。"));
     EXPECT_THAT(text, Not(HasSubstr(L"'")));
 }
@@ -159,11 +189,19 @@ TEST(RefusalMessageUnderWine, NamesTheFileManagerAndChmodWithTheUnixPath) {
 // the user: under Wine it changes nothing.
 TEST(MayRestartElevated, OnlyOnWindowsForTheGameFolder) {
     const HostSystem wine{.wine = true, .unixPath = NoUnixPath};
-    EXPECT_TRUE(MayRestartElevated({Obstacle::FolderDenied, L"C:\\Program Files\\Velmora", 5}, HostSystem{}));
-    EXPECT_FALSE(MayRestartElevated({Obstacle::FolderDenied, L"C:\\Program Files\\Velmora", 5}, wine));
-    for (Obstacle other :
-         {Obstacle::InnerFolderDenied, Obstacle::AccessDenied, Obstacle::ShortcutFolderDenied})
-        EXPECT_FALSE(MayRestartElevated({other, L"C:\\Games\\Velmora\\g00", 5}, HostSystem{}));
+    const ChangePlan plan = PlanOnD();
+    const auto denied = [](const wchar_t* path) {
+        return Status::Failed(path, ERROR_ACCESS_DENIED, Cause::Denied);
+    };
+    EXPECT_TRUE(MayRestartElevated(denied(kGameOnD), plan, HostSystem{}));
+    EXPECT_FALSE(MayRestartElevated(denied(kGameOnD), plan, wine));
+    for (const wchar_t* other : {kG00OnD, kSceneOnD, kDesktopOnD})
+        EXPECT_FALSE(MayRestartElevated(denied(other), plan, HostSystem{}))
+            << ::testing::PrintToString(other);
+    // The game folder refusing for another reason, or read-only files in it, are no reason either.
+    EXPECT_FALSE(MayRestartElevated(Status::Failed(kGameOnD, ERROR_WRITE_PROTECT), plan, HostSystem{}));
+    EXPECT_FALSE(MayRestartElevated(Status::Failed(kSceneOnD, ERROR_ACCESS_DENIED, Cause::ReadOnly), plan,
+                                    HostSystem{}));
 }
 
 // A stop tells what failed at which file, exactly the changes of its journal, which Scene.pck and
@@ -174,7 +212,8 @@ struct StopCase {
     const char* name;
     Procedure procedure;
     ProcedureStep::Kind step;
-    WinFailure failure;  // with its cause where the message must say more than the file and the reason
+    Cause cause;  // the failure's, as the step or the check met it
+    WinFailure failure;
     std::vector<const wchar_t*> deleted, written, leftBehind;  // the journal
     GameFilesState gameFiles;
     const wchar_t* doing;                 // what failed, before the file
@@ -187,7 +226,9 @@ class StopMessage : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopMessage, NamesTheFaultTheJournalTheFolderAndOnlySafeAdvice) {
     const StopCase& c = GetParam();
-    text::StopReport stop{c.procedure, c.step, c.failure};
+    WinFailure failure = c.failure;
+    failure.cause = c.cause;
+    text::StopReport stop{c.procedure, c.step, failure};
     for (const wchar_t* name : c.deleted) stop.changes.Deleted(name);
     for (const wchar_t* name : c.written) stop.changes.Written(name);
     for (const wchar_t* name : c.leftBehind) stop.changes.LeftBehind(name);
@@ -211,7 +252,7 @@ TEST_P(StopMessage, NamesTheFaultTheJournalTheFolderAndOnlySafeAdvice) {
         EXPECT_THAT(text, Not(HasSubstr(unsafe))) << "promises the uninstall gives the game's files back";
 }
 
-using Step = ProcedureStep::Kind;
+using Kind = ProcedureStep::Kind;
 constexpr wchar_t kScene[] = L"D:\\Games\\Velmora\\Scene.pck";
 constexpr GameFilesState kOwnFiles{GameFileState::Own, GameFileState::Own};
 // The launcher is there: the uninstall would run.
@@ -223,7 +264,8 @@ constexpr wchar_t kWhatTheUninstallDoes[] =
 const StopCase kStopCases[] = {
     {"InstallAtItsFirstDelete",
      Procedure::Install,
-     Step::Delete,
+     Kind::Delete,
+     Cause::Windows,
      {L"D:\\Games\\Velmora\\reg.ini", ERROR_SHARING_VIOLATION},
      {},
      {},
@@ -236,7 +278,8 @@ const StopCase kStopCases[] = {
     // which the uninstall would write over, since by the launcher it finds a translation.
     {"InstallAfterADeleteAndTheLauncher",
      Procedure::Install,
-     Step::Write,
+     Kind::Write,
+     Cause::Windows,
      {kScene, ERROR_ACCESS_DENIED},
      {L"reg.ini"},
      {L"mirelo_chs.exe"},
@@ -249,7 +292,8 @@ const StopCase kStopCases[] = {
     // Without the launcher the uninstall changes nothing ("您还没有安装汉化"): no note.
     {"InstallStoppedBeforeTheLauncher",
      Procedure::Install,
-     Step::Write,
+     Kind::Write,
+     Cause::Windows,
      {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_DISK_FULL},
      {L"reg.ini"},
      {L"data.bin"},
@@ -262,7 +306,8 @@ const StopCase kStopCases[] = {
     // file: nothing is known of its bytes.
     {"InstallWithTheSceneArchiveUnreadable",
      Procedure::Install,
-     Step::Write,
+     Kind::Write,
+     Cause::Held,
      {kScene, ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
      {L"reg.ini"},
      {L"mirelo_chs.exe"},
@@ -274,8 +319,9 @@ const StopCase kStopCases[] = {
      {L"都不同"}},
     {"UninstallWithBothFilesUnreadable",
      Procedure::Uninstall,
-     Step::Check,
-     {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit, Cause::Held},
+     Kind::Check,
+     Cause::Held,
+     {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
      {L"SiglusUniversalPatch.dll"},
      {L"Scene.pck", L"Gameexe.dat"},
      {},
@@ -287,7 +333,8 @@ const StopCase kStopCases[] = {
     // it (a file closed to the user, a folder made read-only), not only another program.
     {"DeniedThroughTheWaitWithNoHolder",
      Procedure::Install,
-     Step::Delete,
+     Kind::Delete,
+     Cause::Held,
      {L"D:\\Games\\Velmora\\reg.ini", ERROR_ACCESS_DENIED, kHeldFileWaitLimit},
      {},
      {},
@@ -299,8 +346,9 @@ const StopCase kStopCases[] = {
      {L"它正被其他程序使用，等待"}},
     {"DeniedThroughTheWaitAtTheCheck",
      Procedure::Install,
-     Step::Check,
-     {kScene, ERROR_ACCESS_DENIED, kHeldFileWaitLimit, Cause::Held},
+     Kind::Check,
+     Cause::Held,
+     {kScene, ERROR_ACCESS_DENIED, kHeldFileWaitLimit},
      {},
      {L"Scene.pck"},
      {},
@@ -311,7 +359,8 @@ const StopCase kStopCases[] = {
     // Every file of the program's own it could not remove is named, its temporary files too.
     {"TemporaryFilesLeftBehind",
      Procedure::Install,
-     Step::Unpack,
+     Kind::Unpack,
+     Cause::Held,
      {L"D:\\Games\\Velmora\\g00\\bg01.g00", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
      {},
      {L"Scene.pck", L"Gameexe.dat"},
@@ -325,7 +374,8 @@ const StopCase kStopCases[] = {
     // not yet touched. The same button finishes the install; the uninstall is only described.
     {"InstallAfterTheSceneArchive",
      Procedure::Install,
-     Step::Write,
+     Kind::Write,
+     Cause::Held,
      {L"D:\\Games\\Velmora\\Gameexe.dat", ERROR_SHARING_VIOLATION, kHeldFileWaitLimit},
      {L"reg.ini", L"data2.bin"},
      {L"mirelo_chs.exe", L"Scene.pck"},
@@ -338,7 +388,8 @@ const StopCase kStopCases[] = {
      {L"没有改动"}},
     {"InstallInThePictures",
      Procedure::Install,
-     Step::Unpack,
+     Kind::Unpack,
+     Cause::Windows,
      {L"D:\\Games\\Velmora\\g00\\bg01.g00", ERROR_DISK_FULL},
      {},
      {L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
@@ -351,7 +402,8 @@ const StopCase kStopCases[] = {
     // A second install over an installed folder: the folder, not the run, says which files it holds.
     {"SecondInstallAtItsFirstWrite",
      Procedure::Install,
-     Step::Write,
+     Kind::Write,
+     Cause::Windows,
      {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_ACCESS_DENIED},
      {L"reg.ini"},
      {},
@@ -364,8 +416,9 @@ const StopCase kStopCases[] = {
     // The check after writing lists what the run changed, like every other stop.
     {"InstallAtTheCheckAfterWriting",
      Procedure::Install,
-     Step::Check,
-     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_FILE_CORRUPT, 0, Cause::Changed},
+     Kind::Check,
+     Cause::Changed,
+     {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_FILE_CORRUPT},
      {L"reg.ini"},
      {L"mirelo_chs.exe", L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
      {},
@@ -376,8 +429,9 @@ const StopCase kStopCases[] = {
      {L"没有改动"}},
     {"ReadErrorAtTheCheck",
      Procedure::Install,
-     Step::Check,
-     {L"D:\\Games\\Velmora\\Scene.pck", ERROR_LOCK_VIOLATION, kHeldFileWaitLimit, Cause::Held},
+     Kind::Check,
+     Cause::Held,
+     {L"D:\\Games\\Velmora\\Scene.pck", ERROR_LOCK_VIOLATION, kHeldFileWaitLimit},
      {},
      {L"Scene.pck"},
      {},
@@ -388,7 +442,8 @@ const StopCase kStopCases[] = {
     // A delete the system answered while the name stayed is no delete.
     {"UninstallWhoseDeleteLeftTheFile",
      Procedure::Uninstall,
-     Step::Delete,
+     Kind::Delete,
+     Cause::NotDone,
      {L"D:\\Games\\Velmora\\mirelo_chs.exe", ERROR_DELETE_PENDING},
      {L"data.bin", L"SiglusUniversalPatch.dll"},
      {L"Scene.pck", L"Gameexe.dat", text::kPicturesChange},
@@ -400,7 +455,8 @@ const StopCase kStopCases[] = {
      {L"mirelo_chs.exe、", L"会写回", L"没有改动"}},
     {"UninstallAtItsFirstStep",
      Procedure::Uninstall,
-     Step::Delete,
+     Kind::Delete,
+     Cause::Windows,
      {L"D:\\Games\\Velmora\\data.bin", ERROR_SHARING_VIOLATION},
      {},
      {},

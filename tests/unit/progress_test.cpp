@@ -153,9 +153,8 @@ TEST_F(ProgressTest, AnArchiveOfManyEntriesMovesTheBarWithinItsStep) {
     WriteBytes(scratch / L"pictures.zip", std::as_bytes(std::span(many)));
 
     std::vector<int> percents;
-    ASSERT_EQ(
-        UnpackFile(scratch / L"pictures.zip", scratch / L"g00", [&](int p) { percents.push_back(p); }).code,
-        UnpackCode::Done);
+    ASSERT_TRUE(
+        UnpackFile(scratch / L"pictures.zip", scratch / L"g00", [&](int p) { percents.push_back(p); }).ok());
 
     EXPECT_TRUE(FileExists(scratch / L"g00\\many_129.txt"));
     ASSERT_GT(percents.size(), 100u);

@@ -49,14 +49,14 @@ TEST(ReadBackFiles, GivesEachFileItsOwnSizeAndCrcInTheOrderAsked) {
                                       std::to_wstring(i) + L".bin"));
             WriteBytes(paths.back(), contents.back());
         }
-        const std::vector<FileReading> readings = ReadBackFiles(paths, c.readers);
+        const std::vector<Result<FileSum>> readings = ReadBackFiles(paths, c.readers);
         ASSERT_EQ(readings.size(), c.files);
         for (size_t i = 0; i < c.files; ++i) {
             SCOPED_TRACE(::testing::Message()
                          << c.files << " files, " << c.readers << " readers, file " << i);
-            EXPECT_TRUE(readings[i].result);
-            EXPECT_EQ(readings[i].size, contents[i].size());
-            EXPECT_EQ(readings[i].crc32, Crc32(contents[i]));
+            ASSERT_TRUE(readings[i]);
+            EXPECT_EQ(readings[i]->size, contents[i].size());
+            EXPECT_EQ(readings[i]->crc32, Crc32(contents[i]));
         }
     }
 }
@@ -84,19 +84,19 @@ TEST(ReadBackFiles, NamesTheFileAndReasonOfEachThatCannotBeOpened) {
                           {good, 0}};
     std::vector<std::wstring> paths;
     for (const Case& c : cases) paths.push_back(c.path);
-    const std::vector<FileReading> readings = ReadBackFiles(paths);
+    const std::vector<Result<FileSum>> readings = ReadBackFiles(paths);
     ASSERT_EQ(readings.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(::testing::Message() << "file " << i);
         if (cases[i].code == 0) {
-            EXPECT_TRUE(readings[i].result);
-            EXPECT_EQ(readings[i].size, bytes.size());
-            EXPECT_EQ(readings[i].crc32, Crc32(bytes));
+            ASSERT_TRUE(readings[i]);
+            EXPECT_EQ(readings[i]->size, bytes.size());
+            EXPECT_EQ(readings[i]->crc32, Crc32(bytes));
             continue;
         }
-        ASSERT_FALSE(readings[i].result);
-        EXPECT_EQ(readings[i].result.failure().path, cases[i].path);
-        EXPECT_EQ(readings[i].result.failure().code, cases[i].code);
+        ASSERT_FALSE(readings[i]);
+        EXPECT_EQ(readings[i].failure().path, cases[i].path);
+        EXPECT_EQ(readings[i].failure().code, cases[i].code);
     }
 }
 

@@ -404,14 +404,14 @@ TEST_F(ProcedureTest, TheFolderAndTheLogOffAreFreeWhileAResultBoxWaits) {
     ShortHeldFileWait shortWait;
     struct Seen {
         std::wstring caption;
-        FolderLock::State lock;
+        bool lockHeld;
         bool shutdownBlocked;
     };
     std::vector<Seen> seen;
     bool blocked = false;
     ui.onMessage = [&](const ShownMessage& m) {
         FolderLock other;
-        seen.push_back({m.caption, other.Acquire(game.Path()), blocked});
+        seen.push_back({m.caption, other.Acquire(game.Path()).ok(), blocked});
     };
     ui.onEvent = [&](const std::wstring& event) {
         if (event.starts_with(L"block:")) blocked = true;
@@ -432,8 +432,7 @@ TEST_F(ProcedureTest, TheFolderAndTheLogOffAreFreeWhileAResultBoxWaits) {
     ::SetFileAttributesW((game / L"Scene.pck").c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_EQ(seen.size(), 3u);
     for (const Seen& s : seen) {
-        EXPECT_EQ(s.lock, FolderLock::State::Held)
-            << "the folder is still taken under " << ::testing::PrintToString(s.caption);
+        EXPECT_TRUE(s.lockHeld) << "the folder is still taken under " << ::testing::PrintToString(s.caption);
         EXPECT_FALSE(s.shutdownBlocked)
             << "a log-off is held off under " << ::testing::PrintToString(s.caption);
     }

@@ -61,7 +61,7 @@ class UninstallTest : public ProcedureTest {
              {L"mirelo_chs.exe", L"patch.xp3", L"data.bin", L"data2.bin", L"SiglusUniversalPatch.dll"})
             EXPECT_FALSE(FileExists(game / gone)) << "still there: " << gone;
         const auto pictures = ListArchive(PayloadCatalogue::Get(PayloadId::PictureArchive).bytes);
-        ASSERT_TRUE(pictures.has_value());
+        ASSERT_TRUE(pictures.ok());
         for (const ArchiveMember& m : *pictures) {
             const auto bytes = ReadBytes(game / (L"g00\\" + m.name));
             EXPECT_EQ(bytes.size(), m.uncompressedSize);

@@ -87,9 +87,9 @@ TEST(UnpackArchive, PictureArchiveGivesItsFilesWithSizesCrcAndTimes) {
     const std::wstring target = game / L"missing\\g00";  // neither folder exists yet
     std::vector<int> percents;
 
-    const UnpackResult result = UnpackFile(archivePath, target, [&](int p) { percents.push_back(p); });
+    const Status result = UnpackFile(archivePath, target, [&](int p) { percents.push_back(p); });
 
-    ASSERT_EQ(result.code, UnpackCode::Done) << "error " << result.failure.code;
+    ASSERT_TRUE(result.ok()) << "error " << result.failure().code;
     const auto files = Snapshot(target);
     EXPECT_EQ(files.size(), kReleasePictures.size()) << "more or fewer files than pictures";
     for (size_t i = 0; i < kReleasePictures.size(); ++i) {
@@ -135,10 +135,9 @@ TEST(UnpackArchive, ReplacesProtectedFilesOfTheSameNameAndLeavesOthers) {
     const std::wstring archive =
         PutArchive(game, BuildZip({File("a.g00", "new a"), File("b.g00", "new b"), File("c.g00", "new c")}));
 
-    const UnpackResult result = UnpackFile(archive, g00);
+    const Status result = UnpackFile(archive, g00);
 
-    ASSERT_EQ(result.code, UnpackCode::Done)
-        << "error " << result.failure.code << " at " << result.failure.path;
+    ASSERT_TRUE(result.ok()) << "error " << result.failure().code << " at " << result.failure().path;
     for (const auto& f : protectedFiles) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(Text(g00 + L"\\" + f.name), "new " + std::string(1, static_cast<char>(f.name[0])));
@@ -160,13 +159,13 @@ TEST(UnpackArchive, NamesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritten) {
         const std::wstring archive = PutArchive(
             game, BuildZip({File("first.g00", "first"), File(name, "escaped"), File("last.g00", "last")}));
 
-        const UnpackResult result = UnpackFile(archive, g00);
+        const Status result = UnpackFile(archive, g00);
 
-        ASSERT_EQ(result.code, UnpackCode::Failed);
-        EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_INVALID_NAME));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure().code, static_cast<DWORD>(ERROR_INVALID_NAME));
         std::wstring shown = DecodeEntryName(name, true);
         std::replace(shown.begin(), shown.end(), L'/', L'\\');
-        EXPECT_EQ(result.failure.path, shown);
+        EXPECT_EQ(result.failure().path, shown);
         // Everything the unpack may have written lies in the game folder, or where the name points.
         const auto files = Snapshot(game.Path());
         EXPECT_EQ(files.size(), 3u) << "expected only data.bin, g00 and g00\\first.g00";
@@ -209,11 +208,12 @@ TEST(UnpackArchive, DamagedEntryFailsAndKeepsTheOldFile) {
         const auto before = Snapshot(g00);
         const std::wstring archive = PutArchive(game, BuildZip({c.entry}));
 
-        const UnpackResult result = UnpackFile(archive, g00);
+        const Status result = UnpackFile(archive, g00);
 
-        ASSERT_EQ(result.code, UnpackCode::Failed);
-        EXPECT_EQ(result.failure.code, c.code);
-        EXPECT_EQ(result.failure.path, L"pic.g00");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure().code, c.code);
+        EXPECT_EQ(result.failure().path, L"pic.g00");
+        EXPECT_EQ(result.cause(), Cause::Damaged);
         EXPECT_EQ(Snapshot(g00), before) << "the old file changed, or a partial or temporary file was left";
     }
 }
@@ -234,11 +234,12 @@ TEST(UnpackArchive, DamagedEntryAmongManyKeepsThoseBeforeItAndWritesNoneAfter) {
         const std::wstring archive = PutArchive(game, BuildZip(entries));
         std::vector<int> percents;
 
-        const UnpackResult result = UnpackFile(archive, g00, [&](int p) { percents.push_back(p); });
+        const Status result = UnpackFile(archive, g00, [&](int p) { percents.push_back(p); });
 
-        ASSERT_EQ(result.code, UnpackCode::Failed);
-        EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_CRC));
-        EXPECT_EQ(result.failure.path, L"p" + std::to_wstring(damaged) + L".g00");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure().code, static_cast<DWORD>(ERROR_CRC));
+        EXPECT_EQ(result.cause(), Cause::Damaged);
+        EXPECT_EQ(result.failure().path, L"p" + std::to_wstring(damaged) + L".g00");
         const auto files = Snapshot(g00);
         EXPECT_EQ(files.size(), static_cast<size_t>(damaged))
             << "a later picture or a temporary file is there";
@@ -270,11 +271,11 @@ TEST(UnpackArchive, ArchiveThatIsNoWholeZipFails) {
         const auto before = Snapshot(g00);
         const std::wstring archive = PutArchive(game, c.bytes);
 
-        const UnpackResult result = UnpackFile(archive, g00);
+        const Status result = UnpackFile(archive, g00);
 
-        ASSERT_EQ(result.code, UnpackCode::Failed);
-        EXPECT_EQ(result.failure.path, archive);
-        EXPECT_NE(result.failure.code, 0u);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure().path, archive);
+        EXPECT_NE(result.failure().code, 0u);
         EXPECT_EQ(Snapshot(g00), before);
     }
 }
@@ -304,10 +305,9 @@ TEST(UnpackArchive, StoredEntriesFoldersAndExtendedTimestamps) {
     const std::wstring archive =
         PutArchive(game, BuildZip({dosFolder, unixFolder, stored, accessOnly, unixReadOnly}));
 
-    const UnpackResult result = UnpackFile(archive, g00);
+    const Status result = UnpackFile(archive, g00);
 
-    ASSERT_EQ(result.code, UnpackCode::Done)
-        << "error " << result.failure.code << " at " << result.failure.path;
+    ASSERT_TRUE(result.ok()) << "error " << result.failure().code << " at " << result.failure().path;
     // The times first: reading a file with an old last-access time updates it (Linux relatime).
     // The creation time is not checked: Wine on Linux keeps none of its own.
     const Times storedTimes = TimesOf(g00 + L"\\pics\\stored.g00");
@@ -364,12 +364,13 @@ TEST(UnpackArchive, DamagedHeaderStopsTheUnpackAtItsEntry) {
         const std::wstring archive = PutArchive(game, c.archive);
         std::vector<int> percents;
 
-        const UnpackResult result = UnpackFile(archive, g00, [&](int p) { percents.push_back(p); });
+        const Status result = UnpackFile(archive, g00, [&](int p) { percents.push_back(p); });
 
-        ASSERT_EQ(result.code, UnpackCode::Failed);
-        EXPECT_EQ(result.failure.code, static_cast<DWORD>(ERROR_INVALID_DATA));
-        EXPECT_EQ(result.failure.path, c.named ? std::wstring(c.named) : archive);
-        EXPECT_EQ(result.entriesDone, c.stoppedAt);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.failure().code, static_cast<DWORD>(ERROR_INVALID_DATA));
+        EXPECT_EQ(result.failure().path, c.named ? std::wstring(c.named) : archive);
+        // A fault of an entry's headers is that entry's damage; the archive named as a whole is not.
+        EXPECT_EQ(result.cause(), c.named ? Cause::Damaged : Cause::Windows);
         const auto files = Snapshot(g00);
         EXPECT_EQ(files.size(), static_cast<size_t>(c.stoppedAt));
         if (c.stoppedAt > 0) {

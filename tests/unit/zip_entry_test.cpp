@@ -196,10 +196,10 @@ TEST(EntryFolderRule, ListingPlansTheFoldersAndFilesTheUnpackerWrites) {
     const std::wstring g00 = game / L"g00";
 
     const auto listed = ListArchive(std::as_bytes(std::span(archive.data(), archive.size())));
-    const UnpackResult unpacked = UnpackFile(path, g00);
+    const Status unpacked = UnpackFile(path, g00);
 
-    ASSERT_TRUE(listed.has_value());
-    ASSERT_EQ(unpacked.code, UnpackCode::Done) << "error " << unpacked.failure.code;
+    ASSERT_TRUE(listed.ok());
+    ASSERT_TRUE(unpacked.ok()) << "error " << unpacked.failure().code;
     ASSERT_EQ(listed->size(), 6u);
     std::vector<std::wstring> folders;
     for (const ArchiveMember& member : *listed) {

@@ -139,13 +139,11 @@ std::vector<CentralRecord> ReadCentralDirectory(std::span<const std::byte> archi
     return records;
 }
 
-UnpackResult UnpackFile(const std::wstring& archive, const std::wstring& target,
-                        const UnpackProgress& progress) {
+Status UnpackFile(const std::wstring& archive, const std::wstring& target, const UnpackProgress& progress) {
     const std::vector<std::byte> bytes = support::ReadWholeFile(archive);
     (void)CreateDirectories(target);
     OpenFolder folder;
-    if (Status opened = OpenFolder::Open(target, folder); !opened)
-        return {UnpackCode::Failed, opened.failure()};
+    if (Status opened = OpenFolder::Open(target, folder); !opened) return opened;
     return UnpackArchive(bytes, archive, folder, progress);
 }
 

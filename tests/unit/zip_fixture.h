@@ -58,7 +58,7 @@ std::vector<CentralRecord> ReadCentralDirectory(std::span<const std::byte> archi
 
 // Unpacks an archive file as the procedures unpack the embedded one: its bytes in memory, into
 // the folder (made when missing; its parent must exist), named by the file's path in failures.
-UnpackResult UnpackFile(const std::wstring& archive, const std::wstring& target,
-                        const UnpackProgress& progress = {});
+Status UnpackFile(const std::wstring& archive, const std::wstring& target,
+                  const UnpackProgress& progress = {});
 
 }  // namespace velmora::testing
