@@ -61,9 +61,9 @@ bool UnpackFromFile(const std::wstring& archive, const std::wstring& target) {
     const std::vector<std::byte> bytes = support::ReadWholeFile(archive);
     if (!::CreateDirectoryW(target.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
-    OpenFolder folder;
-    if (!OpenFolder::Open(target, folder)) return false;
-    return UnpackArchive(bytes, archive, folder).ok();
+    const Result<OpenFolder> folder = OpenFolder::Open(target);
+    if (!folder) return false;
+    return UnpackArchive(bytes, archive, *folder).ok();
 }
 
 // An unpack of `archive` by the real unpacker or by the floor.

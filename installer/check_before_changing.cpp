@@ -13,7 +13,8 @@ namespace {
 // The plan's check in the game folder, opened and held for the changes to come. A game folder
 // that cannot be opened fails the check as a folder, for whatever reason.
 Status CheckPlan(const ChangeCheck& check, ProgressMeter& meter, OpenFolder& game) {
-    const Status opened = OpenFolder::Open(check.runDirectory, game);
+    Result<OpenFolder> opened = OpenFolder::Open(check.runDirectory);
+    if (opened) game = std::move(opened).value();
     const Status problem = !opened ? Status::Failed(opened.failure().path, opened.failure().code)
                                    : CheckChangePlan(check.plan, meter.Waiting());
     meter.EndWait();
@@ -24,9 +25,8 @@ Status CheckPlan(const ChangeCheck& check, ProgressMeter& meter, OpenFolder& gam
 // the game folder and in g00 (never elsewhere).
 void SweepLeftovers(const OpenFolder& game) {
     (void)RemoveTemporaryLeftovers(game);
-    OpenFolder pictures;
-    if (game.OpenChild(BareName(relative_name::kPictures), false, pictures))
-        (void)RemoveTemporaryLeftovers(pictures);
+    if (const Result<OpenFolder> pictures = game.OpenChild(BareName(relative_name::kPictures), false))
+        (void)RemoveTemporaryLeftovers(*pictures);
 }
 
 }  // namespace

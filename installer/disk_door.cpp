@@ -124,7 +124,7 @@ bool NothingAt(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && IsNotFound(::GetLastError());
 }
 
-Status RemoveFile(const OpenFolder& folder, std::wstring_view name, const HeldFileWait& wait, bool* existed) {
+Result<bool> RemoveFile(const OpenFolder& folder, std::wstring_view name, const HeldFileWait& wait) {
     bool found = false;
     const Status removed = RetryWhileHeld(
         [&] {
@@ -137,8 +137,8 @@ Status RemoveFile(const OpenFolder& folder, std::wstring_view name, const HeldFi
             return once;
         },
         wait, true);
-    if (existed) *existed = found;
-    return removed;
+    if (!removed) return removed;
+    return found;
 }
 
 Status SetAttributesOf(HANDLE file, const std::wstring& path, DWORD attributes) {

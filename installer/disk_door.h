@@ -32,11 +32,10 @@ DiskCalls& SystemDiskCalls();
 // file with hard links is refused, cause HardLinked), and put back should the delete still fail. A
 // link that is the folder's own entry (a junction or symbolic link on Windows) is removed as a
 // link, what it leads to untouched; a name that leads elsewhere (Wine's Unix symbolic link) is
-// refused (cause Link). A file that is not there counts as removed (`existed` then says false). A
-// delete that answers success while the name stays is retried like a held file, then
-// reported (cause NotDone). A folder at the name is ERROR_ACCESS_DENIED.
-Status RemoveFile(const OpenFolder& folder, std::wstring_view name, const HeldFileWait& wait,
-                  bool* existed = nullptr);
+// refused (cause Link). The value says whether a file stood there: a file that is not there counts
+// as removed, with false. A delete that answers success while the name stays is retried like a
+// held file, then reported (cause NotDone). A folder at the name is ERROR_ACCESS_DENIED.
+Result<bool> RemoveFile(const OpenFolder& folder, std::wstring_view name, const HeldFileWait& wait);
 
 // How a move treats the file it replaces.
 enum class OldTarget {

@@ -8,8 +8,8 @@
 
 namespace velmora {
 
-Status WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
-                      std::initializer_list<ByteBlock> blocks, const HeldFileWait& wait, bool* replaced) {
+Result<bool> WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
+                            std::initializer_list<ByteBlock> blocks, const HeldFileWait& wait) {
     if (name.empty()) return Status::Failed(folder.Path(), ERROR_INVALID_NAME);
     const std::wstring path = folder.PathOf(name);
 
@@ -25,7 +25,7 @@ Status WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
     old.Reset();
     const bool isLink = !looked && looked.cause() == Cause::Link;
     if (!looked && !isLink && !IsNotFound(looked.failure().code)) return looked;
-    if (replaced) *replaced = looked || isLink;
+    const bool replaced = looked || isLink;
     if (isLink && (state.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return LinkRefused(path);
     if (looked && !(state.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
@@ -38,7 +38,8 @@ Status WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
         if (block.empty()) continue;
         if (Status written = temp.Write(block); !written) return written;
     }
-    return temp.Commit(wait);
+    if (Status committed = temp.Commit(wait); !committed) return committed;
+    return replaced;
 }
 
 }  // namespace velmora

@@ -21,10 +21,9 @@ using ByteBlock = std::span<const std::byte>;
 // name, what it leads to untouched; a target held open without sharing fails
 // at the move, at once, or with `wait` once RetryWhileHeld has given up (TemporaryFile::Commit).
 // Every failure names the target; the temporary file is removed and the old target is untouched.
-// `replaced`, when given, says whether a file was at the path before (the journal tells an added
-// file from a replaced one).
-Status WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
-                      std::initializer_list<ByteBlock> blocks, const HeldFileWait& wait = {},
-                      bool* replaced = nullptr);
+// The value says whether a file was at the path before (the journal tells an added file from a
+// replaced one).
+Result<bool> WriteFileBytes(const OpenFolder& folder, std::wstring_view name,
+                            std::initializer_list<ByteBlock> blocks, const HeldFileWait& wait = {});
 
 }  // namespace velmora

@@ -31,9 +31,9 @@ Status FolderLock::Acquire(const std::wstring& folder) {
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return Status::Failed(folder, code);
     // A lock file nobody holds (the system that held it went down): taken over, but only when it
     // is a plain file at its name. A link there is never opened for deleting.
-    OpenFolder held;
-    if (Status opened = OpenFolder::Open(folder, held); !opened)
-        return Status::Failed(folder, opened.failure().code);
+    const Result<OpenFolder> opened = OpenFolder::Open(folder);
+    if (!opened) return Status::Failed(folder, opened.failure().code);
+    const OpenFolder& held = *opened;
     UniqueFile existing(::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr));
     if (!existing) {
         const DWORD openCode = ::GetLastError();

@@ -58,8 +58,12 @@ Finish FinishInstall(const std::wstring& runDirectory, const std::wstring& deskt
     // next run; the translation is in place either way, and the player is told.
     OpenFolder game;
     if (folderHeld) {
-        Status removed = OpenFolder::Open(runDirectory, game);
-        if (removed) removed = RemoveFile(game, BareName(archive), WaitingQuietly(ui));
+        Result<OpenFolder> opened = OpenFolder::Open(runDirectory);
+        Status removed = opened.status();
+        if (opened) {
+            game = std::move(opened).value();
+            removed = RemoveFile(game, BareName(archive), WaitingQuietly(ui)).status();
+        }
         if (!removed && !NothingAt(archive)) {
             finish.leftBehind.push_back(archive);
             finish.leftBehindCode = removed.failure().code;

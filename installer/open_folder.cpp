@@ -59,7 +59,7 @@ Status DescribeHandle(HANDLE handle, const std::wstring& path, OpenedName& out) 
     return Status::Ok();
 }
 
-Status OpenFolder::Open(const std::wstring& path, OpenFolder& out) {
+Result<OpenFolder> OpenFolder::Open(const std::wstring& path) {
     // Followed: the folder the user named may lie behind a link (a game moved with a junction, a
     // desktop in the cloud), and the names in it are judged against where it really is. A bare
     // drive ("D:") is its root here, not its current folder.
@@ -70,10 +70,11 @@ Status OpenFolder::Open(const std::wstring& path, OpenFolder& out) {
     OpenedName described;
     if (Status ok = DescribeHandle(handle.Get(), path, described); !ok) return ok;
     if (!(described.attributes & FILE_ATTRIBUTE_DIRECTORY)) return Status::Failed(path, ERROR_DIRECTORY);
-    out.handle_ = std::move(handle);
-    out.path_ = path;
-    out.finalPath_ = std::move(described.finalPath);
-    return Status::Ok();
+    OpenFolder folder;
+    folder.handle_ = std::move(handle);
+    folder.path_ = path;
+    folder.finalPath_ = std::move(described.finalPath);
+    return folder;
 }
 
 std::wstring OpenFolder::PathOf(std::wstring_view name) const { return JoinPath(path_, name); }
@@ -98,7 +99,7 @@ Status OpenFolder::OpenName(std::wstring_view name, DWORD access, UniqueFile& fi
     return Status::Ok();
 }
 
-Status OpenFolder::OpenChild(std::wstring_view name, bool create, OpenFolder& out) const {
+Result<OpenFolder> OpenFolder::OpenChild(std::wstring_view name, bool create) const {
     const std::wstring path = PathOf(name);
     if (create && !::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         return Status::LastError(path);
@@ -108,10 +109,11 @@ Status OpenFolder::OpenChild(std::wstring_view name, bool create, OpenFolder& ou
     OpenedName opened;
     if (Status own = CheckOwn(handle.Get(), name, &opened); !own) return own;
     if (!(opened.attributes & FILE_ATTRIBUTE_DIRECTORY)) return Status::Failed(path, ERROR_DIRECTORY);
-    out.handle_ = std::move(handle);
-    out.path_ = path;
-    out.finalPath_ = std::move(opened.finalPath);
-    return Status::Ok();
+    OpenFolder child;
+    child.handle_ = std::move(handle);
+    child.path_ = path;
+    child.finalPath_ = std::move(opened.finalPath);
+    return child;
 }
 
 }  // namespace velmora

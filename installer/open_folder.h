@@ -53,12 +53,12 @@ class OpenFolder {
     // Opens an existing folder named by the user (the game folder, the desktop), following any
     // link on its way: its final path is wherever that leads, and everything the run enters or
     // changes in it is judged against that.
-    static Status Open(const std::wstring& path, OpenFolder& out);
+    static Result<OpenFolder> Open(const std::wstring& path);
 
     // The folder `name` inside this one, created when `create` and missing. Refused (cause Link)
     // when it is a link or its final path is not this folder's own + name; a file standing there
     // is ERROR_DIRECTORY. Failures name the sub-folder's path.
-    Status OpenChild(std::wstring_view name, bool create, OpenFolder& out) const;
+    Result<OpenFolder> OpenChild(std::wstring_view name, bool create) const;
 
     bool IsOpen() const { return static_cast<bool>(handle_); }
     HANDLE Handle() const { return handle_.Get(); }

@@ -38,10 +38,9 @@ std::wstring TemporaryIn(const std::wstring& folder) { return JoinPath(folder, N
 // A folder the run enters below the game folder (g00) must be that folder's own, no link to
 // another one: judged through its parent, as the steps enter it.
 Status CheckNoLink(const std::wstring& folder) {
-    OpenFolder parent;
-    if (!OpenFolder::Open(DirectoryOfPath(folder), parent)) return Status::Ok();
-    OpenFolder entered;
-    const Status own = parent.OpenChild(BareName(folder), false, entered);
+    const Result<OpenFolder> parent = OpenFolder::Open(DirectoryOfPath(folder));
+    if (!parent) return Status::Ok();
+    const Result<OpenFolder> own = parent->OpenChild(BareName(folder), false);
     if (!own && own.cause() == Cause::Link) return LinkRefused(folder);
     return Status::Ok();
 }
@@ -82,35 +81,32 @@ enum class FileUse {
 class PlanFolders {
    public:
     // The folder the file lies in, or why it cannot be opened.
-    const Status& Open(const std::wstring& file, const OpenFolder*& folder) {
+    const Result<OpenFolder>& Open(const std::wstring& file) {
         const std::wstring path = DirectoryOfPath(file);
         auto found =
             std::find_if(opened_.begin(), opened_.end(), [&](const Entry& e) { return e.path == path; });
-        if (found == opened_.end()) {
-            Entry entry{path, std::make_unique<OpenFolder>(), Status::Ok()};
-            entry.status = OpenFolder::Open(path, *entry.folder);
-            found = opened_.insert(opened_.end(), std::move(entry));
-        }
-        folder = found->folder.get();
-        return found->status;
+        if (found == opened_.end())
+            found = opened_.insert(opened_.end(),
+                                   Entry{path, std::make_unique<Result<OpenFolder>>(OpenFolder::Open(path))});
+        return *found->folder;
     }
 
    private:
     struct Entry {
         std::wstring path;
-        std::unique_ptr<OpenFolder> folder;
-        Status status;
+        // Held apart from the list: a folder handed out stays where it is while the list grows.
+        std::unique_ptr<Result<OpenFolder>> folder;
     };
     std::vector<Entry> opened_;
 };
 
 Status CheckFile(const std::wstring& path, FileUse use, PlanFolders& folders, const HeldFileWait& wait) {
-    const OpenFolder* heldFolder = nullptr;
+    const Result<OpenFolder>& heldFolder = folders.Open(path);
     // A folder that cannot be opened fails the check as a folder, for whatever reason.
-    if (const Status& opened = folders.Open(path, heldFolder); !opened)
-        return IsNotFound(opened.failure().code)
+    if (!heldFolder)
+        return IsNotFound(heldFolder.failure().code)
                    ? Status::Ok()
-                   : Status::Failed(opened.failure().path, opened.failure().code);
+                   : Status::Failed(heldFolder.failure().path, heldFolder.failure().code);
     const OpenFolder& folder = *heldFolder;
     const std::wstring name(BareName(path));
     UniqueFile look;

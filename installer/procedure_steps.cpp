@@ -82,32 +82,31 @@ void ProcedureSteps::CloseFolders() {
 Status ProcedureSteps::Delete(const std::wstring& name, ProgressMeter& meter) {
     const std::wstring path = Path(name);
     written_.Forget(path);
-    bool existed = false;
-    Status removed = RemoveFile(game_, BareName(path), meter.Waiting(), &existed);
-    if (removed && existed) journal_.Deleted(std::wstring(BareName(path)));
-    return removed;
+    const Result<bool> removed = RemoveFile(game_, BareName(path), meter.Waiting());
+    if (removed && *removed) journal_.Deleted(std::wstring(BareName(path)));
+    return removed.status();
 }
 
 Status ProcedureSteps::Write(PayloadId id, const std::wstring& name, ProgressMeter& meter) {
     const std::wstring path = Path(name);
     const std::wstring bare(BareName(path));
     const PayloadEntry entry = PayloadCatalogue::Get(id);
-    bool replaced = false;
-    Status written = WriteFileBytes(game_, bare, {entry.bytes}, meter.Waiting(), &replaced);
-    if (!written) return written;
-    journal_.Written(bare, replaced);
+    const Result<bool> replaced = WriteFileBytes(game_, bare, {entry.bytes}, meter.Waiting());
+    if (!replaced) return replaced.status();
+    journal_.Written(bare, *replaced);
     // The archive copy is written for the player to see, and deleted again; nothing reads it back
     // (the pictures come from the embedded bytes), so it is no file of the check either.
     if (id != PayloadId::PictureArchive) written_.Add(path, entry.bytes.size(), Crc32Of(entry.bytes));
-    return written;
+    return Status::Ok();
 }
 
 Status ProcedureSteps::UnpackPictures(const std::wstring& archiveName, ProgressMeter& meter) {
     // The pictures come from the embedded archive itself, the bytes the check before changing
     // listed; the copy written as data.bin is never read back.
     const std::wstring archive = Path(archiveName);
-    if (Status entered = game_.OpenChild(BareName(relative_name::kPictures), true, pictureFolder_); !entered)
-        return entered;
+    Result<OpenFolder> entered = game_.OpenChild(BareName(relative_name::kPictures), true);
+    if (!entered) return entered.status();
+    pictureFolder_ = std::move(entered).value();
     const int total = static_cast<int>(pictures_.size());
     // Each report comes once an entry is in place: pictures in place are a change to tell of,
     // also when the unpack stopped after them.
@@ -138,12 +137,11 @@ void ProcedureSteps::Stop(ProcedureStep::Kind step, WinFailure failure, ChangeGu
     // The temporary archive copy is of no use to anybody once the procedure has stopped; one
     // that cannot be removed is told of as left behind.
     const std::wstring bare(BareName(Describe(procedure_).archiveCopy));
-    bool existed = false;
-    const Status removed = RemoveFile(game_, bare, meter.Waiting(), &existed);
+    const Result<bool> removed = RemoveFile(game_, bare, meter.Waiting());
     meter.EndWait();
     if (!removed)
         journal_.LeftBehind(bare);
-    else if (existed)
+    else if (*removed)
         journal_.Deleted(bare);
     // A temporary file that a failed write or unpack could not remove (its folder was made
     // read-only meanwhile: Wine answers the delete and keeps the file) is tried once more, and

@@ -130,9 +130,9 @@ Status OpenOwnFile(const OpenFolder& folder, std::wstring_view name, UniqueFile&
 Status SaveChecked(const std::wstring& fileName, const ShortcutSettings& settings, const HeldFileWait& wait) {
     PreparedLink prepared;
     if (Status ready = Prepare(fileName, settings, prepared); !ready) return ready;
-    OpenFolder folder;
-    if (Status opened = OpenFolder::Open(DirectoryOfPath(fileName), folder); !opened)
-        return Status::Failed(fileName, opened.failure().code);
+    const Result<OpenFolder> opened = OpenFolder::Open(DirectoryOfPath(fileName));
+    if (!opened) return Status::Failed(fileName, opened.failure().code);
+    const OpenFolder& folder = *opened;
     const std::wstring name(BareName(fileName));
 
     UniqueFile old;

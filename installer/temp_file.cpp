@@ -54,7 +54,7 @@ std::vector<std::wstring> RemoveTemporaryLeftovers(const OpenFolder& folder) {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(found.cFileName))
             continue;
         // Best effort: a leftover that cannot go now goes in a later run.
-        if (!RemoveFile(folder, found.cFileName, {})) stayed.emplace_back(found.cFileName);
+        if (!RemoveFile(folder, found.cFileName, {}).ok()) stayed.emplace_back(found.cFileName);
     } while (::FindNextFileW(search.Get(), &found));
     return stayed;
 }

@@ -223,9 +223,9 @@ Status EnterFolders(const OpenFolder& target, std::wstring_view folders, std::un
         const std::wstring_view part = folders.substr(0, slash);
         folders = slash == std::wstring_view::npos ? std::wstring_view() : folders.substr(slash + 1);
         if (part.empty()) continue;
-        auto child = std::make_unique<OpenFolder>();
-        if (Status entered = (out ? *out : target).OpenChild(part, true, *child); !entered) return entered;
-        out = std::move(child);
+        Result<OpenFolder> child = (out ? *out : target).OpenChild(part, true);
+        if (!child) return child.status();
+        out = std::make_unique<OpenFolder>(std::move(child).value());
     }
     return Status::Ok();
 }

@@ -23,14 +23,14 @@ using velmora::support::Snapshot;
 using velmora::support::WriteText;
 
 // The door writes a name in a folder it holds open; the tests name the file by its path.
-Status WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks) {
-    OpenFolder folder;
-    if (path.empty()) return velmora::WriteFileBytes(folder, L"", blocks);
+Result<bool> WriteFileBytes(const std::wstring& path, std::initializer_list<ByteBlock> blocks) {
+    if (path.empty()) return velmora::WriteFileBytes(OpenFolder(), L"", blocks);
     // A folder that is not there is a path not found, as the system says of a file created in one.
-    if (Status opened = OpenFolder::Open(DirectoryOfPath(path), folder); !opened)
+    const Result<OpenFolder> folder = OpenFolder::Open(DirectoryOfPath(path));
+    if (!folder)
         return Status::Failed(
-            path, IsNotFound(opened.failure().code) ? ERROR_PATH_NOT_FOUND : opened.failure().code);
-    return velmora::WriteFileBytes(folder, BareName(path), blocks);
+            path, IsNotFound(folder.failure().code) ? ERROR_PATH_NOT_FOUND : folder.failure().code);
+    return velmora::WriteFileBytes(*folder, BareName(path), blocks);
 }
 
 ByteBlock Block(const std::string& text) { return std::as_bytes(std::span(text.data(), text.size())); }
@@ -40,7 +40,7 @@ std::string Text(const std::vector<std::byte>& bytes) {
 }
 
 // WriteFileBytes takes its blocks as an initializer list, so the table's blocks are spread here.
-Status WriteBlocks(const std::wstring& path, const std::vector<std::string>& blocks) {
+Result<bool> WriteBlocks(const std::wstring& path, const std::vector<std::string>& blocks) {
     switch (blocks.size()) {
         case 1: return WriteFileBytes(path, {Block(blocks[0])});
         case 3: return WriteFileBytes(path, {Block(blocks[0]), Block(blocks[1]), Block(blocks[2])});
@@ -72,9 +72,11 @@ TEST(WriteFileBytes, LeavesExactlyTheBlocksAndNoTemporaryFile) {
         const std::wstring path = folder / L"Scene.pck";
         if (c.existing) WriteText(path, c.existing);
 
-        const Status written = WriteBlocks(path, c.blocks);
+        const Result<bool> written = WriteBlocks(path, c.blocks);
 
         ASSERT_TRUE(written.ok()) << "error " << written.failure().code;
+        // The journal tells an added file from a replaced one by this.
+        EXPECT_EQ(*written, c.existing != nullptr) << "whether a file was replaced";
         EXPECT_EQ(Text(ReadBytes(path)), c.expected);
         EXPECT_EQ(Attributes(path) & kNotNormal, 0u);
         const auto after = Snapshot(folder.Path());
@@ -84,7 +86,7 @@ TEST(WriteFileBytes, LeavesExactlyTheBlocksAndNoTemporaryFile) {
 }
 
 TEST(WriteFileBytes, EmptyPathIsAnInvalidName) {
-    const Status written = WriteFileBytes(L"", {Block("x")});
+    const Result<bool> written = WriteFileBytes(L"", {Block("x")});
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.failure().code, static_cast<DWORD>(ERROR_INVALID_NAME));
 }
@@ -132,7 +134,7 @@ TEST(WriteFileBytes, RefusedWritesLeaveTheFolderAsItWas) {
             ASSERT_TRUE(holder);
         }
 
-        const Status written = WriteFileBytes(path, {Block("new bytes")});
+        const Result<bool> written = WriteFileBytes(path, {Block("new bytes")});
 
         holder.Reset();
         ASSERT_FALSE(written.ok());
@@ -157,7 +159,7 @@ TEST(WriteFileBytes, FullDiskFailsAndKeepsTheOldFile) {
     const auto before = Snapshot(folder.Path());
     const std::vector<std::byte> tooBig(6u << 20, std::byte{0x5A});
 
-    const Status written = WriteFileBytes(path, {tooBig});
+    const Result<bool> written = WriteFileBytes(path, {tooBig});
 
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.failure().path, path);

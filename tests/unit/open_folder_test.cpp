@@ -101,8 +101,8 @@ TEST(TemporaryFile, AFileRenamedOntoItsNameWhileTheMoveWaitsIsNeverInstalled) {
     GameFolder game;
     WriteText(game / L"SiglusUniversalPatch.dll", "the old library");
     WriteText(game / L"foreign.dll", "someone else's library");
-    OpenFolder folder;
-    ASSERT_TRUE(OpenFolder::Open(game.Path(), folder));
+    const Result<OpenFolder> folder = OpenFolder::Open(game.Path());
+    ASSERT_TRUE(folder);
     BriefHold hold(game / L"SiglusUniversalPatch.dll", 300, 0);
     ASSERT_TRUE(hold.held());
     bool tried = false;
@@ -119,8 +119,8 @@ TEST(TemporaryFile, AFileRenamedOntoItsNameWhileTheMoveWaitsIsNeverInstalled) {
     };
     const std::string ours = "the translators' library";
 
-    const Status written = WriteFileBytes(folder, L"SiglusUniversalPatch.dll",
-                                          {std::as_bytes(std::span(ours.data(), ours.size()))}, wait);
+    const Result<bool> written = WriteFileBytes(*folder, L"SiglusUniversalPatch.dll",
+                                                {std::as_bytes(std::span(ours.data(), ours.size()))}, wait);
 
     ASSERT_TRUE(tried) << "the target was never waited for";
     EXPECT_FALSE(renamed) << "another file took the open temporary file's name";

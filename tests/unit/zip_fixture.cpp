@@ -142,9 +142,9 @@ std::vector<CentralRecord> ReadCentralDirectory(std::span<const std::byte> archi
 Status UnpackFile(const std::wstring& archive, const std::wstring& target, const UnpackProgress& progress) {
     const std::vector<std::byte> bytes = support::ReadWholeFile(archive);
     (void)CreateDirectories(target);
-    OpenFolder folder;
-    if (Status opened = OpenFolder::Open(target, folder); !opened) return opened;
-    return UnpackArchive(bytes, archive, folder, progress);
+    const Result<OpenFolder> folder = OpenFolder::Open(target);
+    if (!folder) return folder.status();
+    return UnpackArchive(bytes, archive, *folder, progress);
 }
 
 }  // namespace velmora::testing
