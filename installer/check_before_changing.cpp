@@ -33,22 +33,18 @@ void SweepLeftovers(const OpenFolder& game) {
 
 std::optional<Outcome> CheckBeforeChanging(const ChangeCheck& check, ChangeGuard& guard, ProgressMeter& meter,
                                            UserInterface& ui, OpenFolder& game) {
-    const wchar_t* failedCaption = check.procedure.failedCaption;
+    // A refusal is told in the procedure's failure box, and the strip goes.
+    const auto refuse = [&](const std::wstring& message) {
+        ui.ShowMessage(message, check.procedure.failedCaption, MB_ICONERROR);
+        meter.Hide();
+        return Outcome::Refused;
+    };
     const Status lock = guard.Lock(check.runDirectory);
-    // Nothing can be changed in a folder that takes no new file (Denied): the check says so (and
-    // offers administrator rights).
-    if (lock.cause() == Cause::Busy) {
-        ui.ShowMessage(text::AnotherCopyAtWorkMessage(), failedCaption, MB_ICONERROR);
-        meter.Hide();
-        return Outcome::Refused;
-    }
-    if (!lock && lock.cause() != Cause::Denied) {
-        // Not knowing whether another copy is at work is refused like one at work: nothing
-        // has been changed yet, and the reason is told.
-        ui.ShowMessage(text::FolderLockFailedMessage(lock.failure()), failedCaption, MB_ICONERROR);
-        meter.Hide();
-        return Outcome::Refused;
-    }
+    // Another copy at work, or not knowing whether one is, is refused: nothing has been changed
+    // yet, and the reason is told. A folder that takes no new file (Denied) goes on to the check,
+    // which says that nothing can be changed there (and offers administrator rights).
+    if (lock.cause() == Cause::Busy) return refuse(text::AnotherCopyAtWorkMessage());
+    if (!lock && lock.cause() != Cause::Denied) return refuse(text::FolderLockFailedMessage(lock.failure()));
     guard.HoldOffLogOff();
     meter.BeginStep(text::kCheckingFolderStatus);
     const Status problem = CheckPlan(check, meter, game);
@@ -63,11 +59,7 @@ std::optional<Outcome> CheckBeforeChanging(const ChangeCheck& check, ChangeGuard
     guard.Release();
     // A folder that refused the lock file and then took the check's: this copy cannot make sure
     // that it is alone there.
-    if (problem) {
-        ui.ShowMessage(text::FolderLockFailedMessage(lock.failure()), failedCaption, MB_ICONERROR);
-        meter.Hide();
-        return Outcome::Refused;
-    }
+    if (problem) return refuse(text::FolderLockFailedMessage(lock.failure()));
     // A copy with administrator rights is neither asked nor advised to get them; the others only
     // where the game folder itself is closed to the user (MayRestartElevated).
     const bool elevated = ui.IsElevated();
@@ -79,9 +71,7 @@ std::optional<Outcome> CheckBeforeChanging(const ChangeCheck& check, ChangeGuard
             return Outcome::HandedOver;
         }
     }
-    ui.ShowMessage(text::PreflightMessage(problem, check.plan, elevated), failedCaption, MB_ICONERROR);
-    meter.Hide();
-    return Outcome::Refused;
+    return refuse(text::PreflightMessage(problem, check.plan, elevated));
 }
 
 }  // namespace velmora
