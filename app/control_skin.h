@@ -29,7 +29,6 @@ class ControlSkin final : public ButtonSkin {
     // button is drawn in this one's scheme.
     bool InForce() const;
 
-    const SkinColours& Colours() const { return colours_; }
     bool HighContrast() const { return highContrast_; }
     // See SetSkinHighContrast.
     void SetHighContrast(bool highContrast) override;

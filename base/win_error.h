@@ -96,6 +96,9 @@ class [[nodiscard]] Result {
     Status status_ = Status::Ok();
 };
 
+// A code that says nothing is at the path (the file or a folder on its way is missing).
+inline bool IsNotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
 // The system's own text for an error code (FormatMessageW), without the trailing line break and
 // full stop; "" when the system has none (the caller words that case for the user).
 std::wstring SystemErrorText(DWORD code);

@@ -113,8 +113,6 @@ Status RenameOpenFile(HANDLE file, const OpenFolder& folder, std::wstring_view n
     return code == ERROR_SUCCESS ? Status::Ok() : Status::Failed(folder.PathOf(name), code);
 }
 
-bool IsNotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
-
 DiskCalls& SystemDiskCalls() {
     static DiskCalls calls;
     return calls;

@@ -62,9 +62,6 @@ Status RenameOpenFile(HANDLE file, const OpenFolder& folder, std::wstring_view n
 // Sets the attributes of an open file (through its handle), confirmed by reading them back.
 Status SetAttributesOf(HANDLE file, const std::wstring& path, DWORD attributes);
 
-// A failure that says nothing is at the path (the file or a folder on its way is missing).
-bool IsNotFound(DWORD code);
-
 // Whether nothing stands at the path now: not a file, not a folder.
 bool NothingAt(const std::wstring& path);
 

@@ -12,9 +12,9 @@ Result<std::wstring> FindFileName(const std::wstring& path) {
     UniqueFind search(::FindFirstFileW(path.c_str(), &found));
     if (!search) {
         const DWORD code = ::GetLastError();
-        const Cause cause = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? Cause::NotFound
-                            : code == ERROR_FILENAME_EXCED_RANGE                         ? Cause::PathTooLong
-                                                                                         : Cause::Windows;
+        const Cause cause = IsNotFound(code)                     ? Cause::NotFound
+                            : code == ERROR_FILENAME_EXCED_RANGE ? Cause::PathTooLong
+                                                                 : Cause::Windows;
         return Status::Failed(path, code, cause);
     }
     do {

@@ -47,7 +47,4 @@ using HeldFileWait = std::function<void(const std::wstring& path, int millisecon
 Status RetryWhileHeld(const std::function<Status()>& operation, const HeldFileWait& wait,
                       bool deniedMeansHeld);
 
-// The name of the program that has a file open, by the Restart Manager; "" when unknown.
-std::wstring ProgramHoldingFile(const std::wstring& path);
-
 }  // namespace velmora

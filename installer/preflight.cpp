@@ -73,9 +73,6 @@ enum class FileUse {
     Deleted,      // deleted whatever its attributes: it must be the folder's own entry
 };
 
-// A file that exists can be opened for writing by us alone right now: nobody else has it open.
-// A file the steps delete must be the folder's own entry (a link that leads elsewhere is refused:
-// Wine would delete what it leads to); one they clear of read-only must have no other names.
 // The folders of the plan's files, each opened once for the whole check (twenty-one pictures lie
 // in one g00).
 class PlanFolders {
@@ -100,6 +97,9 @@ class PlanFolders {
     std::vector<Entry> opened_;
 };
 
+// A file that exists can be opened for writing by us alone right now: nobody else has it open.
+// A file the steps delete must be the folder's own entry (a link that leads elsewhere is refused:
+// Wine would delete what it leads to); one they clear of read-only must have no other names.
 Status CheckFile(const std::wstring& path, FileUse use, PlanFolders& folders, const HeldFileWait& wait) {
     const Result<OpenFolder>& heldFolder = folders.Open(path);
     // A folder that cannot be opened fails the check as a folder, for whatever reason.

@@ -1,4 +1,4 @@
-// Runs a procedure's table of steps (procedure_table.h) in one loop: the check before changing
+// Runs a procedure's table of steps (procedure_step.h) in one loop: the check before changing
 // tests the table's plan, each step reports to the progress strip, and the first failure stops
 // the loop and is told with what the steps had changed.
 #pragma once

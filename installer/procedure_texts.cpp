@@ -70,8 +70,6 @@ constexpr wchar_t kShortcutFolderDenied[] = L"无法在放置快捷方式的文�
 constexpr RefusalText kRefusals[] = {
     {Cause::Denied, PlanPart::GameFolder, kFolderDenied, kRunAsAdministrator, kFolderClosedToAdministrator,
      WineRights::Folder},
-    {Cause::Windows, PlanPart::GameFolder, kFolderFailed, kCheckFolder, nullptr},
-    {Cause::Windows, PlanPart::InnerFolder, kFolderFailed, kCheckFolder, nullptr},
     {Cause::ReadOnly, std::nullopt, L"无法替换只读文件：", kClearReadOnly, nullptr, WineRights::File},
     {Cause::Denied, PlanPart::InnerFolder, L"没有在该文件夹中写入文件的权限：", kChangeFolderRights,
      kFolderClosedToAdministrator, WineRights::Folder},
@@ -248,6 +246,8 @@ std::wstring PreflightMessage(const Status& problem, const ChangePlan& plan, boo
         if (r.also) advice += L"\r\n" + std::wstring(r.also);
         return Refusal(r.lead, p.path, p.code, advice);
     }
+    // Any other failure (the game folder or a folder in it failing for another reason, say) is
+    // told as a folder that takes no file.
     return Refusal(kFolderFailed, p.path, p.code, kCheckFolder);
 }
 

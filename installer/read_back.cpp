@@ -22,8 +22,7 @@ constexpr SIZE_T kWorkerStack = 64u << 10;
 // A failure to open or read, with the cause NotFound for a file that is not there.
 Status Failure(const std::wstring& path) {
     const DWORD code = ::GetLastError();
-    const bool gone = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-    return Status::Failed(path, code, gone ? Cause::NotFound : Cause::Windows);
+    return Status::Failed(path, code, IsNotFound(code) ? Cause::NotFound : Cause::Windows);
 }
 
 Result<FileSum> ReadFileBack(const std::wstring& path, std::vector<std::byte>& buffer) {
