@@ -14,12 +14,6 @@ namespace {
 constexpr int kFirstWait = 25;
 constexpr int kLongestWait = 500;
 
-// Whether a failure may be another program holding the file for a moment (RetryWhileHeld).
-bool MayBeHeld(const WinFailure& f, bool deniedMeansHeld) {
-    return f.cause == Cause::NotDone || f.code == ERROR_SHARING_VIOLATION || f.code == ERROR_LOCK_VIOLATION ||
-           (deniedMeansHeld && f.code == ERROR_ACCESS_DENIED);
-}
-
 // The name of the program that has a file open, by the Restart Manager; "" when unknown.
 std::wstring ProgramHoldingFile(const std::wstring& path) {
     // rstrtmgr.dll is not always loaded from the system folder: load it from there explicitly.
@@ -60,6 +54,11 @@ Status HeldFailure(WinFailure held, int waited) {
 }
 
 }  // namespace
+
+bool MayBeHeld(const WinFailure& f, bool deniedMeansHeld) {
+    return f.cause == Cause::NotDone || f.code == ERROR_SHARING_VIOLATION || f.code == ERROR_LOCK_VIOLATION ||
+           (deniedMeansHeld && f.code == ERROR_ACCESS_DENIED);
+}
 
 int& HeldFileWaitLimit() {
     static int limit = kHeldFileWaitLimit;

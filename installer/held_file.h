@@ -33,6 +33,10 @@ int NextHeldFileWait(int waited);
 // and keeps the window answering; on a worker it just sleeps.
 using HeldFileWait = std::function<void(const std::wstring& path, int milliseconds)>;
 
+// Whether a failure may be another program holding the file for a moment: one RetryWhileHeld
+// waits through (below).
+bool MayBeHeld(const WinFailure& failure, bool deniedMeansHeld);
+
 // Runs `operation`; while its failure may be another program holding the file for a moment, waits
 // as NextHeldFileWait says (through `wait`, told the path the failure names) and runs it again.
 // Such a failure is a sharing or lock violation; a delete or move Windows answered while the name

@@ -24,7 +24,7 @@ Status WrittenFiles::Check(ProgressMeter& meter) const {
     // A file that failed to read is read again here, while its failure may be another program
     // that opened or locked it meanwhile; the reading that stays failed carries its wait and cause.
     for (size_t i = 0; i < readings.size(); ++i) {
-        if (readings[i]) continue;
+        if (readings[i] || !MayBeHeld(readings[i].failure(), true)) continue;
         const Status again = RetryWhileHeld(
             [&] {
                 readings[i] = ReadBackFiles({paths[i]}, 1).front();
